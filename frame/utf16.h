@@ -1,0 +1,64 @@
+// Small helpers for UTF-16 text held as char16_t (wchar_t is 32 bits here and unused).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kw {
+
+using u16string = std::u16string;
+using u16string_view = std::u16string_view;
+
+// Length of a NUL-terminated UTF-16 string (a null pointer has length 0).
+inline size_t U16Length(const char16_t* s) noexcept {
+  if (!s) return 0;
+  size_t n = 0;
+  while (s[n]) ++n;
+  return n;
+}
+
+// Widens ASCII (or Latin-1) bytes to UTF-16.
+inline std::u16string WidenAscii(std::string_view s) {
+  std::u16string r(s.size(), u'\0');
+  for (size_t i = 0; i < s.size(); ++i) r[i] = static_cast<unsigned char>(s[i]);
+  return r;
+}
+
+// Narrows UTF-16 to ASCII for diagnostics and ASCII-only tokens; other units become '?'.
+inline std::string NarrowAscii(std::u16string_view s) {
+  std::string r(s.size(), '\0');
+  for (size_t i = 0; i < s.size(); ++i) r[i] = s[i] < 0x80 ? static_cast<char>(s[i]) : '?';
+  return r;
+}
+
+constexpr char16_t AsciiLower(char16_t c) noexcept {
+  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
+constexpr char16_t AsciiUpper(char16_t c) noexcept {
+  return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+}
+
+// Ordinal comparison of UTF-16 units: negative, 0 or positive.
+inline int CompareOrdinal(std::u16string_view a, std::u16string_view b) noexcept {
+  return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+}
+
+// Comparison with ASCII letters folded to lower case.
+inline int CompareIgnoreAsciiCase(std::u16string_view a, std::u16string_view b) noexcept {
+  size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    char16_t x = AsciiLower(a[i]), y = AsciiLower(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+inline bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b) noexcept {
+  return a.size() == b.size() && CompareIgnoreAsciiCase(a, b) == 0;
+}
+
+constexpr bool IsHighSurrogate(char16_t c) noexcept { return c >= 0xD800 && c <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char16_t c) noexcept { return c >= 0xDC00 && c <= 0xDFFF; }
+
+}  // namespace kw
