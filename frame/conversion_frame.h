@@ -10,19 +10,45 @@
 
 namespace kw {
 
-// Runs `work` (which builds the conversion object, runs it and destroys it) and maps
-// what it raises: kw::exception -> its code, std::bad_alloc -> 3, anything else -> 9.
-// A processor fault is not caught on Linux: every read of host and package data is
-// bounds-checked instead, so that malformed input never reaches one.
+// There is no COM here. The guard keeps the frame's shape: initialisation always
+// succeeds and the uninitialisation it owes is empty, so a later COM-shaped layer that
+// needs per-call set-up has one place to put it.
+inline bool InitializeCom() noexcept { return true; }
+inline void UninitializeCom() noexcept {}
+
+class ComInitGuard {
+ public:
+  ComInitGuard() noexcept : m_initialized(InitializeCom()) {}
+  ~ComInitGuard() {
+    if (m_initialized) UninitializeCom();
+  }
+  ComInitGuard(const ComInitGuard&) = delete;
+  ComInitGuard& operator=(const ComInitGuard&) = delete;
+
+ private:
+  bool m_initialized;
+};
+
+// Runs `work` (which builds the conversion object, runs it and destroys it; the object
+// must be gone when `work` returns or raises) and maps what it raises, in this order:
+// kw::exception -> its code, std::bad_alloc -> 3, kw::com_error -> 3 for E_OUTOFMEMORY
+// else 9, anything else -> 9. The result is the low 16 bits of the code.
+//
+// A processor fault is not caught on Linux (signals are process-wide and unwinding out
+// of a handler is not safe): every read of host and package data is bounds-checked
+// instead, so that malformed input ends in an error code, and recursion is bounded.
 template <class Work>
 uint16_t RunConversionFrame(Work&& work) noexcept {
   uint32_t result = err::kSuccess;
+  ComInitGuard com;
   try {
     std::forward<Work>(work)();
   } catch (const kw::exception& e) {
     result = e.code;
   } catch (const std::bad_alloc&) {
     result = err::kOutOfMemory;
+  } catch (const kw::com_error& e) {
+    result = e.hr == hr::kOutOfMemory ? err::kOutOfMemory : err::kInternal;
   } catch (...) {
     result = err::kInternal;
   }

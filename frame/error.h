@@ -25,10 +25,29 @@ class exception : public std::exception {
   uint32_t code;
 };
 
+// Result values of the COM-shaped layers (storage, DOM) that ThrowForHResult maps.
+namespace hr {
+inline constexpr int32_t kOk = 0;
+inline constexpr int32_t kFalse = 1;
+inline constexpr int32_t kOutOfMemory = static_cast<int32_t>(0x8007000Eu);           // E_OUTOFMEMORY
+inline constexpr int32_t kFail = static_cast<int32_t>(0x80004005u);                  // E_FAIL
+inline constexpr int32_t kStgInsufficientMemory = static_cast<int32_t>(0x80030008u);
+inline constexpr int32_t kStgFileAlreadyExists = static_cast<int32_t>(0x80030050u);
+}  // namespace hr
+
+// The error object of a COM-shaped layer that failed with a result value. The conversion
+// frame maps it to 3 when it holds E_OUTOFMEMORY, else 9; layers that know what the
+// failure means raise kw::exception through ThrowForHResult instead.
+class com_error : public std::exception {
+ public:
+  explicit com_error(int32_t result) noexcept : hr(result) {}
+  int32_t hr;
+};
+
 [[noreturn]] void ThrowError(uint32_t code);
 
 // Maps a COM or storage result: out of memory (E_OUTOFMEMORY, STG_E_INSUFFICIENTMEMORY)
 // to 3, STG_E_FILEALREADYEXISTS to 1, anything else to the code the caller names.
-[[noreturn]] void ThrowForHResult(int32_t hr, uint32_t code);
+[[noreturn]] void ThrowForHResult(int32_t result, uint32_t code);
 
 }  // namespace kw
