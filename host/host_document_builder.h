@@ -1,0 +1,165 @@
+// Builds host documents (format 1800) from a compact description, so that the export and
+// the host reader can be tested with readable fixtures. Positions in a description are
+// 1-based positions in the text of the block that holds them, as in the format itself.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/host_records.h"
+
+namespace kw {
+
+struct HostDescFont {
+  std::u16string face = u"Arial";
+  int16_t heightTwips = 240;  // stored negative
+  bool bold = false;
+  bool italic = false;
+  uint8_t underline = 0;
+  bool strike = false;
+  uint8_t charset = 0;
+  HostFontSpec ToSpec() const;
+};
+
+struct HostDescRun {
+  std::u16string text;
+  HostDescFont font;
+  uint32_t colour = kAutoTextColour;
+  uint32_t background = kAutoBackground;
+  int16_t baseline = 0;
+  uint16_t fieldId = 0;
+  uint8_t fieldFlags = 0;
+  uint8_t fieldKind = 0;
+  HostRunExt ext;  // style index, language, field data ...
+};
+
+struct HostDescParagraph {
+  std::vector<HostDescRun> runs;
+  HostParagraphFormat format;
+  std::optional<HostParagraphFormatExt> formatExt;  // none: the default extension
+  uint16_t styleIndex = 0;
+  uint16_t section = 0;  // 1-based section of this paragraph; 0 = as the one before (1 first)
+  bool endBlock = false;  // the story continues in a new text block after this paragraph
+};
+
+struct HostDescRange {
+  uint32_t first = 1;
+  uint32_t last = 1;
+  std::u16string name;  // bookmark, user or author name (interned into the block's names)
+};
+
+struct HostDescRevision {
+  uint32_t first = 1;
+  uint32_t last = 1;
+  std::u16string author;
+  uint64_t fileTime = 0;
+  uint16_t kind = kRevisionInsertion;
+};
+
+struct HostDescMark {
+  uint32_t position = 1;
+  std::u16string name;
+};
+
+// A table whose cells are consecutive paragraphs of its block, row-major.
+struct HostDescTable {
+  uint16_t rows = 1;
+  uint16_t columns = 1;
+  uint32_t firstParagraph = 0;  // 0-based index of the first cell's paragraph in the block
+  std::vector<uint32_t> columnWidths;  // default 1440 each
+  std::vector<uint16_t> mergeFlags;    // per cell, default 0
+  std::vector<std::u16string> cellNames;  // per cell, optional
+  HostCellFormat cellFormat;           // one format for all cells
+};
+
+struct HostDescFieldData {
+  uint16_t fieldId = 0;
+  uint8_t fieldKind = 0;
+  uint32_t value = 0;
+  std::vector<uint8_t> data;
+  static std::vector<uint8_t> Texts(const std::vector<std::u16string>& items);  // items + U+0000 each
+};
+
+// The part of a story that lies in one text block is given by its paragraphs'
+// endBlock marks; these extras belong to the block with the given 0-based number.
+struct HostDescBlockExtras {
+  uint32_t block = 0;
+  std::vector<HostDescRange> bookmarks;
+  std::vector<HostDescRange> permissions;
+  std::vector<HostDescRevision> revisions;
+  std::vector<HostDescMark> marks;
+  std::vector<HostDescTable> tables;
+  std::vector<HostDescFieldData> fieldData;
+  std::vector<std::vector<uint8_t>> inlineObjects;      // whole records with a 20-byte head
+  std::vector<HostInlineEntry> inlineEntries;          // one per inline object, or none
+  std::vector<std::vector<uint8_t>> positionedObjects;  // whole records with a 60-byte head
+};
+
+struct HostDescStory {
+  std::vector<HostDescParagraph> paragraphs;
+  std::vector<HostDescBlockExtras> extras;
+  bool oneByteText = false;   // write the text one byte per character (Latin-1 units only)
+  uint32_t codePage = 0;      // with oneByteText: a code-page record naming it (0 = no record)
+  bool sectionRanges = true;  // main story: write section ranges
+  HostDescBlockExtras& Extras(uint32_t block);
+};
+
+struct HostDescSection {
+  HostSectionHeader header;  // totalSize and story flags are computed
+  std::array<std::optional<HostDescStory>, kHostStoryKindCount> stories;  // by HostStoryKind
+  std::array<uint16_t, kHostStoryKindCount> links{};                      // by HostStoryKind
+  std::array<std::vector<std::vector<uint8_t>>, kHostStoryKindCount> objectLists;  // 36-byte heads
+  HostColumnRecord columns;
+  std::vector<uint32_t> columnWidths;
+  std::vector<uint32_t> columnSpacings;
+  std::optional<HostPageBorder> pageBorder = HostPageBorder{};
+};
+
+struct HostDescStyle {
+  std::u16string name;
+  uint16_t type = 1;  // 1 paragraph, 2 character
+  std::vector<uint8_t> body;  // bytes 4..273 (270 bytes); shorter is zero-padded; type overrides 4
+};
+
+struct HostDescDocRecord {
+  HostDocRecordHeader header;  // lengths and counts are computed
+  std::u16string title;
+  std::u16string location;
+  std::vector<HostDescStyle> styles;
+  std::vector<std::u16string> names;
+  std::vector<HostDescRange> bookmarks;  // names interned into `names`
+};
+
+struct HostDescDocument {
+  uint16_t version = kHostFormatVersion;
+  HostDescStory body;
+  HostDescDocRecord record;
+  std::vector<HostDescSection> sections;
+  std::vector<std::vector<uint8_t>> leadingObjects;  // 36-byte-head records after the body
+};
+
+// Where the builder put the containers, for tests that corrupt them.
+struct HostDocLayout {
+  std::vector<size_t> blockOffsets;
+  size_t reservedOffset = 0;
+  size_t docRecordOffset = 0;  // of the record itself (after its u32 size)
+  size_t sectionCountOffset = 0;
+  std::vector<size_t> sectionOffsets;
+};
+
+// A story as its text blocks.
+std::vector<std::vector<uint8_t>> BuildHostTextBlocks(const HostDescStory& story);
+std::vector<uint8_t> BuildHostDocRecord(const HostDescDocRecord& record);
+std::vector<uint8_t> BuildHostSectionRecord(const HostDescSection& section);
+std::vector<uint8_t> BuildHostDocument(const HostDescDocument& doc, HostDocLayout* layout = nullptr);
+
+// The smallest document: one empty paragraph block, a 48-byte record, no sections (318 bytes).
+std::vector<uint8_t> BuildSmallestHostDocument();
+
+// A one-paragraph story of plain text in the default font.
+HostDescStory PlainStory(std::u16string_view text);
+
+}  // namespace kw
