@@ -1,0 +1,103 @@
+#include "util/text_helpers.h"
+
+#include <cstring>
+
+#include "platform/char_case.h"
+
+namespace kw {
+
+namespace {
+constexpr char16_t FoldUpper(char16_t c) noexcept {
+  return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+}
+}  // namespace
+
+int64_t SafeStrLen(const char* text) noexcept {
+  if (!text) return -1;
+  return static_cast<int64_t>(std::strlen(text));
+}
+
+int64_t SafeWcsLen(const char16_t* text) noexcept {
+  if (!text) return -1;
+  int64_t n = 0;
+  while (text[n]) ++n;
+  return n;
+}
+
+uint32_t SafeWcsNLen(const char16_t* text, uint32_t max) noexcept {
+  if (max == 0) return 0;
+  if (!text) return 0xFFFFFFFFu;
+  uint32_t n = 0;
+  while (n < max && text[n]) ++n;
+  return n;
+}
+
+bool EqualsIgnoreCaseAscii(std::u16string_view a, std::u16string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == 0 && b[i] == 0) return true;
+    if (FoldUpper(a[i]) != FoldUpper(b[i])) return false;
+  }
+  return true;
+}
+
+bool EqualsIgnoreCaseAsciiN(const char16_t* a, const char16_t* b, uint32_t n) noexcept {
+  if (n == 0) return true;
+  if (!a || !b) return a == b;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (FoldUpper(a[i]) != FoldUpper(b[i])) return false;
+    if (a[i] == 0) return true;  // both NUL here
+  }
+  return true;
+}
+
+bool MakeLowerAscii(std::u16string& s) noexcept {
+  bool changed = false;
+  for (char16_t& c : s) {
+    if (c >= u'A' && c <= u'Z') {
+      c = static_cast<char16_t>(c + 32);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+bool MakeUpperAscii(std::u16string& s) noexcept {
+  bool changed = false;
+  for (char16_t& c : s) {
+    if (c >= u'a' && c <= u'z') {
+      c = static_cast<char16_t>(c - 32);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+char16_t UpperCaseChar(char16_t c) noexcept {
+  if (c < u'a') return c;
+  if (c <= u'z') return static_cast<char16_t>(c - 32);
+  return platform::UpperCaseUnit(c);
+}
+
+size_t TrimSpaces(std::u16string& s) {
+  const size_t first = s.find_first_not_of(u' ');
+  if (first == std::u16string::npos) {
+    s.clear();
+    return 0;
+  }
+  const size_t last = s.find_last_not_of(u' ');
+  s.erase(last + 1);
+  s.erase(0, first);
+  return s.size();
+}
+
+void ReplaceChar(std::u16string& s, char16_t from, char16_t to) noexcept {
+  for (char16_t& c : s) {
+    if (c == from) c = to;
+  }
+}
+
+void TabsToCommas(std::u16string& s) noexcept { ReplaceChar(s, u'\t', u','); }
+void CommasToTabs(std::u16string& s) noexcept { ReplaceChar(s, u',', u'\t'); }
+
+}  // namespace kw
