@@ -10,8 +10,4 @@ namespace kw {
 // result's magnitude exceeds INT32_MAX (so INT32_MIN is never a result).
 int32_t MulDiv(int32_t a, int32_t b, int32_t c) noexcept;
 
-// a * b / c rounded half away from zero; 0 when any operand is 0. A product beyond the
-// 64-bit range goes through double arithmetic (+-0.5, then truncation).
-int64_t MulDiv64(int64_t a, int64_t b, int64_t c) noexcept;
-
 }  // namespace kw

@@ -1,0 +1,44 @@
+// The driver's commands. Each lives in cmd_<name>.cpp and defines
+//   int Cmd_<name>(docxtool::Args args)   // args: what follows the command name
+// returning the exit status. To add one: write the file, then add one line to
+// DOCXTOOL_COMMANDS below, keeping the names in byte order (checked at compile time).
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "driver.h"
+
+// X(name, usage after the name, one-line summary)
+#define DOCXTOOL_COMMANDS(X)                                                  \
+  X(info, "info", "print the capability record (GetFilterInfo)")              \
+  X(memory, "memory", "self-check: host memory blocks through the C interface")
+
+namespace docxtool {
+
+#define DOCXTOOL_DECLARE(name, usage, summary) int Cmd_##name(Args args);
+DOCXTOOL_COMMANDS(DOCXTOOL_DECLARE)
+#undef DOCXTOOL_DECLARE
+
+struct Command {
+  std::string_view name;
+  const char* usage;
+  const char* summary;
+  int (*run)(Args);
+};
+
+#define DOCXTOOL_ENTRY(name, usage, summary) Command{#name, usage, summary, &Cmd_##name},
+inline constexpr std::array kCommands = {DOCXTOOL_COMMANDS(DOCXTOOL_ENTRY)};
+#undef DOCXTOOL_ENTRY
+
+constexpr bool CommandsSorted() {
+  for (size_t i = 1; i < kCommands.size(); ++i)
+    if (!(kCommands[i - 1].name < kCommands[i].name)) return false;
+  return true;
+}
+static_assert(CommandsSorted(), "keep DOCXTOOL_COMMANDS in byte order of the names");
+
+// The command of that name, or null.
+const Command* FindCommand(std::string_view name);
+
+}  // namespace docxtool
