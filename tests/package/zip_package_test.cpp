@@ -1,0 +1,367 @@
+// Reading crafted archives: what opens, what is refused, and what extraction reports.
+#include "package/zip_package.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+
+#include "frame/byte_cursor.h"
+#include "package/zip_builder.h"
+
+namespace {
+
+using ziptest::Archive;
+using ziptest::Bytes;
+using ziptest::Entry;
+using ziptest::MakeEntry;
+
+std::vector<uint8_t> Extract(const ZipPackage& zip, std::string_view name, ZipStatus& status) {
+  Part part;
+  std::vector<uint8_t> out;
+  if (!zip.FindPart(name, part)) {
+    status = ZipStatus::kNoCentralHeader;
+    return out;
+  }
+  status = part.GetData(out);
+  return out;
+}
+
+Archive TwoEntries() {
+  Archive a;
+  a.entries.push_back(MakeEntry("word/document.xml", Bytes("<w:document/>")));
+  a.entries.push_back(MakeEntry("[Content_Types].xml", Bytes("<Types/>"), 0));
+  return a;
+}
+
+struct OpenCase {
+  const char* what;
+  std::function<std::vector<uint8_t>()> make;
+  bool opens;
+  size_t entries;
+};
+
+TEST(ZipPackageOpen, AcceptsAndRefusesArchivesByTheirEndRecordAndDirectory) {
+  const OpenCase cases[] = {
+      {"plain archive", [] { return TwoEntries().Build(); }, true, 2},
+      {"22 bytes: an end record alone", [] { return Archive{}.Build(); }, false, 0},
+      {"end record announcing no entries after some bytes",
+       [] {
+         Archive a;
+         a.comment = Bytes("x");
+         return a.Build();
+       },
+       false, 0},
+      {"archive comment",
+       [] {
+         Archive a = TwoEntries();
+         a.comment = Bytes("a comment at the end");
+         return a.Build();
+       },
+       true, 2},
+      {"trailing bytes not covered by the comment length",
+       [] {
+         auto b = TwoEntries().Build();
+         b.insert(b.end(), 100, 0xAB);
+         return b;
+       },
+       true, 2},
+      {"false end signature inside the comment",
+       [] {
+         Archive a = TwoEntries();
+         a.comment = Bytes("PK\x05\x06 but nothing valid follows");
+         return a.Build();
+       },
+       true, 2},
+      {"multi-disk archive",
+       [] {
+         Archive a = TwoEntries();
+         a.disk = 1;
+         return a.Build();
+       },
+       false, 0},
+      {"fewer headers than announced, then a digital-signature record",
+       [] {
+         Archive a = TwoEntries();
+         a.totalEntries = 3;
+         a.afterDirectory = {0x50, 0x4B, 0x05, 0x05, 0, 0};
+         return a.Build();
+       },
+       true, 2},
+      {"fewer headers than announced, then anything else",
+       [] {
+         Archive a = TwoEntries();
+         a.totalEntries = 3;
+         a.afterDirectory = {0x50, 0x4B, 0x07, 0x08, 0, 0};
+         return a.Build();
+       },
+       false, 0},
+      {"local offset pointing into the directory",
+       [] {
+         Archive a = TwoEntries();
+         auto plain = a.Build();
+         a.entries[1].localOffset = kw::LoadLE32(plain.data() + plain.size() - 6);
+         return a.Build();
+       },
+       false, 0},
+      {"local offset at bytes without a local signature",
+       [] {
+         Archive a = TwoEntries();
+         a.entries[1].localOffset = 4;
+         return a.Build();
+       },
+       false, 0},
+      {"local offset beyond the end record",
+       [] {
+         Archive a = TwoEntries();
+         a.entries[1].localOffset = 0x7FFFFFF0;
+         return a.Build();
+       },
+       false, 0},
+      {"directory offset + size wrapping past 32 bits",
+       [] {
+         Archive a = TwoEntries();
+         a.directoryOffset = 0xFFFFFFF0;
+         a.directorySize = 0x20;
+         return a.Build();
+       },
+       false, 0},
+      {"directory size larger than the bytes before the end record",
+       [] {
+         Archive a = TwoEntries();
+         a.directorySize = 0x10000;
+         return a.Build();
+       },
+       false, 0},
+      {"truncated in the middle of the directory",
+       [] {
+         auto b = TwoEntries().Build();
+         b.resize(b.size() - 40);
+         return b;
+       },
+       false, 0},
+      {"truncated to its first 100 bytes",
+       [] {
+         auto b = TwoEntries().Build();
+         b.resize(100);
+         return b;
+       },
+       false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto bytes = c.make();
+    ZipPackage zip;
+    EXPECT_EQ(zip.OpenFromMemory(bytes.data(), bytes.size()), c.opens);
+    if (c.opens) {
+      EXPECT_EQ(zip.EntryCount(), c.entries);
+    }
+  }
+}
+
+TEST(ZipPackageOpen, NullOrShortBuffersDoNotOpen) {
+  ZipPackage zip;
+  EXPECT_FALSE(zip.OpenFromMemory(nullptr, 100));
+  uint8_t small[22] = {0x50, 0x4B, 0x05, 0x06};
+  EXPECT_FALSE(zip.OpenFromMemory(small, sizeof small));
+}
+
+TEST(ZipPackageOpen, OfTwoValidEndRecordsTheOneNearerTheEndWins) {
+  Archive a = TwoEntries();
+  auto first = a.Build();
+  // A second, valid end record announcing only the first entry, placed in the comment.
+  std::vector<uint8_t> second(first.end() - 22, first.end());
+  kw::StoreLE16(second.data() + 8, 1);
+  kw::StoreLE16(second.data() + 10, 1);
+  a.comment = second;
+  auto bytes = a.Build();
+  ZipPackage zip;
+  ASSERT_TRUE(zip.OpenFromMemory(bytes.data(), bytes.size()));
+  EXPECT_EQ(zip.EntryCount(), 1u);
+  EXPECT_EQ(kw::LoadLE16(zip.EndRecord().data() + 10), 1);
+}
+
+TEST(ZipPackageOpen, EntriesWhoseHeadersDoNotFitAreSkipped) {
+  Archive a = TwoEntries();
+  a.entries.push_back(MakeEntry("word/styles.xml", Bytes("<w:styles/>")));
+  auto bytes = a.Build();
+  // The local name length of the last entry now reaches past the end of the buffer.
+  const uint32_t lastLocal = kw::LoadLE32(bytes.data() + bytes.size() - 22 - (46 + 15) + 42);
+  kw::StoreLE16(bytes.data() + lastLocal + 26, 0xFFFF);
+  ZipPackage zip;
+  ASSERT_TRUE(zip.OpenFromMemory(bytes.data(), bytes.size()));
+  EXPECT_EQ(zip.EntryCount(), 2u);
+  Part part;
+  EXPECT_FALSE(zip.FindPart(std::string_view("word/styles.xml"), part));
+}
+
+TEST(ZipPackageOpen, TheNameComesFromTheLocalHeaderAndTheFirstOfANameIsKept) {
+  Archive a;
+  a.entries.push_back(MakeEntry("a.xml", Bytes("first")));
+  a.entries.back().centralName = "central.xml";
+  a.entries.push_back(MakeEntry("a.xml", Bytes("second")));
+  auto bytes = a.Build();
+  ZipPackage zip;
+  ASSERT_TRUE(zip.OpenFromMemory(bytes.data(), bytes.size()));
+  ZipStatus status;
+  EXPECT_EQ(Extract(zip, "a.xml", status), Bytes("first"));
+  EXPECT_EQ(status, ZipStatus::kOk);
+  Part part;
+  EXPECT_FALSE(zip.FindPart(std::string_view("central.xml"), part));
+}
+
+TEST(ZipPackageFind, DropsOneLeadingSlashAndIsCaseSensitive) {
+  auto bytes = TwoEntries().Build();
+  ZipPackage zip;
+  ASSERT_TRUE(zip.OpenFromMemory(bytes.data(), bytes.size()));
+  Part part;
+  EXPECT_TRUE(zip.FindPart(std::string_view("/word/document.xml"), part));
+  EXPECT_EQ(part.GetName(), "word/document.xml");
+  EXPECT_TRUE(zip.FindPart(std::string_view("word/document.xml"), part));
+  EXPECT_FALSE(zip.FindPart(std::string_view("//word/document.xml"), part));
+  EXPECT_FALSE(zip.FindPart(std::string_view("/word/Document.xml"), part));
+}
+
+TEST(ZipPackageOpen, ManyCraftedEndRecordsCostBoundedWork) {
+  // A long directory whose last header is broken, and thousands of end records that each
+  // would walk all of it: the search gives up instead of walking it thousands of times.
+  Archive a;
+  for (int i = 0; i < 20000; ++i) a.entries.push_back(MakeEntry("n", {}, 0));
+  a.totalEntries = 20001;
+  auto base = a.Build();
+  std::vector<uint8_t> endRecord(base.end() - 22, base.end());
+  std::vector<uint8_t> bytes(base.begin(), base.end() - 22);
+  for (int i = 0; i < 5000; ++i) bytes.insert(bytes.end(), endRecord.begin(), endRecord.end());
+  auto start = std::chrono::steady_clock::now();
+  ZipPackage zip;
+  EXPECT_FALSE(zip.OpenFromMemory(bytes.data(), bytes.size()));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+struct ExtractCase {
+  const char* what;
+  std::function<void(Entry&)> tamper;
+  ZipStatus status;
+};
+
+TEST(ZipPartGetData, ReportsEachKindOfBrokenEntry) {
+  const auto content = Bytes(std::string(5000, 'x') + "some text that is not all the same");
+  const ExtractCase cases[] = {
+      {"deflated entry", [](Entry&) {}, ZipStatus::kOk},
+      {"stored entry, version 10", [](Entry& e) { e.method = 0, e.versionNeeded = 10; }, ZipStatus::kOk},
+      {"stored entry, version 20", [](Entry& e) { e.method = 0; }, ZipStatus::kOk},
+      {"data descriptor: values only in the central header", [](Entry& e) { e.flags = 8; }, ZipStatus::kOk},
+      {"deflated entry needing version 45 (ZIP64)", [](Entry& e) { e.versionNeeded = 45; },
+       ZipStatus::kUnsupported},
+      {"deflated entry needing version 10", [](Entry& e) { e.versionNeeded = 10; }, ZipStatus::kUnsupported},
+      {"stored entry needing version 45", [](Entry& e) { e.method = 0, e.versionNeeded = 45; },
+       ZipStatus::kUnsupported},
+      {"bzip2", [](Entry& e) { e.method = 12; }, ZipStatus::kUnsupported},
+      {"AES", [](Entry& e) { e.method = 99; }, ZipStatus::kUnsupported},
+      {"encrypted", [](Entry& e) { e.flags = 1; }, ZipStatus::kUnsupported},
+      {"deflated with compressed size 0", [](Entry& e) { e.compressedSize = 0, e.localCompressedSize = 0; },
+       ZipStatus::kStreamFailed},
+      {"bad CRC in both headers", [](Entry& e) { e.crc = 0x12345678; }, ZipStatus::kCrcMismatch},
+      {"local CRC differs from the central one", [](Entry& e) { e.localCrc = 1; }, ZipStatus::kCrcMismatch},
+      {"local size differs from the central one", [](Entry& e) { e.localUncompressedSize = 10; },
+       ZipStatus::kCrcMismatch},
+      {"declared size larger than the stream gives",
+       [](Entry& e) { e.uncompressedSize = 6000, e.localUncompressedSize = 6000; }, ZipStatus::kStreamFailed},
+      {"declared size smaller than the stream gives",
+       [](Entry& e) { e.uncompressedSize = 100, e.localUncompressedSize = 100; }, ZipStatus::kStreamFailed},
+      {"declared size of 4 GiB over a small stream",
+       [](Entry& e) { e.uncompressedSize = 0xFFFFFFFF, e.localUncompressedSize = 0xFFFFFFFF; },
+       ZipStatus::kStreamFailed},
+      {"compressed size reaching past the archive",
+       [](Entry& e) { e.compressedSize = 0x7FFFFFF0, e.localCompressedSize = 0x7FFFFFF0; },
+       ZipStatus::kStreamFailed},
+      {"stored size reaching past the archive",
+       [](Entry& e) {
+         e.method = 0;
+         e.uncompressedSize = e.compressedSize = e.localUncompressedSize = e.localCompressedSize = 0x7FFFFFF0;
+       },
+       ZipStatus::kStreamFailed},
+      {"damaged deflate data",
+       [](Entry& e) {
+         auto d = e.Data();
+         d[d.size() / 2] ^= 0xFF;
+         d[1] ^= 0x55;
+         e.stored = d;
+       },
+       ZipStatus::kStreamFailed},
+      {"stream cut short",
+       [](Entry& e) {
+         auto d = e.Data();
+         d.resize(d.size() / 2);
+         e.stored = d;
+       },
+       ZipStatus::kStreamFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Archive a;
+    Entry e = MakeEntry("word/document.xml", content);
+    c.tamper(e);
+    a.entries.push_back(e);
+    a.entries.push_back(MakeEntry("after.xml", Bytes("padding after the first entry")));
+    auto bytes = a.Build();
+    ZipPackage zip;
+    ASSERT_TRUE(zip.OpenFromMemory(bytes.data(), bytes.size()));
+    ZipStatus status;
+    auto out = Extract(zip, "word/document.xml", status);
+    if (std::string_view(c.what) == "damaged deflate data" && status == ZipStatus::kCrcMismatch) {
+      status = ZipStatus::kStreamFailed;  // either is a correct report of damaged data
+    }
+    EXPECT_EQ(status, c.status);
+    if (c.status == ZipStatus::kOk) {
+      EXPECT_EQ(out, content);
+    } else {
+      EXPECT_TRUE(out.empty());
+    }
+  }
+}
+
+TEST(ZipPartGetData, AnEmptyDeflatedEntryExtracts) {
+  Archive a;
+  a.entries.push_back(MakeEntry("empty.xml", {}));
+  auto bytes = a.Build();
+  ZipPackage zip;
+  ASSERT_TRUE(zip.OpenFromMemory(bytes.data(), bytes.size()));
+  ZipStatus status;
+  EXPECT_TRUE(Extract(zip, "empty.xml", status).empty());
+  EXPECT_EQ(status, ZipStatus::kOk);
+}
+
+TEST(ZipPartGetData, AZipBombStopsAtThePartCapOnBytesActuallyInflated) {
+  const std::vector<uint8_t> zeros(3 << 20, 0);
+  Archive a;
+  a.entries.push_back(MakeEntry("bomb.xml", zeros));
+  auto bytes = a.Build();
+  ASSERT_LT(bytes.size(), 20000u);
+  ZipPackage zip(ZipLimits{.maxPartBytes = 1 << 20, .maxPackageBytes = 1 << 30});
+  ASSERT_TRUE(zip.OpenFromMemory(bytes.data(), bytes.size()));
+  ZipStatus status;
+  EXPECT_TRUE(Extract(zip, "bomb.xml", status).empty());
+  EXPECT_EQ(status, ZipStatus::kOutOfMemory);
+}
+
+TEST(ZipPartGetData, ThePackageBudgetCountsEveryExtraction) {
+  const std::vector<uint8_t> block(600 << 10, 'a');
+  Archive a;
+  a.entries.push_back(MakeEntry("a.xml", block));
+  a.entries.push_back(MakeEntry("b.xml", block));
+  auto bytes = a.Build();
+  ZipPackage zip(ZipLimits{.maxPartBytes = 1 << 20, .maxPackageBytes = 1 << 20});
+  ASSERT_TRUE(zip.OpenFromMemory(bytes.data(), bytes.size()));
+  ZipStatus status;
+  EXPECT_EQ(Extract(zip, "a.xml", status).size(), block.size());
+  EXPECT_EQ(status, ZipStatus::kOk);
+  EXPECT_TRUE(Extract(zip, "b.xml", status).empty());
+  EXPECT_EQ(status, ZipStatus::kOutOfMemory);
+  // The same entry again is charged again: repeated extraction cannot get around the cap.
+  EXPECT_TRUE(Extract(zip, "a.xml", status).empty());
+  EXPECT_EQ(status, ZipStatus::kOutOfMemory);
+}
+
+}  // namespace
