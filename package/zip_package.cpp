@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "frame/byte_cursor.h"
 #include "package/detail/zip_format.h"
@@ -176,4 +177,20 @@ bool ZipPackage::WriteArchive(std::vector<uint8_t>& out) const {
   StoreLE16(end.data() + zipfmt::end::kCommentLength, 0);
   out.insert(out.end(), end.begin(), end.end());
   return out.size() == size;
+}
+
+uint32_t ZipPackage::SaveToGlobal(kw::GlobalBlock& out) const {
+  out.Free();
+  std::vector<uint8_t> bytes;
+  try {
+    if (!WriteArchive(bytes)) return 0;
+    out.Allocate(bytes.size());
+    void* data = out.Lock();
+    std::memcpy(data, bytes.data(), bytes.size());
+    out.Unlock();
+  } catch (const std::bad_alloc&) {
+    out.Free();  // no block is handed out half-written
+    return 0;
+  }
+  return static_cast<uint32_t>(bytes.size());
 }

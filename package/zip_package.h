@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/global_block.h"
 #include "package/zip_limits.h"
 #include "package/zip_part.h"
 
@@ -46,6 +47,11 @@ class ZipPackage {
   // Writes the archive into `out` (replacing its contents). False when there is nothing to
   // write or the archive cannot be represented (entries beyond 32-bit offsets).
   bool WriteArchive(std::vector<uint8_t>& out) const;
+
+  // Writes the archive into a new movable, zero-filled global memory block held by `out`
+  // (which is freed first) and returns its size; 0, with `out` empty, when there is nothing
+  // to write or the block cannot be had.
+  uint32_t SaveToGlobal(kw::GlobalBlock& out) const;
 
   size_t EntryCount() const noexcept { return m_entries.size(); }
   const std::map<std::string, Part, std::less<>>& Entries() const noexcept { return m_entries; }

@@ -133,6 +133,22 @@ TEST(ZipPackageWrite, AnArchiveWithoutEntriesWritesNothing) {
   EXPECT_EQ(zip.GetArchiveSize(), 0u);
   EXPECT_FALSE(zip.WriteArchive(out));
   EXPECT_TRUE(out.empty());
+  kw::GlobalBlock block;
+  EXPECT_EQ(zip.SaveToGlobal(block), 0u);
+  EXPECT_TRUE(block.Empty());
+}
+
+TEST(ZipPackageWrite, SaveToGlobalHandsOutTheArchiveInABlock) {
+  ZipPackage zip;
+  ASSERT_TRUE(zip.AddPart(Entry("word/document.xml", Bytes("<doc/>"))));
+  std::vector<uint8_t> expected;
+  ASSERT_TRUE(zip.WriteArchive(expected));
+  kw::GlobalBlock block;
+  ASSERT_EQ(zip.SaveToGlobal(block), expected.size());
+  ASSERT_EQ(block.Size(), expected.size());
+  const auto* data = static_cast<const uint8_t*>(block.Lock());
+  EXPECT_EQ(std::vector<uint8_t>(data, data + expected.size()), expected);
+  block.Unlock();
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> SampleEntries() {
