@@ -87,17 +87,6 @@ std::u16string FromUtf8(const char* s) {
   return out;
 }
 
-bool EqualsFolded(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
-    if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 struct FcPatternDeleter {
   void operator()(FcPattern* p) const noexcept { FcPatternDestroy(p); }
 };
@@ -214,18 +203,12 @@ class SystemFonts final : public FontService {
     PatternPtr match(FcFontMatch(m_config, pattern.get(), &result));
     if (!match) return nullptr;
 
-    // The text face: the family of the matched font under which it was asked for,
-    // else its first (primary) family.
+    // The text face: the matched font's first family, which fontconfig puts first for
+    // the user's language, whichever of its names it was asked by.
     std::u16string textFace;
     FcChar8* value = nullptr;
-    for (int i = 0; FcPatternGetString(match.get(), FC_FAMILY, i, &value) == FcResultMatch; ++i) {
-      std::u16string name = FromUtf8(reinterpret_cast<const char*>(value));
-      if (i == 0) textFace = name;
-      if (EqualsFolded(name, face)) {
-        textFace = name;
-        break;
-      }
-    }
+    if (FcPatternGetString(match.get(), FC_FAMILY, 0, &value) == FcResultMatch)
+      textFace = FromUtf8(reinterpret_cast<const char*>(value));
     if (textFace.empty()) return nullptr;
     textFace.resize(std::min(textFace.size(), kMaxFaceUnits));
 

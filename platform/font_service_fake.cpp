@@ -63,11 +63,11 @@ std::unique_ptr<FontFace> FakeFontService::CreateFont(const FontRequest& request
   ++m_queries;
   std::u16string face = request.face.substr(0, 32);
   if (face.empty()) return nullptr;
-  // Like GDI: the text face is the name the font was asked by when it is one of its
-  // names, else the font's first name.
+  // Like the system: the text face is the font's own first name, whichever of its names
+  // it was asked by.
   for (const FakeFont& font : m_fonts)
     for (const FakeFontName& n : font.names)
-      if (EqualsFolded(n.name, face)) return std::make_unique<FakeFace>(font, n.name);
+      if (EqualsFolded(n.name, face)) return std::make_unique<FakeFace>(font, font.names[0].name);
   if (m_fallback < 0 || static_cast<size_t>(m_fallback) >= m_fonts.size()) return nullptr;
   const FakeFont& fallback = m_fonts[static_cast<size_t>(m_fallback)];
   return std::make_unique<FakeFace>(fallback, fallback.names.empty() ? face : fallback.names[0].name);
