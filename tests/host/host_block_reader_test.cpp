@@ -339,3 +339,30 @@ TEST(HostBlockReader, FindAnchorCharacter) {
 
 }  // namespace
 }  // namespace kw
+
+namespace kw {
+namespace {
+
+// Text in another code page must convert to exactly the characters the paragraphs count.
+TEST(HostBlockReader, OtherCodePageTextMustMatchTheParagraphCount) {
+  HostDescStory story = PlainStory(u"ab");
+  story.oneByteText = true;
+  story.codePage = 1251;
+  auto block = BuildHostTextBlocks(story)[0];
+  block[4] = 0xC0;  // CYRILLIC CAPITAL A in 1251
+  HostBlockReader r;
+  r.SetBuffer(block);
+  r.Read(0, 0);
+  EXPECT_EQ(r.CodePage(), 1251u);
+  EXPECT_EQ(r.Text(), std::u16string(u"\u0410b") + u'\0');
+
+  story.codePage = 932;  // Shift-JIS: 0x82 0xA0 is one character, so one short
+  block = BuildHostTextBlocks(story)[0];
+  block[4] = 0x82;
+  block[5] = 0xA0;
+  r.SetBuffer(block);
+  EXPECT_EQ(CodeOf([&] { r.Read(0, 0); }), 9u);
+}
+
+}  // namespace
+}  // namespace kw
