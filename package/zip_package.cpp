@@ -8,6 +8,7 @@
 
 #include "frame/byte_cursor.h"
 #include "package/detail/zip_format.h"
+#include "util/code_pages.h"
 
 namespace {
 
@@ -112,6 +113,10 @@ bool ZipPackage::ReadCentralDirectory() {
     at += CentralHeaderLength(m_data.data() + at);
   }
   return true;
+}
+
+bool ZipPackage::FindPart(std::u16string_view name, Part& out) const {
+  return FindPart(std::string_view(kw::NarrowString(name, 65001)), out);
 }
 
 bool ZipPackage::FindPart(std::string_view utf8Name, Part& out) const {

@@ -10,6 +10,7 @@
 
 #include "frame/byte_cursor.h"
 #include "package/detail/zip_format.h"
+#include "util/code_pages.h"
 
 namespace {
 
@@ -313,4 +314,9 @@ bool Part::SetNameUtf8(std::string_view name) {
   StoreLE16(m_local.data() + zipfmt::local::kNameLength, length);
   StoreLE16(m_central.data() + zipfmt::central::kNameLength, length);
   return true;
+}
+
+bool Part::SetName(std::u16string_view name) {
+  if (name.empty()) return false;
+  return SetNameUtf8(kw::NarrowString(name, 65001));
 }

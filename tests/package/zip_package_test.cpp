@@ -221,6 +221,27 @@ TEST(ZipPackageFind, DropsOneLeadingSlashAndIsCaseSensitive) {
   EXPECT_TRUE(zip.FindPart(std::string_view("word/document.xml"), part));
   EXPECT_FALSE(zip.FindPart(std::string_view("//word/document.xml"), part));
   EXPECT_FALSE(zip.FindPart(std::string_view("/word/Document.xml"), part));
+  EXPECT_TRUE(zip.FindPart(u"/[Content_Types].xml", part));
+  EXPECT_EQ(part.GetName(), "[Content_Types].xml");
+}
+
+TEST(ZipPackageFind, NamesAreUtf8OnBothSides) {
+  Part entry;
+  ASSERT_TRUE(entry.SetName(u"word/na\u00EFve \u6587.xml"));
+  EXPECT_EQ(entry.GetName(), "word/na\xC3\xAFve \xE6\x96\x87.xml");
+  EXPECT_FALSE(entry.SetName(u""));
+  EXPECT_FALSE(entry.SetName(u"..\\evil.xml"));
+  const uint8_t byte = 'x';
+  ASSERT_EQ(entry.SetData(&byte, 1), ZipStatus::kOk);
+  ZipPackage zip;
+  ASSERT_TRUE(zip.AddPart(entry));
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(zip.WriteArchive(bytes));
+  ZipPackage back;
+  ASSERT_TRUE(back.OpenFromMemory(bytes.data(), bytes.size()));
+  Part found;
+  EXPECT_TRUE(back.FindPart(u"/word/na\u00EFve \u6587.xml", found));
+  EXPECT_FALSE(back.FindPart(u"/word/naive \u6587.xml", found));
 }
 
 TEST(ZipPackageOpen, ManyCraftedEndRecordsCostBoundedWork) {
