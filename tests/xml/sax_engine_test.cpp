@@ -1,0 +1,157 @@
+// The engine's dispatch: which elements reach handlers, what skipping does, how handler
+// failures, malformed XML and quiet stops end a part, and chunked input.
+#include "xml/sax_engine.h"
+
+#include <gtest/gtest.h>
+
+#include "engine_harness.h"
+
+namespace kw::test {
+namespace {
+
+std::string Doc(const std::string& body) {
+  return std::string("<w:document xmlns:w=\"") + kW + "\">" + body + "</w:document>";
+}
+
+TEST(SaxEngine, HandlersSeeElementsWithTheirIdsInDocumentOrder) {
+  EngineHarness h;
+  ASSERT_EQ(h.Run(Doc("<w:body><w:p><w:r/></w:p><w:sectPr/></w:body>")), 0u);
+  EXPECT_EQ(h.Joined(),
+            "<document:60 <body:60 <p:60 <r:60 >r >p <sectPr:60 >sectPr >body >document");
+}
+
+TEST(SaxEngine, EveryChunkSizeGivesTheSameEvents) {
+  const std::string xml = Doc(
+      "<w:body><w:p w:rsidR=\"00A1\"><w:r><w:t xml:space=\"preserve\"> a&amp;b &#x263A; "
+      "\xC3\xA9</w:t></w:r></w:p><!-- c --><?pi x?><w:p/></w:body>");
+  EngineHarness whole;
+  whole.readAttributes = true;
+  whole.behaviour["t"] = Take::Collect;
+  ASSERT_EQ(whole.Run(xml), 0u);
+  for (size_t chunk = 1; chunk <= xml.size(); ++chunk) {
+    SCOPED_TRACE(chunk);
+    EngineHarness h;
+    h.readAttributes = true;
+    h.behaviour["t"] = Take::Collect;
+    h.SetReaderSettings({2000, chunk});
+    ASSERT_EQ(h.Run(xml), 0u);
+    EXPECT_EQ(h.log, whole.log);
+  }
+}
+
+TEST(SaxEngine, AnElementNoHandlerTakesIsSkippedWithItsSubtree) {
+  EngineHarness h;
+  h.behaviour["p"] = Take::Ignore;
+  ASSERT_EQ(h.Run(Doc("<w:body><w:p><w:r/></w:p><w:tbl/></w:body>")), 0u);
+  EXPECT_EQ(h.Joined(), "<document:60 <body:60 <p:60 <tbl:60 >tbl >body >document");
+}
+
+TEST(SaxEngine, UnlistedNamespaceIsSkippedButItsTextReachesTheCharacterHandler) {
+  EngineHarness h;
+  h.behaviour["t"] = Take::Collect;
+  // t collects; its children are skipped, an unlisted-namespace child too, yet their text
+  // still reaches the character handler.
+  ASSERT_EQ(h.Run(Doc("<w:body><x:foo xmlns:x=\"urn:unlisted\"><w:p/></x:foo>"
+                      "<w:t>a<x:b xmlns:x=\"urn:unlisted\">b</x:b>c</w:t></w:body>")),
+            0u);
+  EXPECT_EQ(h.Joined(), "<document:60 <body:60 <t:60 text=abc >body >document");
+}
+
+TEST(SaxEngine, ListedNamespaceWithUnknownNameReachesTheHandlerAsMinusOne) {
+  EngineHarness h;
+  h.behaviour["?"] = Take::Ignore;
+  ASSERT_EQ(h.Run(Doc("<w:noSuchElement><w:p/></w:noSuchElement><w:p/>")), 0u);
+  EXPECT_EQ(h.Joined(), "<document:60 <?:60 <p:60 >p >document");
+}
+
+TEST(SaxEngine, EndCallbackOnlySkipsChildrenAndRestoresTheParentHandler) {
+  EngineHarness h;
+  h.behaviour["p"] = Take::EndOnly;
+  ASSERT_EQ(h.Run(Doc("<w:p><w:r/></w:p><w:tbl/>")), 0u);
+  EXPECT_EQ(h.Joined(), "<document:60 <p:60 >p <tbl:60 >tbl >document");
+}
+
+TEST(SaxEngine, DeepNestingGrowsTheStacksAndRestoresOuterState) {
+  EngineHarness h;
+  h.behaviour["body"] = Take::Object;  // object #0 for everything below body
+  std::string inner;
+  for (int i = 0; i < 60; ++i) inner += "<w:r>";
+  for (int i = 0; i < 60; ++i) inner += "</w:r>";
+  ASSERT_EQ(h.Run(Doc("<w:body>" + inner + "<w:p/></w:body><w:sectPr/>")), 0u);
+  ASSERT_GE(h.log.size(), 6u);
+  // After the deep subtree the sibling still sees body's object and handler.
+  EXPECT_EQ(h.log[h.log.size() - 6], "<p:60");
+  EXPECT_EQ(h.log[h.log.size() - 5], ">p#0");
+  EXPECT_EQ(h.log[h.log.size() - 4], ">body#0");
+  EXPECT_EQ(h.log[h.log.size() - 3], "<sectPr:60");
+  EXPECT_EQ(h.log.back(), ">document");
+}
+
+TEST(SaxEngine, HowAPartEnds) {
+  struct Case {
+    const char* name;
+    std::string xml;
+    Take pTake;
+    uint32_t code;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"handler code wins over fatal", Doc("<w:p/><w:r"), Take::Throw1, 1, "<document:60 <p:60"},
+      {"syntax error after valid elements", Doc("<w:r/><w:p></w:r>"), Take::Children, 2,
+       "<document:60 <r:60 >r <p:60"},
+      {"no handler ends the part quietly", Doc("<w:p><w:r/></w:p><w:tbl/>"),
+       Take::NoChildHandler, 0, "<document:60 <p:60"},
+      {"unbound prefix", Doc("<w:p/><q:r/>"), Take::Children, 2, "<document:60 <p:60 >p"},
+      {"unbound prefix on an attribute", Doc("<w:p q:x=\"1\"/>"), Take::Children, 2,
+       "<document:60"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineHarness h;
+    h.behaviour["p"] = c.pTake;
+    EXPECT_EQ(h.Run(c.xml), c.code);
+    EXPECT_EQ(h.Joined(), c.log);
+  }
+}
+
+TEST(SaxEngine, SuccessiveParsesStartFromZero) {
+  EngineHarness h;
+  ASSERT_EQ(h.Run(Doc("<w:p/><w:p/>")), 0u);
+  EXPECT_EQ(h.StartCount(), 3u);
+  ASSERT_EQ(h.Run(Doc("")), 0u);
+  EXPECT_EQ(h.StartCount(), 1u);
+  // A failed part leaves nothing behind for the next one.
+  EXPECT_EQ(h.Run(Doc("<w:p>")), 2u);
+  EXPECT_EQ(h.Run(Doc("<w:p/>")), 0u);
+  EXPECT_EQ(h.Joined(), "<document:60 <p:60 >p >document");
+}
+
+TEST(SaxEngine, DepthLimitIsASettingAndAFatalError) {
+  auto nested = [](int n) {
+    std::string s = std::string("<w:document xmlns:w=\"") + kW + "\">";
+    for (int i = 1; i < n; ++i) s += "<w:r>";
+    for (int i = 1; i < n; ++i) s += "</w:r>";
+    return s + "</w:document>";
+  };
+  EngineHarness h;
+  h.behaviour["r"] = Take::Ignore;
+  EXPECT_EQ(h.Run(nested(2000)), 0u);
+  EXPECT_EQ(h.Run(nested(2001)), 2u);
+  h.SetReaderSettings({10, 0});
+  EXPECT_EQ(h.Run(nested(10)), 0u);
+  EXPECT_EQ(h.Run(nested(11)), 2u);
+}
+
+TEST(SaxEngine, UtfSixteenTextParsesLikeBytes) {
+  EngineHarness a, b;
+  a.behaviour["t"] = b.behaviour["t"] = Take::Collect;
+  ASSERT_EQ(a.Run(Doc("<w:t>x\xC3\xA9</w:t>")), 0u);
+  EXPECT_EQ(a.Joined(), "<document:60 <t:60 text=x? >document");
+  std::u16string text = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\"" +
+                        WidenAscii(kW) + u"\"><w:t>x\u00E9</w:t></w:document>";
+  ASSERT_EQ(b.RunText(text), 0u);
+  EXPECT_EQ(b.Joined(), a.Joined());
+}
+
+}  // namespace
+}  // namespace kw::test
