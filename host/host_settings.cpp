@@ -1,0 +1,246 @@
+// The settings record: checked access, texts behind its pointers, and what the two
+// conversions read from it.
+#include "host/host_settings.h"
+
+#include <algorithm>
+
+#include "frame/byte_cursor.h"
+#include "frame/global_block.h"
+#include "frame/host_pointer.h"
+#include "platform/host_window.h"
+#include "util/text_helpers.h"
+
+namespace kw {
+
+namespace {
+constexpr size_t kPage = 4096;
+
+// Units before the NUL, every page checked before it is read; code 1 when a page is
+// unreadable or there is no NUL within maxUnits.
+size_t GuardedLength(const uint8_t* p, size_t maxUnits) {
+  size_t checkedTo = 0;  // bytes known readable
+  for (size_t n = 0; n <= maxUnits; ++n) {
+    size_t need = 2 * n + 2;
+    if (need > checkedTo) {
+      uintptr_t addr = reinterpret_cast<uintptr_t>(p) + checkedTo;
+      size_t toPageEnd = kPage - (addr % kPage);
+      size_t chunk = std::max(toPageEnd, need - checkedTo);
+      if (IsBadReadBlock(p + checkedTo, chunk)) {
+        // The page may end inside the chunk: the exact bytes still needed decide.
+        if (IsBadReadBlock(p + checkedTo, need - checkedTo)) ThrowError(err::kBadArgument);
+        chunk = need - checkedTo;
+      }
+      checkedTo += chunk;
+    }
+    if (LoadLE16(p + 2 * n) == 0) return n;
+  }
+  ThrowError(err::kBadArgument);
+}
+}  // namespace
+
+std::u16string ReadHostText(const void* text, size_t maxUnits) {
+  if (!text) return {};
+  const auto* p = static_cast<const uint8_t*>(text);
+  size_t n = GuardedLength(p, maxUnits);
+  ByteReader r(p, 2 * n);
+  return r.U16String(n);
+}
+
+void ReadHostSecretText(const void* text, size_t maxUnits, SecretU16String& out) {
+  out.Clear();
+  if (!text) return;
+  const auto* p = static_cast<const uint8_t*>(text);
+  size_t n = GuardedLength(p, maxUnits);
+  // Exactly sized once: no regrowth leaves a copy behind.
+  out.Value().reserve(n);
+  for (size_t i = 0; i < n; ++i) out.Value().push_back(static_cast<char16_t>(LoadLE16(p + 2 * i)));
+}
+
+HostSettings::HostSettings(void* record, Access access) {
+  if (!record) return;
+  if (IsBadReadBlock(record, settings::kSize)) ThrowError(err::kBadArgument);
+  if (access == Access::kReadWrite && IsBadWriteBlock(record, settings::kSize)) ThrowError(err::kBadArgument);
+  m_record = static_cast<uint8_t*>(record);
+  m_writable = access == Access::kReadWrite;
+}
+
+uint16_t HostSettings::U16(size_t off) const {
+  if (!m_record) return 0;
+  return ByteReader(m_record, settings::kSize, err::kInternal).U16At(off);
+}
+uint32_t HostSettings::U32(size_t off) const {
+  if (!m_record) return 0;
+  return ByteReader(m_record, settings::kSize, err::kInternal).U32At(off);
+}
+uint64_t HostSettings::U64(size_t off) const {
+  if (!m_record || !InRange(settings::kSize, off, 8)) return 0;
+  return LoadLE64(m_record + off);
+}
+void HostSettings::SetU16(size_t off, uint16_t v) {
+  if (!m_writable) ThrowError(err::kInternal);
+  ByteWriter(m_record, settings::kSize).U16At(off, v);
+}
+void HostSettings::SetU32(size_t off, uint32_t v) {
+  if (!m_writable) ThrowError(err::kInternal);
+  ByteWriter(m_record, settings::kSize).U32At(off, v);
+}
+void HostSettings::SetU64(size_t off, uint64_t v) {
+  if (!m_writable || !InRange(settings::kSize, off, 8)) ThrowError(err::kInternal);
+  StoreLE64(m_record + off, v);
+}
+
+QxWindow HostSettings::HostWindow() const {
+  QxWindow w = U64(settings::kHostWindow);
+  return IsHostWindow(w) ? w : 0;
+}
+
+std::u16string HostSettings::Text(size_t off, size_t maxUnits) const {
+  return ReadHostText(reinterpret_cast<const void*>(static_cast<uintptr_t>(U64(off))), maxUnits);
+}
+
+void HostSettings::SecretText(size_t off, SecretU16String& out, size_t maxUnits) const {
+  ReadHostSecretText(reinterpret_cast<const void*>(static_cast<uintptr_t>(U64(off))), maxUnits, out);
+}
+
+std::vector<std::u16string> HostSettings::FieldNames() const {
+  std::vector<std::u16string> names;
+  auto* p = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(U64(settings::kFieldNames)));
+  if (!p) return names;
+  for (;;) {
+    std::u16string name = ReadHostText(p, settings::kMaxFieldNameUnits);
+    if (name.empty()) break;
+    if (names.size() == settings::kMaxFieldNames) ThrowError(err::kBadArgument);
+    p += 2 * (name.size() + 1);
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+ImportSettings ReadImportSettings(const HostSettings& s) {
+  ImportSettings out;
+  if (!s.Present()) return out;
+  out.present = true;
+  out.version = s.Version();
+  out.hostWindow = s.HostWindow();
+  out.optionWord = s.OptionWord();
+  out.linkFolder = s.Text(settings::kLinkFolder);
+  out.documentFolder = s.Text(settings::kDocumentFolder);
+  out.documentPath = s.Text(settings::kDocumentPath);
+  out.packageSize = s.U32(settings::kPackageSize);
+  if (out.optionWord & settings::kKeepFields) out.fieldNames = s.FieldNames();
+  return out;
+}
+
+void ReadExportProtection(const HostSettings& s, ExportProtection& out) {
+  out.protectionText.Clear();
+  out.password.Clear();
+  out.hostFlags = 0;
+  if (!s.Present()) return;
+  uint32_t flags = s.ProtectionFlags();
+  if (flags & settings::kProtectionIsText) {
+    s.SecretText(settings::kProtectionText, out.protectionText);
+  } else if (!(flags & settings::kProtectionIgnoreText)) {
+    s.SecretText(settings::kProtectionText, out.password);
+  }
+  out.hostFlags = flags & 0x3FF;
+}
+
+namespace {
+// The block's UTF-16 units (its size rounded down to whole units).
+std::u16string BlockUnits(QxHandle block, size_t* byteSize = nullptr) {
+  GlobalBlock holder(block, GlobalBlock::kNotOwned);
+  size_t size = holder.Size();
+  if (byteSize) *byteSize = size;
+  if (size == 0) return {};
+  const auto* data = static_cast<const uint8_t*>(holder.Lock());
+  ByteReader r(data, size);
+  return r.U16String(size / 2);
+}
+}  // namespace
+
+std::u16string ReadBlockText(QxHandle block) {
+  std::u16string units = BlockUnits(block);
+  auto nul = units.find(u'\0');
+  if (nul != std::u16string::npos) units.resize(nul);
+  return units;
+}
+
+size_t ReadCustomPropertiesFromHost(std::vector<CustomProperty>& out, QxHandle block) {
+  if (!block) return 0;
+  std::u16string units = BlockUnits(block);
+  size_t added = 0;
+  size_t pos = 0;
+  while (pos < units.size() && units[pos] != 0) {
+    size_t end = units.find(u'\0', pos);
+    if (end == std::u16string::npos) end = units.size();
+    std::u16string_view item(units.data() + pos, end - pos);
+    pos = end + 1;
+    // name U+0001 type U+0001 U+0001 value
+    size_t a = item.find(u'\x01');
+    if (a == std::u16string_view::npos) continue;
+    size_t b = item.find(u'\x01', a + 1);
+    if (b == std::u16string_view::npos) continue;
+    CustomProperty p;
+    p.name = std::u16string(item.substr(0, a));
+    p.type = std::u16string(item.substr(a + 1, b - a - 1));
+    size_t valueStart = b + 1;
+    if (valueStart < item.size() && item[valueStart] == u'\x01') ++valueStart;
+    p.value = std::u16string(item.substr(std::min(valueStart, item.size())));
+    if (p.name.empty()) continue;
+    out.push_back(std::move(p));
+    ++added;
+  }
+  return added;
+}
+
+void ReadDocumentInfoFromHost(const HostSettings& s, DocumentInfo& info, std::vector<CustomProperty>& properties) {
+  if (!s.Present()) return;
+  uint32_t options = s.OptionWord();
+  if (options & settings::kTitleExchange) {
+    QxHandle h = s.Handle(settings::kTitleBlock);
+    if (h && GetGlobalSize(h) > 2) {
+      std::u16string title = ReadBlockText(h);
+      if (!title.empty()) {
+        info.title = std::move(title);
+        info.presence |= DocumentInfo::kTitle;
+      }
+    }
+  }
+  if (options & settings::kDocumentInfoExchange) {
+    QxHandle h = s.Handle(settings::kDocumentInfoBlock);
+    size_t size = 0;
+    std::u16string units = h ? BlockUnits(h, &size) : std::u16string();
+    if (size > 14) {
+      std::vector<std::u16string> items;
+      size_t pos = 0;
+      while (items.size() < 6 && pos < units.size()) {
+        size_t end = units.find(u'\0', pos);
+        if (end == std::u16string::npos) end = units.size();
+        items.emplace_back(units.substr(pos, end - pos));
+        pos = end + 1;
+      }
+      items.resize(6);
+      auto date = [&](const std::u16string& text, DateTime& out, uint32_t bit) {
+        if (!text.empty() && out.ParseW3CDTF(text, DateTime::kZoneOptional)) info.presence |= bit;
+      };
+      auto text = [&](std::u16string& t, std::u16string& out, uint32_t bit) {
+        if (t.empty()) return;
+        out = std::move(t);
+        info.presence |= bit;
+      };
+      date(items[0], info.created, DocumentInfo::kCreated);
+      date(items[1], info.modified, DocumentInfo::kModified);
+      text(items[2], info.creator, DocumentInfo::kCreator);
+      text(items[3], info.subject, DocumentInfo::kSubject);
+      text(items[4], info.application, DocumentInfo::kApplication);
+      TabsToCommas(items[5]);
+      text(items[5], info.keywords, DocumentInfo::kKeywords);
+    }
+  }
+  if (options & settings::kCustomPropertyExchange) {
+    QxHandle h = s.Handle(settings::kCustomPropertyBlock);
+    if (h && ReadCustomPropertiesFromHost(properties, h) > 0) info.presence |= DocumentInfo::kCustomProperties;
+  }
+}
+
+}  // namespace kw

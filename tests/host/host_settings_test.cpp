@@ -1,0 +1,182 @@
+// The settings record: entry checks, texts behind pointers, document information,
+// custom properties and the export's protection settings.
+#include "host/host_settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+
+#include "frame/byte_cursor.h"
+#include "frame/global_block.h"
+
+namespace kw {
+namespace {
+
+uint32_t CodeOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const kw::exception& e) {
+    return e.code;
+  }
+  return 0;
+}
+
+void SetPtr(std::vector<uint8_t>& rec, size_t off, const void* p) {
+  StoreLE64(&rec[off], static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)));
+}
+
+QxHandle TextBlock(std::u16string_view text, size_t extraBytes = 2) {
+  QxHandle h = HostGlobalAlloc(QX_GHND, text.size() * 2 + extraBytes);
+  auto* p = static_cast<uint8_t*>(HostGlobalLock(h));
+  for (size_t i = 0; i < text.size(); ++i) StoreLE16(p + 2 * i, text[i]);
+  HostGlobalUnlock(h);
+  return h;
+}
+
+// Two pages: the first readable (read-only or read-write), the second without access.
+struct GuardedPages {
+  explicit GuardedPages(int firstProt) {
+    page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    base = static_cast<uint8_t*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    mprotect(base + page, page, PROT_NONE);
+    mprotect(base, page, firstProt);
+  }
+  ~GuardedPages() { munmap(base, 2 * page); }
+  uint8_t* base;
+  size_t page;
+};
+
+TEST(HostSettings, RecordIsCheckedOverItsWholeLength) {
+  GuardedPages pages(PROT_READ | PROT_WRITE);
+  // The record's last byte lies in the page without access.
+  void* tooShort = pages.base + pages.page - 373;
+  EXPECT_EQ(CodeOf([&] { HostSettings(tooShort, HostSettings::Access::kRead); }), 1u);
+  void* fits = pages.base + pages.page - 374;
+  EXPECT_EQ(CodeOf([&] { HostSettings(fits, HostSettings::Access::kReadWrite); }), 0u);
+
+  GuardedPages readOnly(PROT_READ);
+  EXPECT_EQ(CodeOf([&] { HostSettings(readOnly.base, HostSettings::Access::kRead); }), 0u);
+  EXPECT_EQ(CodeOf([&] { HostSettings(readOnly.base, HostSettings::Access::kReadWrite); }), 1u);
+
+  std::vector<uint8_t> rec(374, 0);
+  HostSettings reading(rec.data(), HostSettings::Access::kRead);
+  EXPECT_EQ(CodeOf([&] { reading.SetU32(settings::kPageWidth, 1); }), 9u);
+  HostSettings none(nullptr, HostSettings::Access::kRead);
+  EXPECT_FALSE(none.Present());
+}
+
+TEST(HostSettings, FieldsAreReadBytewiseAtUnalignedOffsets) {
+  std::vector<uint8_t> rec(374, 0);
+  StoreLE16(&rec[0], 1801);
+  StoreLE32(&rec[194], settings::kKeepFields | settings::kTitleExchange);
+  StoreLE64(&rec[238], 0x1122334455667788ull);
+  StoreLE64(&rec[366], 0x0102030405060708ull);
+  HostSettings s(rec.data(), HostSettings::Access::kReadWrite);
+  EXPECT_EQ(s.Version(), 1801u);
+  EXPECT_EQ(s.U64(settings::kFontOption), 0x1122334455667788ull);
+  EXPECT_EQ(s.Handle(settings::kProtectionBlock), 0x0102030405060708ull);
+  s.SetI16(settings::kMargins + 2, -5);
+  EXPECT_EQ(s.I16(settings::kMargins + 2), -5);
+  s.SetU64(settings::kProtectionBlock, 0);
+  EXPECT_EQ(LoadLE64(&rec[366]), 0u);
+}
+
+TEST(HostSettings, ImportSettingsTakeTextsAndBoundedFieldNames) {
+  std::vector<uint8_t> rec(374, 0);
+  std::u16string folder = u"C:\\docs\\";
+  std::u16string names = std::u16string(u"PAGE") + u'\0' + u"DATE" + u'\0' + u'\0';
+  SetPtr(rec, settings::kDocumentFolder, folder.c_str());
+  SetPtr(rec, settings::kFieldNames, names.data());
+  StoreLE32(&rec[194], settings::kKeepFields);
+  StoreLE16(&rec[0], 1800);
+  StoreLE64(&rec[260], 77);  // no callbacks registered: not a valid window
+  HostSettings s(rec.data(), HostSettings::Access::kReadWrite);
+  ImportSettings is = ReadImportSettings(s);
+  EXPECT_EQ(is.version, 1800u);
+  EXPECT_EQ(is.hostWindow, 0u);
+  EXPECT_EQ(is.documentFolder, folder);
+  EXPECT_TRUE(is.linkFolder.empty());
+  EXPECT_EQ(is.fieldNames, (std::vector<std::u16string>{u"PAGE", u"DATE"}));
+
+  // A list without its empty end is walked no further than the bound.
+  std::u16string endless;
+  for (size_t i = 0; i < settings::kMaxFieldNames + 1; ++i) endless += std::u16string(u"X") + u'\0';
+  endless += u'\0';
+  SetPtr(rec, settings::kFieldNames, endless.data());
+  EXPECT_EQ(CodeOf([&] { ReadImportSettings(s); }), 1u);
+}
+
+TEST(HostSettings, TextRunningIntoUnreadableMemoryIsRefused) {
+  GuardedPages pages(PROT_READ | PROT_WRITE);
+  // Units up to the page end and no NUL: the walk must stop at the page boundary.
+  auto* text = pages.base + pages.page - 8;
+  std::memset(text, 'a', 8);
+  EXPECT_EQ(CodeOf([&] { ReadHostText(text, 100); }), 1u);
+  StoreLE16(text + 6, 0);
+  EXPECT_EQ(ReadHostText(text, 100), std::u16string(3, char16_t(0x6161)));
+  EXPECT_EQ(CodeOf([&] { ReadHostText(text, 2); }), 1u);
+}
+
+TEST(HostSettings, ExportProtectionFollowsTheHostFlags) {
+  std::vector<uint8_t> rec(374, 0);
+  std::u16string secret = u"p4ss";
+  SetPtr(rec, settings::kProtectionText, secret.c_str());
+  struct Case {
+    uint32_t flags;
+    bool text, password;
+  } cases[] = {{0x400 | 0xFFFFF000, true, false}, {0x800, false, false}, {0x20, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    StoreLE32(&rec[268], c.flags);
+    HostSettings s(rec.data(), HostSettings::Access::kRead);
+    ExportProtection p;
+    ReadExportProtection(s, p);
+    EXPECT_EQ(p.protectionText.View(), c.text ? std::u16string_view(secret) : u"");
+    EXPECT_EQ(p.password.View(), c.password ? std::u16string_view(secret) : u"");
+    EXPECT_EQ(p.hostFlags, c.flags & 0x3FF);
+  }
+}
+
+TEST(HostSettings, DocumentInformationUnderItsOptionBits) {
+  std::vector<uint8_t> rec(374, 0);
+  std::u16string info = std::u16string(u"2024-05-06T07:08:09") + u'\0' + u"garbage" + u'\0' + u"Ann" + u'\0' +
+                        u'\0' + u"App" + u'\0' + u"a\tb" + u'\0';
+  QxHandle infoBlock = TextBlock(info, 0);
+  QxHandle title = TextBlock(u"Title");
+  std::u16string props = std::u16string(u"Client\x01text\x01\x01" u"ACME") + u'\0' + u"N\x01number\x01\x01" u"5" +
+                         u'\0' + u'\0';
+  QxHandle propBlock = TextBlock(props, 0);
+  StoreLE64(&rec[36], title);
+  StoreLE64(&rec[350], infoBlock);
+  StoreLE64(&rec[358], propBlock);
+  StoreLE32(&rec[194], settings::kDocumentInfoExchange | settings::kCustomPropertyExchange);
+  HostSettings s(rec.data(), HostSettings::Access::kRead);
+  DocumentInfo di;
+  std::vector<CustomProperty> cp;
+  ReadDocumentInfoFromHost(s, di, cp);
+  EXPECT_EQ(di.presence, DocumentInfo::kCreated | DocumentInfo::kCreator | DocumentInfo::kApplication |
+                             DocumentInfo::kKeywords | DocumentInfo::kCustomProperties);
+  EXPECT_EQ(di.created.Time().year, 2024);
+  EXPECT_EQ(di.keywords, u"a,b");
+  ASSERT_EQ(cp.size(), 2u);
+  EXPECT_EQ(cp[0].name, u"Client");
+  EXPECT_EQ(cp[0].type, u"text");
+  EXPECT_EQ(cp[0].value, u"ACME");
+  EXPECT_EQ(cp[1].value, u"5");
+  EXPECT_TRUE(di.title.empty());  // title bit not set
+
+  StoreLE32(&rec[194], settings::kTitleExchange | settings::kDocumentInfoExchange);
+  QxHandle small = TextBlock(u"2024-0", 0);  // 12 bytes: too small to be read
+  StoreLE64(&rec[350], small);
+  DocumentInfo d2;
+  ReadDocumentInfoFromHost(s, d2, cp);
+  EXPECT_EQ(d2.presence, DocumentInfo::kTitle);
+  EXPECT_EQ(d2.title, u"Title");
+  for (QxHandle h : {infoBlock, title, propBlock, small}) HostGlobalFree(h);
+}
+
+}  // namespace
+}  // namespace kw
