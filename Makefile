@@ -3,8 +3,11 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOCXFILTER_WERROR=ON
+# Leaks fail the run; a huge allocation raises std::bad_alloc (code 3) instead of aborting.
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: deps build build-asan demo test test-fast clean
+.PHONY: deps build build-asan demo test test-fast fuzz-smoke clean
 
 deps:
 	@scripts/install-deps
@@ -20,13 +23,18 @@ build-asan: deps
 demo: build
 	@scripts/demo $(BUILD)
 
-# The whole suite: the release build, then the same tests under ASan and UBSan.
+# The whole suite: the release build, then the same tests (fuzz seed replays included)
+# under ASan and UBSan.
 test: build build-asan
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
 test-fast: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Real fuzzing for a short while with clang and libFuzzer (not part of `make test`).
+fuzz-smoke: deps
+	@scripts/fuzz-smoke
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
