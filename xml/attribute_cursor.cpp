@@ -106,7 +106,8 @@ bool SaxEngine::NextAttribute() {
         if (m_modeFlags & kModeChoiceEvaluation) {
           for (int32_t i = c.index; i < c.count; ++i) {
             const SaxAttribute& a = c.list->At(i);
-            if (a.nsId == kMc && a.localName == "Requires") {
+            const int32_t ns = a.uri.empty() ? c.elementNsId : a.nsId;
+            if (ns == kMc && a.localName == "Requires") {
               c.id = Id(At::Requires);
               c.nsId = kMc;
               detail::AssignUtf16(c.value, a.value);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -69,6 +70,7 @@ class EngineHarness : public SaxEngine, public CaptureSink {
     const ElementFrame& f = CurrentFrame();
     std::string name = f.elementId >= 0 ? std::string(ElementNameUtf8(f.elementId)) : "?";
     log.push_back("<" + name + (f.nsId >= 0 ? ":" + std::to_string(f.nsId) : ""));
+    if (auto hook = hooks.find(name); hook != hooks.end()) hook->second();
     if (readAttributes) {
       while (NextAttribute()) {
         log.push_back("@" + std::to_string(Cursor().nsId) + ":" + std::to_string(Cursor().id) +
@@ -126,8 +128,11 @@ class EngineHarness : public SaxEngine, public CaptureSink {
   }
 
   uint32_t StartCount() const { return m_startCount; }
+  int32_t ValInteger() const { return m_valInteger; }
+  uint32_t ValUnsigned() const { return m_valUnsigned; }
   uint32_t McLevel() const { return m_mcLevel; }
 
+  std::map<std::string, std::function<void()>> hooks;  // run first, by local name
   std::map<std::string, Take> behaviour;
   Take defaultTake = Take::Children;
   bool readAttributes = false;
