@@ -24,6 +24,7 @@ enum class Take {
   Throw1,    // raise code 1
   Object,    // like Children, and make a new current object for the children
   NoChildHandler,  // open the children with no start handler: the part ends there
+  CaptureChildren,  // ask for a capture and still read the children (content controls)
 };
 
 class EngineHarness : public SaxEngine, public CaptureSink {
@@ -97,6 +98,10 @@ class EngineHarness : public SaxEngine, public CaptureSink {
         break;
       case Take::Capture:
         InstallEndCallback(Handler(&EngineHarness::OnEnd));
+        RequestCapture();
+        break;
+      case Take::CaptureChildren:
+        InstallChildHandler(Handler(&EngineHarness::OnStart), Handler(&EngineHarness::OnEnd));
         RequestCapture();
         break;
       case Take::NoChildHandler:
