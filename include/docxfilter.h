@@ -79,7 +79,10 @@ QX_API uint32_t VerifyPassword(const QxChar* password, const QxChar* protectionT
 #define QX_GMEM_SHARE 0x2000u
 #define QX_GHND (QX_GMEM_MOVEABLE | QX_GMEM_ZEROINIT)
 
-/* Allocates a block of exactly size bytes (0 allowed); 0 when out of memory. */
+/* Allocates a zero-filled block of exactly size bytes (0 allowed: an empty block); 0 when
+ * out of memory or size exceeds 2^40. Handles are never reused within a process. Every
+ * function below is thread-safe and refuses, without touching memory, a handle that names
+ * no live block (stale, foreign or forged). */
 QX_API QxHandle HostGlobalAlloc(uint32_t flags, uint64_t size);
 /* Locks a block and returns its data (a stable pointer while locked; for an empty
  * block a non-null pointer to no bytes); NULL for a bad handle. Locks count. */
