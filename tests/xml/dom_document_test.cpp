@@ -1,0 +1,192 @@
+// Saving document nodes: escaping, characters XML cannot carry, namespace fix-up; every
+// output is also read back by a conforming parser to prove it means what was stored.
+#include "xml/dom_document.h"
+
+#include <expat.h>
+#include <gtest/gtest.h>
+
+#include "frame/error.h"
+
+#include <string>
+#include <vector>
+
+#include "xml/dom_writer.h"
+
+namespace kw {
+namespace {
+
+// What a namespace-aware parser makes of a document: element names as "uri|local", the
+// attributes as name=value, and all text.
+struct Reading {
+  bool ok = false;
+  std::vector<std::string> elements;
+  std::vector<std::string> attributes;
+  std::string text;
+};
+
+Reading Read(const std::string& xml) {
+  Reading r;
+  XML_Parser parser = XML_ParserCreateNS("UTF-8", '|');
+  XML_SetUserData(parser, &r);
+  XML_SetElementHandler(
+      parser,
+      [](void* data, const XML_Char* name, const XML_Char** attrs) {
+        auto* r = static_cast<Reading*>(data);
+        r->elements.push_back(name);
+        for (int i = 0; attrs[i]; i += 2) r->attributes.push_back(std::string(attrs[i]) + "=" + attrs[i + 1]);
+      },
+      [](void*, const XML_Char*) {});
+  XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* s, int len) {
+    static_cast<Reading*>(data)->text.append(s, static_cast<size_t>(len));
+  });
+  r.ok = XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 1) == XML_STATUS_OK;
+  XML_ParserFree(parser);
+  return r;
+}
+
+std::string Save(DomDocument& doc) {
+  std::string out;
+  doc.Save(out);
+  return out;
+}
+
+TEST(DomWriter, EscapesTextAndAttributesExactly) {
+  DomDocument doc;
+  DomNode* root = doc.CreateElement(u"r", u"");
+  doc.AppendChild(doc.Root(), *root);
+  const std::u16string hostile = u"a&b<c>d\"e'f\tg\nh\ri]]>j &amp; &#38;";
+  root->SetAttribute(u"v", hostile);
+  root->SetText(hostile);
+  const std::string out = Save(doc);
+  EXPECT_EQ(out,
+            "<r v=\"a&amp;b&lt;c&gt;d&quot;e'f&#9;g&#10;h&#13;i]]&gt;j &amp;amp; &amp;#38;\">"
+            "a&amp;b&lt;c&gt;d\"e'f\tg\nh&#13;i]]&gt;j &amp;amp; &amp;#38;</r>");
+  const Reading back = Read(out);
+  ASSERT_TRUE(back.ok);
+  EXPECT_EQ(back.text, "a&b<c>d\"e'f\tg\nh\ri]]>j &amp; &#38;");
+  ASSERT_EQ(back.attributes.size(), 1u);
+  EXPECT_EQ(back.attributes[0], "v=a&b<c>d\"e'f\tg\nh\ri]]>j &amp; &#38;");
+}
+
+TEST(DomWriter, NeverWritesCharactersXmlCannotCarry) {
+  const struct {
+    const char* what;
+    std::u16string in;
+    std::string out;
+  } cases[] = {
+      {"controls", std::u16string(u"a\u0001b\u0000c\u001Fd\u000Be", 9), "abcde"},
+      {"noncharacters", u"x\uFFFEy\uFFFFz", "xyz"},
+      {"lone high surrogate", u"a\xD800" u"b", "a\xEF\xBF\xBD" "b"},
+      {"lone low surrogate", u"a\xDC00", "a\xEF\xBF\xBD"},
+      {"reversed pair", u"\xDC00\xD800", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
+      {"non-ASCII", u"Gr\u00F6\u00DFe \u6587 \u20AC", "Gr\xC3\xB6\xC3\x9F" "e \xE6\x96\x87 \xE2\x82\xAC"},
+      {"C1 controls are allowed", u"\u0085\u009F", "\xC2\x85\xC2\x9F"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DomDocument doc;
+    DomNode* root = doc.CreateElement(u"r", u"");
+    doc.AppendChild(doc.Root(), *root);
+    root->SetAttribute(u"v", c.in);
+    root->SetText(c.in);
+    const std::string out = Save(doc);
+    EXPECT_EQ(out, "<r v=\"" + c.out + "\">" + c.out + "</r>");
+    const Reading back = Read(out);
+    EXPECT_TRUE(back.ok) << out;
+    EXPECT_EQ(back.text, c.out);
+  }
+}
+
+TEST(DomWriter, CommentsAndInstructionsStayWellFormed) {
+  DomDocument doc;
+  doc.AppendChild(doc.Root(), *doc.CreateProcessingInstruction(u"xml", u"version='1.0'"));
+  doc.AppendChild(doc.Root(), *doc.CreateComment(u"a--b-"));
+  DomNode* root = doc.CreateElement(u"r", u"");
+  doc.AppendChild(doc.Root(), *root);
+  doc.AppendChild(*root, *doc.CreateProcessingInstruction(u"pi", u"x?>y"));
+  const std::string out = Save(doc);
+  EXPECT_EQ(out, "<?xml version='1.0'?>\r\n<!--a- -b- -->\r\n<r><?pi x? >y?></r>");
+  EXPECT_TRUE(Read(out).ok);
+}
+
+TEST(DomWriter, DeclaresNamespacesOnlyWhereScopeLacksThem) {
+  const std::u16string w = u"urn:w";
+  DomDocument doc;
+  DomNode* root = doc.CreateElement(u"w:root", w);
+  doc.AppendChild(doc.Root(), *root);
+  DomNode* same = doc.CreateElement(u"w:same", w);
+  DomNode* other = doc.CreateElement(u"w:other", u"urn:other");  // same prefix, other URI
+  DomNode* plain = doc.CreateElement(u"plain", u"urn:default");
+  DomNode* none = doc.CreateElement(u"none", u"");  // must leave the default namespace
+  DomNode* xmlAttr = doc.CreateElement(u"w:x", w);
+  xmlAttr->SetAttribute(u"xml:space", u"preserve");
+  xmlAttr->SetAttribute(u"r:id", u"rId1", u"urn:r");
+  doc.AppendChild(*root, *same);
+  doc.AppendChild(*root, *other);
+  doc.AppendChild(*root, *plain);
+  doc.AppendChild(*plain, *none);
+  doc.AppendChild(*root, *xmlAttr);
+  const std::string out = Save(doc);
+  EXPECT_EQ(out,
+            "<w:root xmlns:w=\"urn:w\"><w:same/><w:other xmlns:w=\"urn:other\"/>"
+            "<plain xmlns=\"urn:default\"><none xmlns=\"\"/></plain>"
+            "<w:x xmlns:r=\"urn:r\" xml:space=\"preserve\" r:id=\"rId1\"/></w:root>");
+  const Reading back = Read(out);
+  ASSERT_TRUE(back.ok);
+  EXPECT_EQ(back.elements, (std::vector<std::string>{"urn:w|root", "urn:w|same", "urn:other|other",
+                                                      "urn:default|plain", "none", "urn:w|x"}));
+}
+
+TEST(DomDocument, ReplacesAnAttributeInPlaceAndMovesNodesOnAppend) {
+  DomDocument doc;
+  DomNode* root = doc.CreateElement(u"r", u"");
+  doc.AppendChild(doc.Root(), *root);
+  root->SetAttribute(u"a", u"1");
+  root->SetAttribute(u"b", u"2");
+  root->SetAttribute(u"a", u"3");
+  ASSERT_EQ(root->AttributeCount(), 2u);
+  EXPECT_EQ(root->AttributeName(0), u"a");
+  EXPECT_EQ(root->AttributeValue(0), u"3");
+  EXPECT_EQ(*root->FindAttribute(u"b"), u"2");
+  EXPECT_EQ(root->FindAttribute(u"c"), nullptr);
+
+  DomNode* x = doc.CreateElement(u"p:x", u"urn:p");
+  DomNode* y = doc.CreateElement(u"y", u"");
+  doc.AppendChild(*root, *x);
+  doc.AppendChild(*root, *y);
+  doc.AppendChild(*y, *x);  // moves
+  EXPECT_EQ(root->ChildCount(), 1u);
+  EXPECT_EQ(x->Parent(), y);
+  EXPECT_EQ(x->Prefix(), u"p");
+  EXPECT_EQ(x->LocalName(), u"x");
+  EXPECT_THROW(doc.AppendChild(*x, *root), kw::exception);  // a cycle
+  DomDocument otherDoc;
+  EXPECT_THROW(doc.AppendChild(*root, *otherDoc.CreateElement(u"z", u"")), kw::exception);
+
+  x->SetText(u"one");
+  doc.AppendChild(*x, *doc.CreateText(u" two"));
+  EXPECT_EQ(root->Text(), u"one two");
+  doc.Release(y);
+  EXPECT_EQ(root->ChildCount(), 0u);
+  EXPECT_EQ(Save(doc), "<r a=\"3\" b=\"2\"/>");
+}
+
+TEST(DomDocument, ReleasedNodesAreReused) {
+  DomDocument doc;
+  DomNode* root = doc.CreateElement(u"r", u"");
+  doc.AppendChild(doc.Root(), *root);
+  DomNode* deep = root;
+  for (int i = 0; i < 100000; ++i) {
+    DomNode* c = doc.CreateElement(u"c", u"");
+    doc.AppendChild(*deep, *c);
+    deep = c;
+  }
+  doc.Release(root->FirstChild());
+  DomNode* again = doc.CreateElement(u"n", u"");
+  doc.AppendChild(*root, *again);
+  EXPECT_EQ(Save(doc), "<r><n/></r>");
+}
+
+}  // namespace
+}  // namespace kw

@@ -1,0 +1,169 @@
+// The writer tree: indentation, dropping empty containers, namespace URIs and declarations,
+// finishing and freeing deep trees.
+#include "xml/wml_dom_tree.h"
+
+#include <gtest/gtest.h>
+
+#include "frame/error.h"
+
+#include <string>
+
+#include "xml/dom_attributes.h"
+
+namespace kw {
+namespace {
+
+const std::string kDeclaration = "<?xml version='1.0' encoding='UTF-8' standalone='yes'?>\r\n";
+const std::string kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+
+std::string Saved(CWmlDomTree& tree) {
+  std::string out;
+  SaveDomToStream(tree, out);
+  return out;
+}
+
+TEST(WmlDomTree, IndentsOneLinePerElementWithOneTabPerLevel) {
+  for (bool declareOnRoot : {true, false}) {
+    SCOPED_TRACE(declareOnRoot ? "declared on the root" : "declared on save");
+    CWmlDomTree tree(nullptr);
+    if (declareOnRoot) {
+      tree.CreateRootElement(El::document, u"w", NamespaceUri(Ns::WordMain), {Ns::WordMain});
+    } else {
+      tree.CreateRootElement(El::document, u"w", NamespaceUri(Ns::WordMain), {});
+    }
+    AppendElement(&tree, El::background, u"w");
+    CWmlDomNode* b = AppendElement(&tree, El::body, u"w");
+    AppendElement(b, El::p, u"w");
+    FinishAndFreeTree(&tree);
+    EXPECT_EQ(Saved(tree), kDeclaration + "<w:document xmlns:w=\"" + kW +
+                               "\">\n\t<w:background/>\n\t<w:body>\n\t\t<w:p/>\n\t</w:body>\n</w:document>");
+  }
+}
+
+TEST(WmlDomTree, ContentTypesRootGetsItsDefaultNamespaceOnSave) {
+  CWmlDomTree tree(nullptr);
+  tree.CreateRootElement(Id(El::Types), u"", NamespaceUri(Ns::ContentTypes));
+  CWmlDomNode* d = AppendElement(&tree, El::Default);
+  SetAttributeString(ElementOf(d), At::Extension, u"rels");
+  SetAttributeString(ElementOf(d), At::ContentType, u"application/vnd.openxmlformats-package.relationships+xml");
+  FinishAndFreeTree(&tree);
+  EXPECT_EQ(Saved(tree), kDeclaration +
+                             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">\n"
+                             "\t<Default Extension=\"rels\" "
+                             "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>\n"
+                             "</Types>");
+}
+
+TEST(WmlDomTree, ANamespaceNotDeclaredInScopeIsDeclaredWhereItIsUsed) {
+  CWmlDomTree tree(nullptr);
+  tree.CreateRootElement(El::document, u"w", NamespaceUri(Ns::WordMain), {Ns::WordMain, Ns::Relationships},
+                         u"w14 w15");
+  CWmlDomNode* drawing = AppendElement(&tree, El::drawing, u"w");
+  CWmlDomNode* graphic = AppendElement(drawing, El::graphic, u"a", NamespaceUri(Ns::DrawingMain));
+  CWmlDomNode* data = AppendElement(graphic, El::graphicData, u"a");  // inherits the a: namespace
+  SetPrefixedAttributeString(ElementOf(data), At::id, u"r", u"rId00001");
+  FinishAndFreeTree(&tree);
+  const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+  EXPECT_EQ(Saved(tree),
+            kDeclaration +
+                "<w:document xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" xmlns:w=\"" +
+                kW + "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+                "mc:Ignorable=\"w14 w15\">\n"
+                "\t<w:drawing>\n\t\t<a:graphic xmlns:a=\"" +
+                a + "\">\n\t\t\t<a:graphicData r:id=\"rId00001\"/>\n\t\t</a:graphic>\n\t</w:drawing>\n</w:document>");
+}
+
+TEST(WmlDomTree, AnEmptyContainerIsDroppedEvenWithAttributes) {
+  CWmlDomTree tree(nullptr);
+  tree.CreateRootElement(El::document, u"w", NamespaceUri(Ns::WordMain), {Ns::WordMain});
+  CWmlDomNode* p = AppendElement(&tree, El::p, u"w");
+  CWmlDomNode* pPr = AppendElement(p, El::pPr, u"w");
+  SetAttributeInt(ElementOf(pPr), u"w:x", 1);
+  EXPECT_EQ(DiscardEmptyElement(pPr), nullptr);
+  CWmlDomNode* rPr = AppendElement(p, El::rPr, u"w");
+  AppendElement(rPr, El::b, u"w");
+  EXPECT_EQ(DiscardEmptyElement(rPr), rPr);
+  EXPECT_EQ(DiscardEmptyElement(&tree), &tree);  // the top of a tree is never dropped
+  CWmlDomNode* t = AppendElement(p, El::t, u"w");
+  SetElementText(t, u"only text");
+  EXPECT_EQ(DiscardEmptyElement(t), nullptr);  // text does not count as a child
+  EXPECT_EQ(p->CountChildren(), 1u);
+  FinishAndFreeTree(&tree);
+  EXPECT_EQ(Saved(tree), kDeclaration + "<w:document xmlns:w=\"" + kW +
+                             "\">\n\t<w:p>\n\t\t<w:rPr>\n\t\t\t<w:b/>\n\t\t</w:rPr>\n\t</w:p>\n</w:document>");
+}
+
+TEST(WmlDomTree, FinishingTwiceChangesNothing) {
+  CWmlDomTree tree(nullptr);
+  tree.CreateRootElement(El::document, u"w", NamespaceUri(Ns::WordMain), {Ns::WordMain});
+  CWmlDomNode* body = AppendElement(&tree, El::body, u"w");
+  SetElementIntegerText(AppendElement(body, El::t, u"w"), -42);
+  FinishAndFreeTree(&tree);
+  const std::string once = Saved(tree);
+  FinishAndFreeTree(&tree);
+  FinishSubtree(&tree, true);
+  EXPECT_EQ(Saved(tree), once);
+  EXPECT_NE(once.find("<w:t>-42</w:t>"), std::string::npos);
+  EXPECT_TRUE(tree.Closed());
+}
+
+TEST(WmlDomTree, IndentationStopsAt254Tabs) {
+  CWmlDomTree tree(nullptr);
+  tree.CreateRootElement(El::document, u"w", NamespaceUri(Ns::WordMain), {Ns::WordMain});
+  CWmlDomNode* node = &tree;
+  for (int i = 0; i < 300; ++i) node = AppendElement(node, El::sdt, u"w");
+  EXPECT_EQ(node->Depth(), 300u);
+  FinishAndFreeTree(&tree);
+  const std::string out = Saved(tree);
+  EXPECT_NE(out.find("\n" + std::string(254, '\t') + "<w:sdt/>"), std::string::npos);
+  EXPECT_EQ(out.find(std::string(255, '\t')), std::string::npos);
+  EXPECT_EQ(IndentationText(0), u"\n");
+}
+
+TEST(WmlDomTree, VeryDeepTreesAreFinishedSavedAndFreedWithoutRecursion) {
+  for (bool finish : {true, false}) {
+    CWmlDomTree tree(nullptr);
+    tree.CreateRootElement(El::document, u"w", NamespaceUri(Ns::WordMain), {Ns::WordMain});
+    CWmlDomNode* node = &tree;
+    for (int i = 0; i < 200000; ++i) node = AppendElement(node, El::sdt, u"w");
+    if (finish) {
+      FinishAndFreeTree(&tree);
+      EXPECT_GT(Saved(tree).size(), 200000u * 9);
+    }
+    // Unfinished, the tree and its nodes are freed when it goes.
+  }
+}
+
+TEST(WmlDomTree, OwningPartPassesToEveryNode) {
+  auto* part = reinterpret_cast<CWmlPackagePart*>(uintptr_t{0x1000});
+  auto tree = CreatePartDomTree(part);
+  tree->CreateRootElement(El::hdr, u"w", NamespaceUri(Ns::WordMain), {Ns::WordMain});
+  CWmlDomNode* p = AppendElement(tree.get(), El::p, u"w");
+  EXPECT_EQ(AppendElement(p, El::r, u"w")->OwningPart(), part);
+  EXPECT_EQ(AppendElement(nullptr, El::r, u"w"), nullptr);
+  EXPECT_THROW(AppendElement(p, 536, u"w"), kw::exception);
+  EXPECT_THROW(tree->CreateRootElement(El::hdr, u"w", NamespaceUri(Ns::WordMain), {}), kw::exception);
+}
+
+TEST(WmlDomTree, DocumentBuiltDirectlyOnNodes) {
+  auto document = CreateDomDocument();
+  WriteXmlDeclaration(*document);
+  const Ns declarations[] = {Ns::StrictDrawingMain, Ns::StrictWordprocessingDrawing};
+  DomNode* root = CreateRootElementNode(*document, Id(El::document), u"w", NamespaceUri(Ns::StrictWordMain),
+                                        declarations);
+  AppendDomChild(&document->Root(), root);
+  DomNode* wsp = AppendElementToNode(*document, root, El::wsp, u"wp", NamespaceUri(Ns::StrictWordprocessingDrawing));
+  DomNode* spPr = AppendElementToNode(*document, wsp, El::spPr, u"wp");
+  EXPECT_EQ(spPr->NamespaceUri(), NamespaceUri(Ns::StrictWordprocessingDrawing));
+  AppendDomChild(nullptr, spPr);
+  std::string out;
+  document->Save(out);
+  EXPECT_EQ(out, kDeclaration +
+                     "<w:document xmlns:w=\"http://purl.oclc.org/ooxml/wordprocessingml/main\" "
+                     "xmlns:a=\"http://purl.oclc.org/ooxml/drawingml/main\" "
+                     "xmlns:wp=\"http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing\"><wp:wsp><wp:spPr/></wp:wsp>"
+                     "</w:document>");
+}
+
+}  // namespace
+}  // namespace kw

@@ -1,0 +1,227 @@
+// The document tree: node pool, interned names, linking and unlinking.
+#include "xml/dom_document.h"
+
+#include "frame/error.h"
+#include "xml/dom_writer.h"
+
+namespace kw {
+
+namespace {
+const std::u16string kEmpty;
+}  // namespace
+
+const std::u16string& DomNode::Name() const noexcept { return m_document->String(m_name); }
+
+const std::u16string& DomNode::NamespaceUri() const noexcept { return m_document->String(m_uri); }
+
+std::u16string_view DomNode::Prefix() const noexcept {
+  if (m_type != DomNodeType::kElement) return {};
+  std::u16string_view name = Name();
+  const size_t colon = name.find(u':');
+  return colon == std::u16string_view::npos ? std::u16string_view() : name.substr(0, colon);
+}
+
+std::u16string_view DomNode::LocalName() const noexcept {
+  if (m_type != DomNodeType::kElement) return {};
+  std::u16string_view name = Name();
+  const size_t colon = name.find(u':');
+  return colon == std::u16string_view::npos ? name : name.substr(colon + 1);
+}
+
+size_t DomNode::ChildCount() const noexcept {
+  size_t n = 0;
+  for (const DomNode* c = m_first; c; c = c->m_next) ++n;
+  return n;
+}
+
+const std::u16string& DomNode::AttributeName(size_t i) const noexcept {
+  return m_document->String(m_attributes[i].name);
+}
+
+std::u16string_view DomNode::AttributeLocalName(size_t i) const noexcept {
+  std::u16string_view name = AttributeName(i);
+  const size_t colon = name.find(u':');
+  return colon == std::u16string_view::npos ? name : name.substr(colon + 1);
+}
+
+const std::u16string& DomNode::AttributeUri(size_t i) const noexcept {
+  return m_document->String(m_attributes[i].uri);
+}
+
+void DomNode::SetAttribute(std::u16string_view name, std::u16string_view value, std::u16string_view uri) {
+  const uint32_t nameId = m_document->Intern(name);
+  const uint32_t uriId = m_document->Intern(uri);
+  for (Attribute& a : m_attributes) {
+    if (a.name == nameId) {
+      a.value.assign(value);
+      a.uri = uriId;
+      return;
+    }
+  }
+  m_attributes.push_back(Attribute{nameId, uriId, std::u16string(value)});
+}
+
+const std::u16string* DomNode::FindAttribute(std::u16string_view name) const noexcept {
+  for (const Attribute& a : m_attributes) {
+    if (m_document->String(a.name) == name) return &a.value;
+  }
+  return nullptr;
+}
+
+void DomNode::SetText(std::u16string_view text) {
+  while (m_first) m_document->Release(m_first);
+  if (!text.empty()) m_document->AppendChild(*this, *m_document->CreateText(text));
+}
+
+std::u16string DomNode::Text() const {
+  std::u16string text;
+  const DomNode* node = m_first;
+  while (node) {
+    if (node->m_type == DomNodeType::kText) text += node->m_value;
+    if (node->m_first) {
+      node = node->m_first;
+      continue;
+    }
+    while (node && node != this && !node->m_next) node = node->m_parent;
+    if (!node || node == this) break;
+    node = node->m_next;
+  }
+  return text;
+}
+
+DomDocument::DomDocument() {
+  m_strings.emplace_back();
+  m_stringIds.emplace(std::u16string_view(m_strings.front()), 0);
+  m_root = NewNode(DomNodeType::kDocument);
+}
+
+DomDocument::~DomDocument() = default;
+
+uint32_t DomDocument::Intern(std::u16string_view text) {
+  auto it = m_stringIds.find(text);
+  if (it != m_stringIds.end()) return it->second;
+  const auto id = static_cast<uint32_t>(m_strings.size());
+  m_strings.emplace_back(text);
+  m_stringIds.emplace(std::u16string_view(m_strings.back()), id);
+  return id;
+}
+
+DomNode* DomDocument::NewNode(DomNodeType type) {
+  if (!m_freeNodes.empty()) {
+    DomNode* node = m_freeNodes.back();
+    m_freeNodes.pop_back();
+    *node = DomNode(this, type);
+    return node;
+  }
+  return &m_nodes.emplace_back(DomNode(this, type));
+}
+
+DomNode* DomDocument::DocumentElement() const noexcept {
+  for (DomNode* c = m_root->m_first; c; c = c->m_next) {
+    if (c->m_type == DomNodeType::kElement) return c;
+  }
+  return nullptr;
+}
+
+DomNode* DomDocument::CreateElement(std::u16string_view qualifiedName, std::u16string_view namespaceUri) {
+  DomNode* node = NewNode(DomNodeType::kElement);
+  node->m_name = Intern(qualifiedName);
+  node->m_uri = Intern(namespaceUri);
+  return node;
+}
+
+DomNode* DomDocument::CreateText(std::u16string_view text) {
+  DomNode* node = NewNode(DomNodeType::kText);
+  node->m_value.assign(text);
+  return node;
+}
+
+DomNode* DomDocument::CreateComment(std::u16string_view text) {
+  DomNode* node = NewNode(DomNodeType::kComment);
+  node->m_value.assign(text);
+  return node;
+}
+
+DomNode* DomDocument::CreateProcessingInstruction(std::u16string_view target, std::u16string_view data) {
+  DomNode* node = NewNode(DomNodeType::kProcessingInstruction);
+  node->m_name = Intern(target);
+  node->m_value.assign(data);
+  return node;
+}
+
+void DomDocument::AppendChild(DomNode& parent, DomNode& child) {
+  if (parent.m_document != this || child.m_document != this || child.m_type == DomNodeType::kDocument ||
+      parent.m_free || child.m_free) {
+    ThrowError(err::kInternal);
+  }
+  for (const DomNode* a = &parent; a; a = a->m_parent) {
+    if (a == &child) ThrowError(err::kInternal);  // would make a cycle
+  }
+  Detach(child);
+  child.m_parent = &parent;
+  child.m_previous = parent.m_last;
+  if (parent.m_last) {
+    parent.m_last->m_next = &child;
+  } else {
+    parent.m_first = &child;
+  }
+  parent.m_last = &child;
+}
+
+void DomDocument::Detach(DomNode& node) noexcept {
+  DomNode* parent = node.m_parent;
+  if (!parent) return;
+  if (node.m_previous) {
+    node.m_previous->m_next = node.m_next;
+  } else {
+    parent->m_first = node.m_next;
+  }
+  if (node.m_next) {
+    node.m_next->m_previous = node.m_previous;
+  } else {
+    parent->m_last = node.m_previous;
+  }
+  node.m_parent = node.m_next = node.m_previous = nullptr;
+}
+
+void DomDocument::Release(DomNode* node) noexcept {
+  if (!node || node == m_root || node->m_free) return;
+  Detach(*node);
+  // Iteratively: a deep subtree must not recurse.
+  std::vector<DomNode*> pending{node};
+  while (!pending.empty()) {
+    DomNode* n = pending.back();
+    pending.pop_back();
+    for (DomNode* c = n->m_first; c; c = c->m_next) pending.push_back(c);
+    n->m_first = n->m_last = n->m_next = n->m_previous = n->m_parent = nullptr;
+    n->m_value.clear();
+    n->m_value.shrink_to_fit();
+    n->m_attributes.clear();
+    n->m_attributes.shrink_to_fit();
+    n->m_free = true;
+    m_freeNodes.push_back(n);
+  }
+}
+
+void DomDocument::Save(std::string& out) const {
+  out.clear();
+  DomWriter writer(out);
+  bool first = true;
+  for (const DomNode* c = m_root->FirstChild(); c; c = c->NextSibling()) {
+    if (!first) out += "\r\n";
+    writer.WriteNode(*c);
+    first = false;
+  }
+}
+
+void DomDocument::SaveNode(const DomNode& node, std::string& out) const {
+  if (&node == m_root) {
+    Save(out);
+    return;
+  }
+  out.clear();
+  DomWriter writer(out);
+  writer.WriteNode(node);
+}
+
+}  // namespace kw

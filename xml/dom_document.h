@@ -1,0 +1,130 @@
+// A small XML document tree: elements (qualified name, namespace URI, attributes in
+// insertion order), text, comments and processing instructions, saved as UTF-8. It is what
+// the writer trees build on, and what stored XML can be loaded into.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace kw {
+
+class DomDocument;
+
+enum class DomNodeType : uint8_t { kDocument, kElement, kText, kComment, kProcessingInstruction };
+
+class DomNode {
+ public:
+  struct Attribute {
+    uint32_t name;   // interned qualified name
+    uint32_t uri;    // interned namespace URI (0: none recorded)
+    std::u16string value;
+  };
+
+  DomNodeType Type() const noexcept { return m_type; }
+  bool IsElement() const noexcept { return m_type == DomNodeType::kElement; }
+  DomDocument& Document() const noexcept { return *m_document; }
+
+  // Elements: the qualified name; processing instructions: the target; else empty.
+  const std::u16string& Name() const noexcept;
+  std::u16string_view Prefix() const noexcept;     // before the ":" of the name, or empty
+  std::u16string_view LocalName() const noexcept;  // elements only; empty for other nodes
+  const std::u16string& NamespaceUri() const noexcept;
+  // Text and comment content; the data of a processing instruction.
+  const std::u16string& Value() const noexcept { return m_value; }
+
+  DomNode* Parent() const noexcept { return m_parent; }
+  DomNode* FirstChild() const noexcept { return m_first; }
+  DomNode* LastChild() const noexcept { return m_last; }
+  DomNode* NextSibling() const noexcept { return m_next; }
+  DomNode* PreviousSibling() const noexcept { return m_previous; }
+  bool HasChildNodes() const noexcept { return m_first != nullptr; }
+  size_t ChildCount() const noexcept;
+
+  // Attributes in insertion order. Setting a name that is already there replaces its value
+  // in place, as a DOM does.
+  size_t AttributeCount() const noexcept { return m_attributes.size(); }
+  const std::u16string& AttributeName(size_t i) const noexcept;
+  std::u16string_view AttributeLocalName(size_t i) const noexcept;
+  const std::u16string& AttributeUri(size_t i) const noexcept;
+  const std::u16string& AttributeValue(size_t i) const noexcept { return m_attributes[i].value; }
+  void SetAttribute(std::u16string_view name, std::u16string_view value, std::u16string_view uri = {});
+  // The value of the attribute of that qualified name, or null.
+  const std::u16string* FindAttribute(std::u16string_view name) const noexcept;
+
+  // Replaces the children by one text node holding `text` (none for an empty text).
+  void SetText(std::u16string_view text);
+  // The text of all text descendants in document order.
+  std::u16string Text() const;
+
+ private:
+  friend class DomDocument;
+  DomNode(DomDocument* document, DomNodeType type) noexcept : m_document(document), m_type(type) {}
+
+  DomDocument* m_document;
+  DomNode* m_parent = nullptr;
+  DomNode* m_first = nullptr;
+  DomNode* m_last = nullptr;
+  DomNode* m_next = nullptr;
+  DomNode* m_previous = nullptr;
+  uint32_t m_name = 0;
+  uint32_t m_uri = 0;
+  DomNodeType m_type;
+  bool m_free = false;
+  std::u16string m_value;
+  std::vector<Attribute> m_attributes;
+};
+
+class DomDocument {
+ public:
+  DomDocument();
+  DomDocument(const DomDocument&) = delete;
+  DomDocument& operator=(const DomDocument&) = delete;
+  ~DomDocument();
+
+  // The document node: its children are the declaration, the document element, and any
+  // top-level comments and processing instructions.
+  DomNode& Root() noexcept { return *m_root; }
+  const DomNode& Root() const noexcept { return *m_root; }
+  // The first element child of the document node, or null.
+  DomNode* DocumentElement() const noexcept;
+
+  // New nodes belong to the document but stand outside the tree until appended.
+  DomNode* CreateElement(std::u16string_view qualifiedName, std::u16string_view namespaceUri);
+  DomNode* CreateText(std::u16string_view text);
+  DomNode* CreateComment(std::u16string_view text);
+  DomNode* CreateProcessingInstruction(std::u16string_view target, std::u16string_view data);
+
+  // Makes `child` the last child of `parent`, taking it from where it stood. A child from
+  // another document, the document node, or an ancestor of `parent` raises err::kInternal.
+  void AppendChild(DomNode& parent, DomNode& child);
+  // Takes a node out of the tree; it stays owned by the document.
+  void Detach(DomNode& node) noexcept;
+  // Detaches a node and gives it and its subtree back to the document for reuse.
+  void Release(DomNode* node) noexcept;
+
+  // UTF-8 text of the whole document. A namespace declaration is added where an element's
+  // namespace is not declared in scope; characters XML 1.0 cannot carry are not written
+  // (a lone surrogate becomes U+FFFD).
+  void Save(std::string& out) const;
+  // The same for one subtree, without anything around it.
+  void SaveNode(const DomNode& node, std::string& out) const;
+
+  // Interned strings (names and URIs); id 0 is the empty string.
+  uint32_t Intern(std::u16string_view text);
+  const std::u16string& String(uint32_t id) const noexcept { return m_strings[id]; }
+
+ private:
+  DomNode* NewNode(DomNodeType type);
+
+  std::deque<DomNode> m_nodes;
+  std::vector<DomNode*> m_freeNodes;
+  std::deque<std::u16string> m_strings;  // stable addresses for the views in m_stringIds
+  std::unordered_map<std::u16string_view, uint32_t> m_stringIds;
+  DomNode* m_root;
+};
+
+}  // namespace kw

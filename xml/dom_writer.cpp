@@ -1,0 +1,256 @@
+// Serialising document nodes as UTF-8 XML.
+#include "xml/dom_writer.h"
+
+#include <cstdint>
+
+namespace kw {
+namespace {
+
+constexpr std::u16string_view kXmlPrefix = u"xml";
+constexpr std::u16string_view kXmlNamespace = u"http://www.w3.org/XML/1998/namespace";
+constexpr std::u16string_view kXmlnsPrefix = u"xmlns";
+
+enum class Escape { kNone, kText, kAttribute };
+
+void PutCodePoint(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+void Append(std::string& out, std::u16string_view text, Escape escape) {
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t c = text[i];
+    if (c < 0x80) {
+      if (c >= 0x20) {
+        if (escape != Escape::kNone) {
+          if (c == u'&') {
+            out += "&amp;";
+            continue;
+          }
+          if (c == u'<') {
+            out += "&lt;";
+            continue;
+          }
+          if (c == u'>') {
+            out += "&gt;";
+            continue;
+          }
+          if (c == u'"' && escape == Escape::kAttribute) {
+            out += "&quot;";
+            continue;
+          }
+        }
+        out.push_back(static_cast<char>(c));
+      } else if (c == u'\t' || c == u'\n') {
+        // In an attribute value a parser would normalise them to spaces.
+        if (escape == Escape::kAttribute) {
+          out += c == u'\t' ? "&#9;" : "&#10;";
+        } else {
+          out.push_back(static_cast<char>(c));
+        }
+      } else if (c == u'\r') {
+        // A raw CR would be read back as a line feed.
+        if (escape != Escape::kNone) {
+          out += "&#13;";
+        } else {
+          out.push_back('\r');
+        }
+      }
+      // Any other control character cannot be carried by XML 1.0, not even as a reference.
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      PutCodePoint(out, 0x10000 + ((uint32_t{c} - 0xD800) << 10) + (uint32_t{text[i + 1]} - 0xDC00));
+      ++i;
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      PutCodePoint(out, 0xFFFD);
+      continue;
+    }
+    if (c == 0xFFFE || c == 0xFFFF) continue;
+    PutCodePoint(out, c);
+  }
+}
+
+// Comment text may not hold "--" nor end with "-"; a processing instruction may not hold "?>".
+std::u16string SafeComment(std::u16string_view text) {
+  std::u16string safe;
+  for (char16_t c : text) {
+    if (c == u'-' && !safe.empty() && safe.back() == u'-') safe.push_back(u' ');
+    safe.push_back(c);
+  }
+  if (!safe.empty() && safe.back() == u'-') safe.push_back(u' ');
+  return safe;
+}
+
+std::u16string SafeInstruction(std::u16string_view data) {
+  std::u16string safe;
+  for (char16_t c : data) {
+    if (c == u'>' && !safe.empty() && safe.back() == u'?') safe.push_back(u' ');
+    safe.push_back(c);
+  }
+  return safe;
+}
+
+std::u16string_view PrefixOf(std::u16string_view qualifiedName) {
+  const size_t colon = qualifiedName.find(u':');
+  return colon == std::u16string_view::npos ? std::u16string_view() : qualifiedName.substr(0, colon);
+}
+
+}  // namespace
+
+void DomWriter::AppendText(std::string& out, std::u16string_view text) { Append(out, text, Escape::kText); }
+void DomWriter::AppendAttributeValue(std::string& out, std::u16string_view value) {
+  Append(out, value, Escape::kAttribute);
+}
+void DomWriter::AppendUtf8(std::string& out, std::u16string_view text) { Append(out, text, Escape::kNone); }
+
+std::u16string_view DomWriter::LookupPrefix(std::u16string_view prefix) const noexcept {
+  for (size_t i = m_bindings.size(); i-- > 0;) {
+    if (m_bindings[i].prefix == prefix) return m_bindings[i].uri;
+  }
+  return prefix == kXmlPrefix ? kXmlNamespace : std::u16string_view();
+}
+
+void DomWriter::Declare(std::u16string_view prefix, std::u16string_view uri) {
+  m_out += prefix.empty() ? " xmlns" : " xmlns:";
+  AppendUtf8(m_out, prefix);
+  m_out += "=\"";
+  AppendAttributeValue(m_out, uri);
+  m_out += '"';
+  m_bindings.push_back({prefix, uri});
+}
+
+void DomWriter::OpenElement(const DomNode& element) {
+  m_out += '<';
+  AppendUtf8(m_out, element.Name());
+  m_scopeStarts.push_back(m_bindings.size());
+
+  // The element's own declarations come into scope first.
+  const size_t count = element.AttributeCount();
+  for (size_t i = 0; i < count; ++i) {
+    std::u16string_view name = element.AttributeName(i);
+    if (name == kXmlnsPrefix) {
+      m_bindings.push_back({std::u16string_view(), element.AttributeValue(i)});
+    } else if (name.size() > 6 && name.starts_with(u"xmlns:")) {
+      m_bindings.push_back({name.substr(6), element.AttributeValue(i)});
+    }
+  }
+  auto declares = [&](std::u16string_view prefix) {
+    for (size_t i = m_scopeStarts.back(); i < m_bindings.size(); ++i) {
+      if (m_bindings[i].prefix == prefix) return true;
+    }
+    return false;
+  };
+
+  // Namespace fix-up: bind the element's prefix (or the default namespace) to its URI when
+  // nothing in scope does, as a DOM does on save.
+  const std::u16string_view prefix = element.Prefix();
+  const std::u16string_view uri = element.NamespaceUri();
+  if (prefix != kXmlPrefix && prefix != kXmlnsPrefix && !declares(prefix)) {
+    if (!uri.empty()) {
+      if (LookupPrefix(prefix) != uri) Declare(prefix, uri);
+    } else if (prefix.empty() && !LookupPrefix(prefix).empty()) {
+      Declare(prefix, uri);  // xmlns="": the element stands in no namespace
+    }
+  }
+  // Prefixed attributes that carry their URI (loaded documents) get their binding too.
+  for (size_t i = 0; i < count; ++i) {
+    const std::u16string_view attrUri = element.AttributeUri(i);
+    if (attrUri.empty()) continue;
+    const std::u16string_view attrPrefix = PrefixOf(element.AttributeName(i));
+    if (attrPrefix.empty() || attrPrefix == kXmlPrefix || attrPrefix == kXmlnsPrefix) continue;
+    if (!declares(attrPrefix) && LookupPrefix(attrPrefix) != attrUri) Declare(attrPrefix, attrUri);
+  }
+
+  for (size_t i = 0; i < count; ++i) {
+    m_out += ' ';
+    AppendUtf8(m_out, element.AttributeName(i));
+    m_out += "=\"";
+    AppendAttributeValue(m_out, element.AttributeValue(i));
+    m_out += '"';
+  }
+  if (element.HasChildNodes()) {
+    m_out += '>';
+  } else {
+    m_out += "/>";
+    m_bindings.resize(m_scopeStarts.back());
+    m_scopeStarts.pop_back();
+  }
+}
+
+void DomWriter::CloseElement(const DomNode& element) {
+  m_out += "</";
+  AppendUtf8(m_out, element.Name());
+  m_out += '>';
+  m_bindings.resize(m_scopeStarts.back());
+  m_scopeStarts.pop_back();
+}
+
+void DomWriter::WriteLeaf(const DomNode& node) {
+  switch (node.Type()) {
+    case DomNodeType::kText:
+      AppendText(m_out, node.Value());
+      break;
+    case DomNodeType::kComment:
+      m_out += "<!--";
+      AppendUtf8(m_out, SafeComment(node.Value()));
+      m_out += "-->";
+      break;
+    case DomNodeType::kProcessingInstruction:
+      m_out += "<?";
+      AppendUtf8(m_out, node.Name());
+      if (!node.Value().empty()) {
+        m_out += ' ';
+        AppendUtf8(m_out, SafeInstruction(node.Value()));
+      }
+      m_out += "?>";
+      break;
+    case DomNodeType::kDocument:
+    case DomNodeType::kElement:
+      break;
+  }
+}
+
+void DomWriter::WriteNode(const DomNode& start) {
+  if (start.Type() == DomNodeType::kDocument) {
+    for (const DomNode* c = start.FirstChild(); c; c = c->NextSibling()) WriteNode(*c);
+    return;
+  }
+  const DomNode* node = &start;
+  while (true) {
+    if (node->IsElement()) {
+      OpenElement(*node);
+      if (node->FirstChild()) {
+        node = node->FirstChild();
+        continue;
+      }
+    } else {
+      WriteLeaf(*node);
+    }
+    // Climb to the next node in document order, closing the elements left behind.
+    while (node != &start && !node->NextSibling()) {
+      node = node->Parent();
+      CloseElement(*node);
+    }
+    if (node == &start) return;
+    node = node->NextSibling();
+  }
+}
+
+}  // namespace kw

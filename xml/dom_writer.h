@@ -1,0 +1,45 @@
+// Serialises document nodes as UTF-8 XML: exact escaping, "<x/>" for an element without
+// children, and a namespace declaration wherever an element's namespace is not in scope.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xml/dom_document.h"
+
+namespace kw {
+
+class DomWriter {
+ public:
+  explicit DomWriter(std::string& out) noexcept : m_out(out) {}
+
+  // Appends the node and its subtree (walked without recursion).
+  void WriteNode(const DomNode& node);
+
+  // UTF-16 to UTF-8 for text content: "&", "<", ">" and CR escaped. For attribute values
+  // also the quote, TAB and LF. Characters XML 1.0 cannot carry (controls other than TAB,
+  // LF and CR; U+FFFE, U+FFFF) are left out, a lone surrogate becomes U+FFFD.
+  static void AppendText(std::string& out, std::u16string_view text);
+  static void AppendAttributeValue(std::string& out, std::u16string_view value);
+  // Names and markup that needs no escaping, with the same character rules.
+  static void AppendUtf8(std::string& out, std::u16string_view text);
+
+ private:
+  struct Binding {
+    std::u16string_view prefix;
+    std::u16string_view uri;
+  };
+
+  void OpenElement(const DomNode& element);
+  void CloseElement(const DomNode& element);
+  void WriteLeaf(const DomNode& node);
+  std::u16string_view LookupPrefix(std::u16string_view prefix) const noexcept;
+  void Declare(std::u16string_view prefix, std::u16string_view uri);
+
+  std::string& m_out;
+  std::vector<Binding> m_bindings;
+  std::vector<size_t> m_scopeStarts;
+};
+
+}  // namespace kw

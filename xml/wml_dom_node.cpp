@@ -1,0 +1,173 @@
+// Writer nodes: creation, dropping, finishing into the document, freeing.
+#include "xml/wml_dom_node.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "frame/error.h"
+
+namespace kw {
+namespace {
+
+constexpr uint32_t kMaxIndentTabs = 254;
+
+std::u16string QualifiedName(std::u16string_view prefix, int32_t elementId) {
+  if (elementId < 0 || elementId >= kElementCount) ThrowError(err::kInternal);
+  const std::u16string_view name = ElementName(elementId);
+  std::u16string qualified;
+  qualified.reserve(prefix.size() + 1 + name.size());
+  if (!prefix.empty()) {
+    qualified.append(prefix);
+    qualified.push_back(u':');
+  }
+  qualified.append(name);
+  return qualified;
+}
+
+bool HasElementChild(const DomNode* element) noexcept {
+  if (!element) return false;
+  for (const DomNode* c = element->FirstChild(); c; c = c->NextSibling()) {
+    if (c->IsElement()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::u16string IndentationText(uint32_t depth) {
+  std::u16string text(1, u'\n');
+  text.append(std::min(depth, kMaxIndentTabs), u'\t');
+  return text;
+}
+
+CWmlDomNode::~CWmlDomNode() { FreeChildren(); }
+
+uint32_t CWmlDomNode::CountChildren() const noexcept {
+  uint32_t n = 0;
+  for (const CWmlDomNode* c = m_first.get(); c; c = c->m_next.get()) ++n;
+  return n;
+}
+
+void CWmlDomNode::FreeChildren() noexcept {
+  std::vector<std::unique_ptr<CWmlDomNode>> pending;
+  if (m_first) pending.push_back(std::move(m_first));
+  m_last = nullptr;
+  while (!pending.empty()) {
+    std::unique_ptr<CWmlDomNode> node = std::move(pending.back());
+    pending.pop_back();
+    if (node->m_next) pending.push_back(std::move(node->m_next));
+    if (node->m_first) pending.push_back(std::move(node->m_first));
+    node->m_last = nullptr;
+    if (!node->m_closed && node->m_element && node->m_document) node->m_document->Release(node->m_element);
+    node->m_element = nullptr;
+    // `node` goes here, childless, so its own destructor has nothing left to walk.
+  }
+}
+
+std::unique_ptr<CWmlDomNode> CWmlDomNode::Unlink() noexcept {
+  CWmlDomNode* parent = m_parent;
+  std::unique_ptr<CWmlDomNode> self;
+  if (!parent) return self;
+  if (m_previous) {
+    self = std::move(m_previous->m_next);
+    m_previous->m_next = std::move(m_next);
+    if (m_previous->m_next) m_previous->m_next->m_previous = m_previous;
+  } else {
+    self = std::move(parent->m_first);
+    parent->m_first = std::move(m_next);
+    if (parent->m_first) parent->m_first->m_previous = nullptr;
+  }
+  if (parent->m_last == this) parent->m_last = m_previous;
+  m_parent = nullptr;
+  m_previous = nullptr;
+  return self;
+}
+
+void CWmlDomNode::Close(bool last) {
+  if (m_parent) {
+    DomNode* parentElement = m_parent->m_element;
+    if (parentElement && m_element) {
+      m_document->AppendChild(*parentElement, *m_document->CreateText(IndentationText(m_depth)));
+      m_document->AppendChild(*parentElement, *m_element);
+      if (last) {
+        m_document->AppendChild(*parentElement,
+                                *m_document->CreateText(IndentationText(m_depth > 0 ? m_depth - 1 : 0)));
+      }
+    }
+  } else if (m_element && m_document) {
+    m_document->AppendChild(m_document->Root(), *m_element);
+  }
+  m_closed = true;
+}
+
+CWmlDomNode* AppendElement(CWmlDomNode* parent, int32_t elementId, std::u16string_view prefix,
+                           std::u16string_view namespaceUri) {
+  if (!parent) return nullptr;
+  const std::u16string name = QualifiedName(prefix, elementId);
+  std::u16string_view uri = namespaceUri;
+  if (uri.empty() && parent->m_element) uri = parent->m_element->NamespaceUri();
+  DomDocument* document = parent->m_document;
+  if (!document) ThrowError(err::kInternal);
+  DomNode* element = document->CreateElement(name, uri);
+  auto node = std::make_unique<CWmlDomNode>(CWmlDomNode::Key{}, parent, element, document, parent->m_part,
+                                            parent->m_depth + 1);
+  CWmlDomNode* raw = node.get();
+  raw->m_previous = parent->m_last;
+  if (parent->m_last) {
+    parent->m_last->m_next = std::move(node);
+  } else {
+    parent->m_first = std::move(node);
+  }
+  parent->m_last = raw;
+  return raw;
+}
+
+CWmlDomNode* DiscardEmptyElement(CWmlDomNode* node) {
+  if (!node || !node->m_parent || node->m_first || HasElementChild(node->m_element)) return node;
+  std::unique_ptr<CWmlDomNode> owned = node->Unlink();
+  if (!owned->m_closed && owned->m_element) owned->m_document->Release(owned->m_element);
+  owned->m_element = nullptr;
+  return nullptr;
+}
+
+void SetElementText(CWmlDomNode* node, std::u16string_view text) {
+  if (!node || !node->Element()) ThrowError(err::kInternal);
+  node->Element()->SetText(text);
+}
+
+void SetElementIntegerText(CWmlDomNode* node, int32_t value) {
+  const std::string digits = std::to_string(value);
+  SetElementText(node, std::u16string(digits.begin(), digits.end()));
+}
+
+void FinishSubtree(CWmlDomNode* node, bool last) {
+  if (!node || node->m_closed) return;
+  struct Step {
+    CWmlDomNode* node;
+    bool last;
+    bool childrenDone;
+  };
+  std::vector<Step> stack{{node, last, false}};
+  while (!stack.empty()) {
+    Step step = stack.back();
+    stack.pop_back();
+    if (step.childrenDone) {
+      step.node->Close(step.last);
+      continue;
+    }
+    stack.push_back({step.node, step.last, true});
+    // Children go on the stack last to first, so that they are finished first to last.
+    for (CWmlDomNode* c = step.node->m_last; c; c = c->m_previous) {
+      if (!c->m_closed) stack.push_back({c, c == step.node->m_last, false});
+    }
+  }
+}
+
+void FinishAndFreeTree(CWmlDomNode* node) {
+  if (!node) return;
+  FinishSubtree(node, false);
+  node->FreeChildren();
+}
+
+}  // namespace kw
