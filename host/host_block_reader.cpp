@@ -9,7 +9,6 @@
 namespace kw {
 
 namespace {
-constexpr uint32_t kOverrun = err::kInconsistentData;
 constexpr size_t kTableListIndex[3] = {static_cast<size_t>(HostBlockPart::kTableList),
                                        static_cast<size_t>(HostBlockPart::kFurtherTables),
                                        static_cast<size_t>(HostBlockPart::kTables)};
@@ -63,7 +62,7 @@ size_t HostBlockReader::SkipBlocks(size_t offset, size_t n) {
 }
 
 ByteReader HostBlockReader::At(size_t offset) const {
-  ByteReader r(m_buffer.subspan(0, m_end), kOverrun);
+  ByteReader r(m_buffer.subspan(0, m_end), m_overrunCode);
   r.Seek(offset);
   return r;
 }
@@ -71,17 +70,19 @@ ByteReader HostBlockReader::At(size_t offset) const {
 void HostBlockReader::Read(std::optional<size_t> offset, uint32_t options) {
   size_t start = offset.value_or(m_position);
   std::span<const uint8_t> buffer = m_buffer;
+  uint32_t code = m_overrunCode;
   Reset();
   m_buffer = buffer;
+  m_overrunCode = code;
   m_start = start;
 
-  ByteReader head(m_buffer, kOverrun);
+  ByteReader head(m_buffer, m_overrunCode);
   head.Seek(start);
   uint32_t lengthWord = head.U32();
   m_textLength = lengthWord & 0xFFFF;
   m_charWidth = (lengthWord >> 16) == textblk::kUtf16Marker ? 2 : 1;
   // Positions are u16: a block of 65535 characters has no place for its last paragraph end.
-  if (m_textLength > textblk::kMaxTextLength) ThrowError(kOverrun);
+  if (m_textLength > textblk::kMaxTextLength) ThrowError(m_overrunCode);
   size_t textBytes = (size_t{m_textLength} + 1) * m_charWidth;
   head.Skip(textBytes);
   m_formatHeader = head.Position();
@@ -89,7 +90,7 @@ void HostBlockReader::Read(std::optional<size_t> offset, uint32_t options) {
   for (size_t c = 0; c < 4; ++c)
     if (m_header.counts[c] == 0) ThrowError(err::kBadArgument);
   uint64_t end = uint64_t{m_formatHeader} + 4 + m_header.size;
-  if (end > m_buffer.size() || end < m_formatHeader + textblk::kFormatHeaderSize) ThrowError(kOverrun);
+  if (end > m_buffer.size() || end < m_formatHeader + textblk::kFormatHeaderSize) ThrowError(m_overrunCode);
   m_end = static_cast<size_t>(end);
 
   ByteReader r = At(m_formatHeader + textblk::kFormatHeaderSize);
@@ -126,7 +127,7 @@ void HostBlockReader::Read(std::optional<size_t> offset, uint32_t options) {
     r.Seek(entriesAt);
     for (size_t i = 0; i < n; ++i) {
       offsets.push_back(r.Position());
-      r.Skip(ObjectRecordLength(m_buffer.subspan(0, m_end), r.Position(), headSize));
+      r.Skip(ObjectRecordLength(m_buffer.subspan(0, m_end), r.Position(), headSize, m_overrunCode));
     }
     place(p, at, r.Position() - entriesAt, static_cast<uint32_t>(n));
   };
@@ -279,7 +280,7 @@ size_t HostBlockReader::PartEntries(HostBlockPart p) const {
 
 size_t HostBlockReader::Entry(HostBlockPart p, size_t i, size_t size) const {
   const PartInfo& info = m_parts[Index(p)];
-  if (!info.present || i >= info.count) ThrowError(kOverrun);
+  if (!info.present || i >= info.count) ThrowError(m_overrunCode);
   return PartEntries(p) + i * size;
 }
 
@@ -320,7 +321,7 @@ std::optional<HostParagraphFormatExt> HostBlockReader::ParagraphFormatExt(size_t
   return HostParagraphFormatExt::Read(r);
 }
 std::span<const uint8_t> HostBlockReader::InlineObject(size_t i) const {
-  if (i >= m_inlineObjects.size()) ThrowError(kOverrun);
+  if (i >= m_inlineObjects.size()) ThrowError(m_overrunCode);
   size_t at = m_inlineObjects[i];
   return m_buffer.subspan(at, ObjectRecordLength(m_buffer.subspan(0, m_end), at, recsize::kInlineHead));
 }
@@ -338,7 +339,7 @@ HostCellFormat HostBlockReader::CellFormat(size_t i) const {
   return HostCellFormat::Read(m, nullptr);
 }
 HostBlockReader::FieldData HostBlockReader::FieldDataAt(size_t i) const {
-  if (i >= m_fieldData.size()) ThrowError(kOverrun);
+  if (i >= m_fieldData.size()) ThrowError(m_overrunCode);
   ByteReader r = At(m_fieldData[i]);
   FieldData fd;
   fd.head = HostFieldDataHead::Read(r);
@@ -350,7 +351,7 @@ uint32_t HostBlockReader::TableCount(HostTableList list) const {
 }
 size_t HostBlockReader::TableOffset(HostTableList list, size_t t) const {
   const auto& v = m_tables[static_cast<size_t>(list)];
-  if (t >= v.size()) ThrowError(kOverrun);
+  if (t >= v.size()) ThrowError(m_overrunCode);
   return v[t];
 }
 HostTableHead HostBlockReader::Table(HostTableList list, size_t t) const {
@@ -359,12 +360,12 @@ HostTableHead HostBlockReader::Table(HostTableList list, size_t t) const {
 }
 HostTableCell HostBlockReader::TableCell(HostTableList list, size_t t, size_t cell) const {
   HostTableHead head = Table(list, t);
-  if (cell >= head.CellCount()) ThrowError(kOverrun);
+  if (cell >= head.CellCount()) ThrowError(m_overrunCode);
   ByteReader r = At(TableOffset(list, t) + recsize::kTableHead + cell * recsize::kTableCell);
   return HostTableCell::Read(r);
 }
 std::span<const uint8_t> HostBlockReader::PositionedObject(size_t i) const {
-  if (i >= m_positioned.size()) ThrowError(kOverrun);
+  if (i >= m_positioned.size()) ThrowError(m_overrunCode);
   size_t at = m_positioned[i];
   return m_buffer.subspan(at, ObjectRecordLength(m_buffer.subspan(0, m_end), at, recsize::kPositionedHead));
 }
@@ -374,7 +375,7 @@ uint32_t HostBlockReader::SectionRangeCount() const {
 }
 HostSectionRange HostBlockReader::SectionRange(size_t i) const {
   if (m_ownRanges) {
-    if (i >= m_ownRanges->size()) ThrowError(kOverrun);
+    if (i >= m_ownRanges->size()) ThrowError(m_overrunCode);
     return (*m_ownRanges)[i];
   }
   ByteReader r = At(Entry(HostBlockPart::kSectionRanges, i, recsize::kSectionRange));
@@ -405,7 +406,7 @@ HostMark HostBlockReader::Mark(size_t i) const {
   return HostMark::Read(r);
 }
 HostFontSpec HostBlockReader::LoadFont(size_t i) const {
-  if (i >= Count(HostCount::kFonts)) ThrowError(kOverrun);
+  if (i >= Count(HostCount::kFonts)) ThrowError(m_overrunCode);
   auto t2 = m_buffer.subspan(PartEntries(HostBlockPart::kFonts), PartBytes(HostBlockPart::kFonts));
   std::span<const uint8_t> ext;
   if (HasPart(HostBlockPart::kFontExtensions))

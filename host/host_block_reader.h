@@ -41,6 +41,8 @@ class HostBlockReader {
 
   // The buffer every later mapping is checked against (the locked host block, whole).
   void SetBuffer(std::span<const uint8_t> buffer) { m_buffer = buffer; }
+  // The code an overrun raises (2 unless the caller's container names another).
+  void SetOverrunCode(uint32_t code) { m_overrunCode = code; }
   std::span<const uint8_t> Buffer() const { return m_buffer; }
 
   // Maps the block at `offset`, or at the current position when none is given.
@@ -144,6 +146,7 @@ class HostBlockReader {
   void ConvertOneByteText();
 
   std::span<const uint8_t> m_buffer;
+  uint32_t m_overrunCode = err::kInconsistentData;
   bool m_mapped = false;
   size_t m_position = 0;
   size_t m_start = 0;
