@@ -63,22 +63,18 @@ uint8_t* SharedByteBuffer::Resize(uint32_t n, uint32_t options) {
           (kDiscardContents | kKeepSpareZeroed))
         options |= kZeroContents;
       if ((options & kShrinkToFit) && (options & (kDiscardContents | kZeroContents))) {
-        DropStorage();
         Adopt(std::make_shared<uint8_t[]>(n), n);
-        m_size = n;
       } else if (options & kShrinkToFit) {
         auto fresh = std::make_shared<uint8_t[]>(n);
         std::memcpy(fresh.get(), m_data, n);
-        const uint32_t size = m_size;
         Adopt(std::move(fresh), n);
-        m_size = size;
       } else if (options & (kKeepSpareZeroed | kZeroContents)) {
         std::memset(m_data + n, 0, m_size - n);
       }
     }
     // n >= size: nothing moves.
   } else {
-    uint64_t want = n > m_capacity ? uint64_t{n} + m_growth : n;
+    const uint64_t want = n > m_capacity ? uint64_t{n} + m_growth : n;
     const uint32_t newCapacity = static_cast<uint32_t>(std::min<uint64_t>(want, UINT32_MAX));
     uint32_t keep = 0;
     if (options & (kDiscardContents | kZeroContents)) DropStorage();
