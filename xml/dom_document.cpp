@@ -154,8 +154,12 @@ void DomDocument::AppendChild(DomNode& parent, DomNode& child) {
       parent.m_free || child.m_free) {
     ThrowError(err::kInternal);
   }
-  for (const DomNode* a = &parent; a; a = a->m_parent) {
-    if (a == &child) ThrowError(err::kInternal);  // would make a cycle
+  // Only a node with children can be an ancestor of another; new nodes skip the walk.
+  if (&child == &parent) ThrowError(err::kInternal);
+  if (child.m_first) {
+    for (const DomNode* a = parent.m_parent; a; a = a->m_parent) {
+      if (a == &child) ThrowError(err::kInternal);  // would make a cycle
+    }
   }
   Detach(child);
   child.m_parent = &parent;

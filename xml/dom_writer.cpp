@@ -30,9 +30,27 @@ void PutCodePoint(std::string& out, uint32_t c) {
   }
 }
 
+// Characters copied as they are: printable ASCII other than the markup characters, and in
+// text also TAB and LF.
+bool IsPlain(char16_t c, Escape escape) noexcept {
+  if (c >= 0x80) return false;
+  if (c < 0x20) return escape != Escape::kAttribute && (c == u'\t' || c == u'\n');
+  if (escape == Escape::kNone) return true;
+  return c != u'&' && c != u'<' && c != u'>' && (c != u'"' || escape != Escape::kAttribute);
+}
+
 void Append(std::string& out, std::u16string_view text, Escape escape) {
   const size_t n = text.size();
   for (size_t i = 0; i < n; ++i) {
+    if (IsPlain(text[i], escape)) {
+      size_t end = i + 1;
+      while (end < n && IsPlain(text[end], escape)) ++end;
+      const size_t at = out.size();
+      out.resize(at + (end - i));
+      for (size_t k = i; k < end; ++k) out[at + (k - i)] = static_cast<char>(text[k]);
+      i = end - 1;
+      continue;
+    }
     const char16_t c = text[i];
     if (c < 0x80) {
       if (c >= 0x20) {

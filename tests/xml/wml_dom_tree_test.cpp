@@ -121,14 +121,15 @@ TEST(WmlDomTree, IndentationStopsAt254Tabs) {
 }
 
 TEST(WmlDomTree, VeryDeepTreesAreFinishedSavedAndFreedWithoutRecursion) {
-  for (bool finish : {true, false}) {
+  for (int depth : {50000, 300000}) {
+    const bool finish = depth == 50000;  // the saved text of deeper trees is all indentation
     CWmlDomTree tree(nullptr);
     tree.CreateRootElement(El::document, u"w", NamespaceUri(Ns::WordMain), {Ns::WordMain});
     CWmlDomNode* node = &tree;
-    for (int i = 0; i < 200000; ++i) node = AppendElement(node, El::sdt, u"w");
+    for (int i = 0; i < depth; ++i) node = AppendElement(node, El::sdt, u"w");
     if (finish) {
       FinishAndFreeTree(&tree);
-      EXPECT_GT(Saved(tree).size(), 200000u * 9);
+      EXPECT_GT(Saved(tree).size(), static_cast<size_t>(depth) * 9);
     }
     // Unfinished, the tree and its nodes are freed when it goes.
   }
