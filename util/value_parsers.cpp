@@ -202,6 +202,17 @@ int64_t MulDiv64(int64_t a, int64_t b, int64_t c) noexcept {
   return static_cast<int64_t>(r);
 }
 
+int32_t MulDiv(int32_t a, int32_t b, int32_t c) noexcept {
+  if (c == 0) return -1;
+  const int64_t p = static_cast<int64_t>(a) * b;
+  const int64_t absC = c < 0 ? -static_cast<int64_t>(c) : c;
+  const int64_t absP = p < 0 ? -p : p;
+  int64_t q = (absP + absC / 2) / absC;
+  if ((p < 0) != (c < 0)) q = -q;
+  if (q < std::numeric_limits<int32_t>::min() || q > std::numeric_limits<int32_t>::max()) return -1;
+  return static_cast<int32_t>(q);
+}
+
 bool IsLineBorderStyle(int32_t index) noexcept {
   return std::binary_search(kLineBorderStyles.begin(), kLineBorderStyles.end(), index);
 }

@@ -46,6 +46,10 @@ bool NormalizeOnOff(std::u16string& text);
 // go through double arithmetic; a quotient beyond the i64 range saturates.
 int64_t MulDiv64(int64_t a, int64_t b, int64_t c) noexcept;
 
+// The system's 32-bit MulDiv: a x b / c rounded half away from zero; -1 when c is 0 or
+// the result does not fit in 32 bits.
+int32_t MulDiv(int32_t a, int32_t b, int32_t c) noexcept;
+
 // True for the indexes (in the sorted ST_Border table of 199 names) of the 25 styles drawn
 // as lines, whose widths are in eighths of a point rather than art borders' points.
 bool IsLineBorderStyle(int32_t index) noexcept;

@@ -160,6 +160,18 @@ TEST(MulDiv64, RoundsHalfAwayFromZero) {
   }
 }
 
+TEST(MulDiv, SystemRoundingAndFailures) {
+  EXPECT_EQ(MulDiv(5, 1000, 10), 500);
+  EXPECT_EQ(MulDiv(1, 1, 2), 1);
+  EXPECT_EQ(MulDiv(-1, 1, 2), -1);
+  EXPECT_EQ(MulDiv(1, 1, -3), 0);
+  EXPECT_EQ(MulDiv(65536, 25, 100), 16384);
+  EXPECT_EQ(MulDiv(7, 3, 0), -1);
+  EXPECT_EQ(MulDiv(0x40000000, 4, 1), -1);
+  EXPECT_EQ(MulDiv(0x40000000, 4, 2), -1);
+  EXPECT_EQ(MulDiv(0x40000000, -2, 1), -2147483647 - 1);
+}
+
 TEST(BorderStyles, LineStylesAreExactlyTheListedIndexes) {
   int count = 0;
   for (int32_t i = -1; i < 200; ++i) count += IsLineBorderStyle(i);
