@@ -13,25 +13,11 @@
 #include "docxfilter.h"
 #include "frame/global_block.h"
 #include "host/host_block_reader.h"
+#include "host/host_document.h"
 #include "host/host_settings.h"
 #include "util/unique_string_table.h"
 
 namespace kw {
-
-// One section record as parsed (offsets are into the host document block).
-struct HostParsedSection {
-  size_t offset = 0;
-  uint32_t totalSize = 0;
-  HostSectionHeader header;  // the first min(header length, 50) bytes
-  std::array<size_t, kHostStoryKindCount> storyBlock{};  // by HostStoryKind; 0 = none
-  std::array<uint16_t, kHostStoryKindCount> links{};
-  std::array<size_t, kHostStoryKindCount> objectList{};  // offset of the first record; 0 = none
-  std::array<uint16_t, kHostStoryKindCount> objectCount{};
-  HostColumnRecord columns;
-  std::vector<uint32_t> columnWidths;
-  std::vector<uint32_t> columnSpacings;
-  std::optional<HostPageBorder> pageBorder;
-};
 
 // One section state per section range of the main story.
 struct HostSectionState {
@@ -140,15 +126,8 @@ void InitExportFromHost(HostExportState& st, QxHandle hostDocument, QxFile outFi
 // The document record (page setup, title, location, styles, names, bookmarks) and the
 // section records after it.
 void ReadDocumentHeader(HostExportState& st);
-bool ValidateDocRecord(std::span<const uint8_t> record);
-// Offset (in the record) of the name list.
-size_t GetDocRecordTail(std::span<const uint8_t> record);
-void LoadNameList(std::span<const uint8_t> record, std::vector<std::u16string>& names);
-void LoadRecordStrings(std::span<const uint8_t> record, UniqueStringTable& table);
 // Style record names from `offset` of the document block; returns the offset after them.
 size_t ReadStyleRecordNames(HostExportState& st, size_t offset);
-size_t ReadSectionTable(std::vector<HostParsedSection>& sections, std::span<const uint8_t> doc, size_t offset,
-                        uint16_t count);
 // The section states of the main story.
 void ReadSectionRecords(HostExportState& st);
 

@@ -1,0 +1,290 @@
+// Validation of a host document: walks the same layout and cursor code as the readers
+// and collects every violation with its byte offset instead of stopping at the first.
+#include "host/host_document_check.h"
+
+#include <algorithm>
+
+#include "host/host_block_reader.h"
+#include "host/host_document.h"
+
+namespace kw {
+
+namespace {
+
+class Checker {
+ public:
+  explicit Checker(std::span<const uint8_t> doc) : m_doc(doc) {}
+  std::vector<HostViolation> Run();
+
+ private:
+  void Add(size_t offset, std::string message) { m_out.push_back({offset, std::move(message)}); }
+  // Maps a block; on failure records why and returns false.
+  bool Map(HostBlockReader& r, std::span<const uint8_t> buffer, size_t offset, size_t base, const char* what);
+  void CheckBlock(const HostBlockReader& r, size_t base, bool mainStory, uint32_t blockNumber);
+  void CheckRecord(std::span<const uint8_t> rec, size_t at);
+  void CheckSection(const HostParsedSection& s, uint32_t number);
+
+  std::span<const uint8_t> m_doc;
+  std::vector<HostViolation> m_out;
+  size_t m_sectionCount = 0;
+  size_t m_mainBlocksWithoutRanges = 0;
+};
+
+std::string Str(uint64_t v) { return std::to_string(v); }
+
+bool Checker::Map(HostBlockReader& r, std::span<const uint8_t> buffer, size_t offset, size_t base, const char* what) {
+  try {
+    r.SetBuffer(buffer);
+    r.Read(offset, HostBlockReader::kCollectNames);
+    return true;
+  } catch (const kw::exception& e) {
+    Add(base + offset, std::string(what) + " cannot be read (code " + Str(e.code) + ")");
+    return false;
+  }
+}
+
+void Checker::CheckBlock(const HostBlockReader& r, size_t base, bool mainStory, uint32_t blockNumber) {
+  const size_t at = base + r.Start();
+  const uint32_t L = r.TextLength();
+  const uint32_t end = L + 1;
+  auto text = r.Text();
+  const std::string where = "block at " + Str(at) + ": ";
+  // Runs: contiguous from 1 and covering the L characters.
+  uint32_t expect = 1;
+  for (size_t i = 0; i < r.RunCount(); ++i) {
+    HostRun run = r.Run(i);
+    if (run.first != expect)
+      Add(r.PartEntries(HostBlockPart::kRuns) + base + i * recsize::kRun,
+          where + "run " + Str(i + 1) + " starts at " + Str(run.first) + ", expected " + Str(expect));
+    expect = run.first + run.length;
+    if (run.fontIndex == 0 || run.fontIndex > r.Count(HostCount::kFonts))
+      Add(r.PartEntries(HostBlockPart::kRuns) + base + i * recsize::kRun,
+          where + "run " + Str(i + 1) + " names font " + Str(run.fontIndex));
+  }
+  if (expect != end && !(L == 0 && expect == 1))
+    Add(at, where + "runs end at " + Str(expect) + ", the text has " + Str(L) + " characters");
+  // Paragraphs: contiguous, covering L + 1, inner ones ending on a paragraph end.
+  expect = 1;
+  for (size_t i = 0; i < r.ParagraphCount(); ++i) {
+    HostParagraph p = r.Paragraph(i);
+    size_t pAt = r.PartEntries(HostBlockPart::kParagraphs) + base + i * recsize::kParagraph;
+    if (p.first != expect) Add(pAt, where + "paragraph " + Str(i + 1) + " starts at " + Str(p.first));
+    if (p.last < p.first || p.last > end) Add(pAt, where + "paragraph " + Str(i + 1) + " ends at " + Str(p.last));
+    else if (i + 1 < r.ParagraphCount() && text[p.last - 1] != kParagraphEnd)
+      Add(pAt, where + "paragraph " + Str(i + 1) + " does not end on U+000A");
+    if (p.formatIndex == 0 || p.formatIndex > r.Count(HostCount::kParagraphFormats))
+      Add(pAt, where + "paragraph " + Str(i + 1) + " names format " + Str(p.formatIndex));
+    expect = p.last + 1;
+  }
+  if (r.ParagraphCount() && r.Paragraph(r.ParagraphCount() - 1).last != end)
+    Add(at, where + "the last paragraph does not end at " + Str(end));
+  // Anchors: one per inline object.
+  size_t anchors = std::count_if(text.begin(), text.end(), [](char16_t c) { return IsAnchorChar(c); });
+  if (anchors != r.Count(HostCount::kInlineObjects))
+    Add(at, where + Str(anchors) + " object anchors for " + Str(r.Count(HostCount::kInlineObjects)) + " inline objects");
+  const uint32_t names = r.NameCount();
+  auto range = [&](const char* what, size_t i, uint32_t first, uint32_t last, uint16_t name) {
+    if (first < 1 || first > last || last > end)
+      Add(at, where + what + " " + Str(i + 1) + " covers " + Str(first) + ".." + Str(last));
+    if (name > names) Add(at, where + what + " " + Str(i + 1) + " names name " + Str(name));
+  };
+  for (size_t i = 0; i < r.BookmarkCount(); ++i) {
+    HostBookmark b = r.Bookmark(i);
+    range("bookmark", i, b.First(), b.Last(), b.NameIndex());
+  }
+  for (size_t i = 0; i < r.PermissionCount(); ++i) {
+    HostPermissionRange b = r.Permission(i);
+    range("editable range", i, b.First(), b.Last(), b.NameIndex());
+  }
+  for (size_t i = 0; i < r.RevisionCount(); ++i) {
+    HostRevisionMark b = r.Revision(i);
+    range("tracked change", i, b.First(), b.Last(), b.AuthorIndex());
+  }
+  for (size_t i = 0; i < r.MarkCount(); ++i) {
+    HostMark m = r.Mark(i);
+    if (m.Position() < 1 || m.Position() > end) Add(at, where + "mark " + Str(i + 1) + " at " + Str(m.Position()));
+    if (m.NameIndex() > names) Add(at, where + "mark " + Str(i + 1) + " names name " + Str(m.NameIndex()));
+  }
+  for (HostTableList list : {HostTableList::kTable6, HostTableList::kFurther, HostTableList::kMain}) {
+    for (size_t t = 0; t < r.TableCount(list); ++t) {
+      HostTableHead head = r.Table(list, t);
+      for (size_t c = 0; c < head.CellCount(); ++c) {
+        HostTableCell cell = r.TableCell(list, t, c);
+        size_t cAt = base + r.TableOffset(list, t) + recsize::kTableHead + c * recsize::kTableCell;
+        if (cell.first < 1 || cell.first > cell.last || cell.last > end)
+          Add(cAt, where + "table cell covers " + Str(cell.first) + ".." + Str(cell.last));
+        if (cell.formatIndex > r.Count(HostCount::kCellFormats))
+          Add(cAt, where + "table cell names cell format " + Str(cell.formatIndex));
+        if (cell.nameIndex > names) Add(cAt, where + "table cell names name " + Str(cell.nameIndex));
+      }
+    }
+  }
+  // Section ranges of the main story.
+  if (!mainStory) return;
+  uint32_t n = r.SectionRangeCount();
+  if (n == 0) {
+    if (blockNumber > 1) Add(at, where + "a later block of the main story has no section ranges");
+    ++m_mainBlocksWithoutRanges;
+    return;
+  }
+  expect = 1;
+  for (size_t i = 0; i < n; ++i) {
+    HostSectionRange s = r.SectionRange(i);
+    size_t sAt = base + r.PartEntries(HostBlockPart::kSectionRanges) + i * recsize::kSectionRange;
+    if (s.first != expect) Add(sAt, where + "section range " + Str(i + 1) + " starts at " + Str(s.first));
+    if (s.last == 0 || s.last < s.first || s.last > end)
+      Add(sAt, where + "section range " + Str(i + 1) + " ends at " + Str(s.last));
+    if (s.section == 0 || s.section > m_sectionCount)
+      Add(sAt, where + "section range " + Str(i + 1) + " names section " + Str(s.section) + " of " + Str(m_sectionCount));
+    expect = s.last + 1;
+  }
+}
+
+void Checker::CheckRecord(std::span<const uint8_t> rec, size_t at) {
+  if (!ValidateDocRecord(rec)) {
+    Add(at, "document record is not valid: the export ignores its styles, names and bookmarks");
+    return;
+  }
+  ByteReader hr(rec);
+  HostDocRecordHeader h = HostDocRecordHeader::Read(hr);
+  auto textEnds = [&](const char* what, size_t off, size_t bytes) {
+    if (!bytes) return;
+    bool found = false;
+    for (size_t i = 0; i + 1 < bytes && !found; i += 2) found = LoadLE16(rec.data() + off + i) == 0;
+    if (!found) Add(at + off, std::string(what) + " has no terminating zero within its length");
+  };
+  textEnds("title", h.headerSize, h.titleLength);
+  textEnds("document location", size_t{h.headerSize} + h.titleLength, h.locationLength);
+  size_t pos = size_t{h.headerSize} + h.titleLength + h.locationLength;
+  for (size_t i = 0; i < h.styleCount; ++i) {
+    uint32_t size = LoadLE32(rec.data() + pos);
+    uint32_t nameBytes = size >= docrec::kStyleNameLength + 4 ? LoadLE32(rec.data() + pos + docrec::kStyleNameLength) : 0;
+    if (size < docrec::kStyleFixedSize || uint64_t{size} < uint64_t{docrec::kStyleFixedSize} + nameBytes)
+      Add(at + pos, "style record " + Str(i + 1) + " of " + Str(size) + " bytes is shorter than its name needs");
+    pos += size;
+  }
+  std::vector<std::u16string> names;
+  try {
+    LoadNameList(rec, names);
+  } catch (const kw::exception&) {
+    Add(at + pos, "name list runs past its stated length");
+    return;
+  }
+  // The names walked must use up the stated length.
+  size_t used = 0;
+  for (const auto& n : names) used += 2 * (n.size() + 1);
+  if (used != h.nameListLength)
+    Add(at + pos, "name list holds " + Str(used) + " bytes of names, states " + Str(h.nameListLength));
+  size_t bm = pos + h.nameListLength;
+  for (size_t i = 0; i < h.bookmarkCount; ++i) {
+    ByteReader br(rec);
+    br.Seek(bm + i * recsize::kBookmark);
+    HostBookmark b = HostBookmark::Read(br);
+    if (b.First() > b.Last()) Add(at + bm + i * recsize::kBookmark, "bookmark " + Str(i + 1) + " ends before it starts");
+    if (b.NameIndex() > names.size())
+      Add(at + bm + i * recsize::kBookmark, "bookmark " + Str(i + 1) + " names name " + Str(b.NameIndex()));
+  }
+}
+
+void Checker::CheckSection(const HostParsedSection& s, uint32_t number) {
+  const std::string where = "section " + Str(number) + ": ";
+  uint16_t flags = s.header.storyFlags;
+  if (!!(flags & secrec::kColumnWidthsPresent) != !!(flags & secrec::kColumnSpacingsPresent))
+    Add(s.offset + secrec::kStoryFlags, where + "column widths and spacings flags do not come together");
+  if (s.header.headerLength < secrec::kHeaderSize)
+    Add(s.offset + secrec::kHeaderLength, where + "header of " + Str(s.header.headerLength) + " bytes");
+  // A page border the reader refuses makes it ignore the rest of the record.
+  uint16_t raw = LoadLE16(m_doc.data() + s.offset + secrec::kStoryFlags);
+  if ((raw & secrec::kPageBorderPresent) && !s.pageBorder)
+    Add(s.offset, where + "page border record shorter than 44 bytes or beyond the record: the rest is ignored");
+  for (size_t k = 0; k < kHostStoryKindCount; ++k) {
+    uint16_t link = s.links[k];
+    if (link && link >= number)
+      Add(s.offset, where + "link of story kind " + Str(k) + " to section " + Str(link) + " is not to an earlier section");
+    if (s.storyBlock[k]) {
+      HostBlockReader r;
+      if (Map(r, m_doc, s.storyBlock[k], 0, "story block")) CheckBlock(r, 0, false, 0);
+    }
+  }
+}
+
+std::vector<HostViolation> Checker::Run() {
+  if (m_doc.size() < hostdoc::kHeaderSize) {
+    Add(0, "shorter than the 14-byte header");
+    return m_out;
+  }
+  ByteReader hr(m_doc);
+  HostDocHeader h = HostDocHeader::Read(hr);
+  if (h.version != kHostFormatVersion) Add(hostdoc::kVersion, "format version " + Str(h.version) + ", not 1800");
+  if (h.blockCount == 0) Add(hostdoc::kBlockCount, "no text blocks");
+  if (h.firstBlockOffset < hostdoc::kHeaderSize)
+    Add(hostdoc::kFirstBlockOffset, "first block at " + Str(h.firstBlockOffset) + ", inside the header");
+
+  // Locate the record and the sections first: the blocks' section ranges need the count.
+  size_t reserved = 0;
+  bool located = true;
+  try {
+    reserved = LocateReservedWord(m_doc, h);
+  } catch (const kw::exception& e) {
+    Add(h.leadingObjectCount ? h.leadingObjectOffset : h.firstBlockOffset,
+        "the document record cannot be located (code " + Str(e.code) + ")");
+    located = false;
+  }
+  std::vector<HostParsedSection> sections;
+  if (located) {
+    ByteReader r(m_doc);
+    if (!InRange(m_doc.size(), reserved, 8)) {
+      Add(reserved, "document ends before the document record's size");
+    } else {
+      r.Seek(reserved);
+      if (r.U32() != 0) Add(reserved, "reserved word is not 0");
+      uint32_t D = r.U32();
+      size_t recAt = r.Position();
+      if (!InRange(m_doc.size(), recAt, D)) {
+        Add(recAt - 4, "document record of " + Str(D) + " bytes runs past the document");
+      } else {
+        CheckRecord(m_doc.subspan(recAt, D), recAt);
+        r.Skip(D);
+        if (r.Remaining() < 2) {
+          Add(r.Position(), "document ends before the section count");
+        } else {
+          uint16_t n = r.U16();
+          m_sectionCount = n;
+          size_t at = r.Position();
+          for (uint32_t i = 0; i < n; ++i) {
+            std::vector<HostParsedSection> one;
+            try {
+              at = ReadSectionTable(one, m_doc, at, 1);
+            } catch (const kw::exception& e) {
+              Add(at, "section record " + Str(i + 1) + " cannot be read (code " + Str(e.code) + ")");
+              break;
+            }
+            sections.push_back(one[0]);
+          }
+          if (sections.size() == n && at != m_doc.size())
+            Add(at, Str(m_doc.size() - at) + " bytes after the last section record");
+        }
+      }
+    }
+  }
+  // The main story.
+  if (h.firstBlockOffset >= hostdoc::kHeaderSize) {
+    size_t at = h.firstBlockOffset;
+    for (uint32_t b = 1; b <= h.blockCount; ++b) {
+      HostBlockReader r;
+      if (!Map(r, m_doc, at, 0, "main-story block")) break;
+      CheckBlock(r, 0, true, b);
+      at = r.End();
+    }
+  }
+  for (size_t i = 0; i < sections.size(); ++i) CheckSection(sections[i], static_cast<uint32_t>(i + 1));
+  std::stable_sort(m_out.begin(), m_out.end(),
+                   [](const HostViolation& a, const HostViolation& b) { return a.offset < b.offset; });
+  return m_out;
+}
+
+}  // namespace
+
+std::vector<HostViolation> CheckHostDocument(std::span<const uint8_t> doc) { return Checker(doc).Run(); }
+
+}  // namespace kw
