@@ -1,10 +1,15 @@
 #include "export/export_entry.h"
 
-#include "frame/error.h"
+#include <memory>
+
+#include "export/export.h"
 
 namespace kw {
 
-// The export road is not wired yet.
-void RunExport(const ExportArguments&) { ThrowError(err::kInternal); }
+// The exporter is destroyed on the way out, also when the export raises.
+void RunExport(const ExportArguments& args) {
+  auto exporter = std::make_unique<CExport>(args);
+  exporter->ExportDocument();
+}
 
 }  // namespace kw

@@ -1,0 +1,344 @@
+// The body writer: one host story, block by block, paragraph by paragraph and character
+// by character, into w:p, w:r, w:t, breaks and tracked changes under a parent node.
+#include <algorithm>
+
+#include "export/char_codes.h"
+#include "export/detail/wml_out.h"
+#include "export/export.h"
+#include "util/date_time.h"
+#include "xml/wml_dom_node.h"
+
+namespace kw {
+
+using wml::Add;
+using wml::Set;
+
+namespace {
+constexpr size_t kTextReserve = 65536;
+}  // namespace
+
+void CExport::RegisterBlockFonts() {
+  const HostBlockReader& r = m_host.current;
+  const uint32_t count = r.Count(HostCount::kFonts);
+  m_blockFontMap.assign(count, 0);
+  for (uint32_t i = 0; i < count; ++i) {
+    HostFontSpec spec = r.LoadFont(i);
+    m_blockFontMap[i] = m_fonts.RegisterFont(spec, false);
+  }
+}
+
+bool CExport::SelectParagraph(size_t index) {
+  const HostBlockReader& r = m_host.current;
+  const HostParagraph p = r.Paragraph(index);
+  m_paraFirst = p.first;
+  m_paraLast = p.last;
+  m_paraAttr = r.ParagraphExt(index).value_or(HostParagraphExt{});
+  m_paraStyle = nullptr;
+  if (!m_stylesWritten || m_styles.empty()) return false;  // no style is ever referred to
+  size_t style = m_paraAttr.styleIndex;
+  if (style == 0 || style > m_styles.size()) style = 1;
+  m_paraStyle = &m_styles[style - 1];
+  return true;
+}
+
+void CExport::SelectRunFormat(size_t index) {
+  const HostBlockReader& r = m_host.current;
+  m_run = m_host.runs[index];
+  if (m_run.fontIndex == 0 || m_run.fontIndex > r.Count(HostCount::kFonts)) {
+    m_charFormat = HostFontSpec{};
+    m_charFormat.font.weight = 0;
+  } else {
+    m_charFormat = r.LoadFont(m_run.fontIndex - 1u);
+  }
+  m_runValues.baseline = m_run.baseline;
+  m_runValues.colour = m_run.colour;
+  m_runValues.shading = m_run.background;
+  m_runValues.noProof = (m_run.option & 1) != 0;
+  m_runValues.lcid = m_run.lcid;
+  m_charStyle = nullptr;
+  if (m_stylesWritten && !m_styles.empty()) {
+    size_t style = m_run.styleIndex;
+    if (style == 0 || style > m_styles.size()) style = 1;
+    if (m_styles[style - 1].type == 2) m_charStyle = &m_styles[style - 1];
+  }
+}
+
+CWmlDomNode* CExport::WriteRevisionMark(CWmlDomNode* parent, El element, uint32_t author, uint64_t date) {
+  CWmlDomNode* mark = Add(parent, element);
+  if (!mark) return nullptr;
+  wml::SetInt(mark, At::id, m_root->NextMarkId());
+  const UniqueStringTable& authors = m_host.authors;
+  Set(mark, At::author, author != 0 && author <= authors.Count() ? authors.At(author) : u"Unknown");
+  if (date != 0) {
+    std::u16string text;
+    // In local time, as the host's own readers expect (the text still ends in "Z").
+    const DateTime when(date, 0, 5);
+    if (when.FormatW3CDTF(text, DateTime::kOutputLocal)) Set(mark, At::date, text);
+  }
+  return mark;
+}
+
+CWmlDomNode* CExport::StartRun(CWmlDomNode* parent) {
+  CWmlDomNode* wrapper = parent;
+  if (m_run.inserted) wrapper = WriteRevisionMark(wrapper, El::ins, m_run.insertAuthor, m_run.insertDate);
+  if (m_run.deleted) wrapper = WriteRevisionMark(wrapper, El::del, m_run.deleteAuthor, m_run.deleteDate);
+  CWmlDomNode* run = Add(wrapper, El::r);
+  CWmlDomNode* rPr = Add(run, El::rPr);
+  WriteCharacterProperties(m_props, rPr, m_charFormat, m_runValues, nullptr, m_paraStyle, m_charStyle);
+  wml::DropIfEmpty(rPr);
+  return run;
+}
+
+bool CExport::FlushTextRun(CWmlDomNode* paragraph, CWmlDomNode** runOut) {
+  if (runOut) *runOut = nullptr;
+  if (!paragraph) return false;
+  if (m_text.empty()) return true;
+  CWmlDomNode* run = StartRun(paragraph);
+  CWmlDomNode* t = Add(run, m_run.deleted ? El::delText : El::t);
+  wml::SetPrefixed(t, At::space, u"xml", u"preserve");
+  wml::SetText(t, m_text);
+  m_text.clear();
+  if (runOut) *runOut = run;
+  return true;
+}
+
+void CExport::WriteBreak(CWmlDomNode* paragraph, std::u16string_view type) {
+  CWmlDomNode* run = nullptr;
+  FlushTextRun(paragraph, &run);
+  if (!run) run = StartRun(paragraph);
+  Set(Add(run, El::br), At::type, type);
+}
+
+void CExport::WriteSoftHyphen(CWmlDomNode* paragraph) {
+  CWmlDomNode* run = nullptr;
+  FlushTextRun(paragraph, &run);
+  if (!run) run = StartRun(paragraph);
+  Add(run, El::softHyphen);
+}
+
+// The section of a section range that is due: advances the cursor unless the range
+// continues the section of the range before it at the start of a block.
+void CExport::AdvanceSection(const HostSectionRange& range, bool blockStart) {
+  const auto& states = m_host.sectionStates;
+  if (blockStart && m_section != 0 && m_section <= states.size() && states[m_section - 1].section == range.section)
+    return;
+  size_t next = m_section + 1;
+  while (next <= states.size() && (states[next - 1].flags & HostSectionState::kDroppedInTable)) ++next;
+  if (next > states.size()) ThrowError(err::kInternal);
+  m_section = next;
+}
+
+// The extra empty paragraph after the one that ends a section: it carries the section's
+// properties (and, outside tables and controls, the last paragraph's formats).
+void CExport::WriteSectionBreakParagraph() {
+  CWmlDomNode* p = Add(m_storyParent, El::p);
+  CWmlDomNode* pPr = Add(p, El::pPr);
+  if (m_container == m_storyParent) {
+    WriteParagraphProperties(m_props, pPr, m_paraFormat, m_paraStyle);
+    CWmlDomNode* rPr = Add(pPr, El::rPr);
+    WriteCharacterProperties(m_props, rPr, m_charFormat, m_runValues, nullptr, m_paraStyle, m_charStyle);
+    wml::DropIfEmpty(rPr);
+  }
+  WriteSectionProperties(pPr, m_section);
+}
+
+void CExport::WriteBlockParagraphs(bool moreBlocks) {
+  const HostBlockReader& r = m_host.current;
+  const std::u16string_view text = r.Text();
+  const uint32_t endPos = r.TextLength() + 1;  // the block's final character
+  const size_t paragraphs = r.ParagraphCount();
+  const size_t runs = m_host.runs.size();
+  const bool mainStory = m_storyKind == kStoryMain;
+  const uint32_t ranges = mainStory ? r.SectionRangeCount() : 0;
+
+  for (size_t pi = 0; pi < paragraphs; ++pi) {
+    SelectParagraph(pi);
+    // A block that the story continues after ends in an entry holding only its final
+    // character: that is not a paragraph of the document.
+    if (moreBlocks && pi + 1 == paragraphs && m_paraFirst >= endPos) break;
+    // Positions come from the host: a paragraph is cut to what lies ahead in the block.
+    uint32_t last = std::min<uint32_t>(m_paraLast, endPos);
+    if (last < m_blockPos) continue;
+    if (m_paraFirst > m_blockPos) {
+      const uint32_t skip = std::min(m_paraFirst, last) - m_blockPos;
+      m_absPos += skip;
+      m_blockPos += skip;
+    }
+    m_paraLast = last;
+    m_text.clear();
+
+    // Section changes are due where a section range starts.
+    if (mainStory && m_sectionRange < ranges && m_blockPos >= m_sectionDueAt) {
+      const HostSectionRange range = r.SectionRange(m_sectionRange);
+      AdvanceSection(range, m_sectionRange == 0);
+      m_sectionLast = range.last;
+      ++m_sectionRange;
+      m_sectionDueAt = range.last + 1u;
+      if (m_sectionRange == ranges && moreBlocks && m_host.lookAheadHoldsNext &&
+          m_host.lookAhead.SectionRangeCount() > 0 &&
+          m_host.lookAhead.SectionRange(0).section == range.section)
+        m_sectionLast = 0;  // the section goes on in the next block
+      if (m_section <= m_host.sectionStates.size()) {
+        const auto& state = m_host.sectionStates[m_section - 1];
+        m_props.rightTabPosition = state.textWidth;
+      }
+    }
+
+    // The paragraph format, with the list part and colours of its extension.
+    const HostParagraph hp = r.Paragraph(pi);
+    m_paraFormat = DefaultParagraphFormat();
+    if (hp.formatIndex >= 1 && hp.formatIndex <= r.Count(HostCount::kParagraphFormats)) {
+      m_paraFormat.format = r.ParagraphFormat(hp.formatIndex - 1u);
+      uint16_t& flags = m_paraFormat.format.flags;
+      flags &= 0xC7FB;
+      if (flags & 0x00E0) flags |= 0x00E0;
+      if (auto ext = r.ParagraphFormatExt(hp.formatIndex - 1u)) {
+        m_paraFormat.list = *ext;
+        if (m_paraFormat.format.borderWord & 0x0200) {
+          auto colour = [](uint32_t c) { return c >= 0x1000000 ? kUnsetColour : c; };
+          m_paraFormat.borderColour = colour(ext->borderColour);
+          m_paraFormat.shadingColour = colour(ext->shadingColour);
+        }
+      }
+    }
+    m_flags &= ~expflag::kTableCut;
+
+    CWmlDomNode* p = Add(m_container, El::p);
+    CWmlDomNode* pPr = Add(p, El::pPr);
+    if (m_paraStyle) wml::AddVal(pPr, El::pStyle, m_paraStyle->name);
+    WriteParagraphProperties(m_props, pPr, m_paraFormat, m_paraStyle);
+
+    // The characters of the paragraph.
+    while (m_blockPos <= m_paraLast) {
+      // The run that covers the position; an empty run stays current where the next
+      // run does not start at the same place (it carries an empty paragraph's format).
+      while (m_runIndex < runs && m_blockPos >= m_runEnd) {
+        FlushTextRun(p);
+        SelectRunFormat(m_runIndex++);
+        m_runEnd = m_run.first + m_run.length;
+        if (m_run.length != 0 || m_runIndex >= runs || m_host.runs[m_runIndex].first > m_blockPos) break;
+      }
+      const size_t at = m_blockPos - 1;
+      const char16_t c = at < text.size() ? text[at] : u'\0';
+      ++m_absPos;
+      ++m_blockPos;
+      if (m_blockPos > m_paraLast) break;  // the paragraph mark
+
+      switch (ClassifyHostChar(c)) {
+        case HostCharAction::kAppend:
+          m_text += c;
+          break;
+        case HostCharAction::kPlaceholder:
+          if (m_flags & expflag::kPlaceholderSpaces) m_text.append(5, u' ');
+          break;
+        case HostCharAction::kLineBreak:
+          if (m_lineBreakMarker != 0 && m_lineBreakMarker == m_blockPos - 1) {
+            m_lineBreakMarker = 0;
+          } else {
+            WriteBreak(p, u"textWrapping");
+          }
+          break;
+        case HostCharAction::kPageBreak:
+          WriteBreak(p, u"page");
+          break;
+        case HostCharAction::kColumnBreak:
+          WriteBreak(p, u"column");
+          break;
+        case HostCharAction::kSoftHyphen:
+          WriteSoftHyphen(p);
+          break;
+        case HostCharAction::kHighSurrogate: {
+          const size_t next = m_blockPos - 1;
+          const bool pair = next < text.size() && text[next] >= 0xDC00 && text[next] <= 0xDFFF;
+          if (!pair) {
+            m_text += u' ';
+          } else if (m_blockPos < m_paraLast && (m_blockPos < m_runEnd || m_runIndex >= runs)) {
+            m_text += c;
+            m_text += text[next];
+            ++m_absPos;
+            ++m_blockPos;
+          }
+          // A pair that straddles the end of the run loses its first half; the second
+          // becomes a space in the next run.
+          break;
+        }
+        case HostCharAction::kLowSurrogate:
+          m_text += u' ';
+          break;
+        case HostCharAction::kObject:
+          // Objects are written by the object export; without it the place stays empty.
+          FlushTextRun(p);
+          break;
+        case HostCharAction::kAnchor:
+        case HostCharAction::kDrop:
+          break;
+      }
+    }
+
+    // Paragraph end: the mark's formats, the text, a section break.
+    FlushTextRun(p);
+    CWmlDomNode* markRPr = Add(pPr, El::rPr);
+    if (m_run.inserted) WriteRevisionMark(markRPr, El::ins, m_run.insertAuthor, m_run.insertDate);
+    if (m_run.deleted) WriteRevisionMark(markRPr, El::del, m_run.deleteAuthor, m_run.deleteDate);
+    WriteCharacterProperties(m_props, markRPr, m_charFormat, m_runValues, nullptr, m_paraStyle, m_charStyle);
+    wml::DropIfEmpty(markRPr);
+
+    if (mainStory && m_sectionLast != 0 && m_paraLast == m_sectionLast && m_section < m_host.liveSections)
+      WriteSectionBreakParagraph();
+  }
+}
+
+void CExport::WriteTextRange(CWmlDomNode* parent, int objectListKind, size_t storyOffset, size_t blockCount) {
+  (void)objectListKind;
+  m_text.clear();
+  m_text.reserve(kTextReserve);
+  m_container = parent;
+  m_storyParent = parent;
+  m_absPos = 0;
+  m_blockFirstAbs = m_blockLastAbs = 0;
+  const bool mainStory = m_storyKind == kStoryMain;
+  if (mainStory) {
+    m_section = 0;
+    m_sectionRange = 0;
+    m_sectionDueAt = 1;
+    m_sectionLast = 0;
+    if (!m_host.sectionStates.empty()) m_props.rightTabPosition = m_host.sectionStates[0].textWidth;
+  }
+
+  for (size_t block = 1; block <= blockCount; ++block) {
+    m_blockIndex = static_cast<uint32_t>(block);
+    m_runEnd = 1;
+    m_runIndex = 0;
+    m_lineBreakMarker = 0;
+    m_blockPos = 1;
+    m_run = HostExportRun{};
+    if (mainStory) {
+      NextMainBlock(m_host, HostBlockReader::kCollectNames);
+    } else {
+      m_host.current.SetBuffer(m_host.doc);
+      m_host.current.Read(storyOffset, HostBlockReader::kCollectNames);
+    }
+    BuildExportRuns(m_host);
+    m_blockFirstAbs = m_blockLastAbs;
+    m_blockLastAbs = m_blockFirstAbs + m_host.current.TextLength();
+    RegisterBlockFonts();
+    m_sectionRange = 0;
+    m_sectionDueAt = 1;
+    m_sectionLast = 0;
+
+    const bool moreBlocks = block < blockCount;
+    WriteBlockParagraphs(moreBlocks);
+
+    if (mainStory && !moreBlocks) {
+      if (m_section == 0) m_section = 1;
+      WriteSectionProperties(m_container, m_section);
+    }
+    m_blockFontMap.clear();
+  }
+  m_absPos = 0;
+  m_container = nullptr;
+  m_text.clear();
+  m_text.shrink_to_fit();
+}
+
+}  // namespace kw

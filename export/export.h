@@ -1,0 +1,200 @@
+// kw::CExport: the export object of one QX_Export call. It holds the arguments, the
+// package under construction, the reading state of the host document and everything the
+// part writers build, and drives the parts in their fixed order (ExportDocument).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "export/export_formats.h"
+#include "export/property_writers.h"
+#include "frame/global_block.h"
+#include "host/export_host_state.h"
+#include "parts/font_registry.h"
+#include "util/unique_string_table.h"
+#include "xml/vocabulary.h"
+
+namespace kw {
+
+class CWmlDomNode;
+class CWmlDomTree;
+class CWmlPackage;
+class CWmlPackagePart;
+class CWmlPackageRelation;
+struct ExportArguments;
+
+// Flag word bits of the exporter.
+namespace expflag {
+inline constexpr uint32_t kToFile = 0x8;
+inline constexpr uint32_t kLookAhead = 0x10;
+inline constexpr uint32_t kBorderFromText = 0x20;
+inline constexpr uint32_t kBorderFromPage = 0x40;
+inline constexpr uint32_t kBorderNotHeader = 0x80;
+inline constexpr uint32_t kBorderNotFooter = 0x100;
+inline constexpr uint32_t kTableCut = 0x200;
+inline constexpr uint32_t kZOrder = 0x400;
+inline constexpr uint32_t kEvenOddHeaders = 0x800;
+inline constexpr uint32_t kRowPermissions = 0x1000;
+inline constexpr uint32_t kEditableRanges = 0x2000;
+inline constexpr uint32_t kFormFieldOpen = 0x8000;
+inline constexpr uint32_t kPictureShapeType = 0x10000;
+inline constexpr uint32_t kInCell = 0x20000;
+inline constexpr uint32_t kFieldOpen = 0x40000;
+inline constexpr uint32_t kControlOpen = 0x80000;
+inline constexpr uint32_t kPlaceholderSpaces = 0x400000;
+}  // namespace expflag
+
+// The user's language for font names in several languages: the filter has no locale of
+// its own, so that an export gives the same package on every machine.
+inline constexpr uint16_t kUserLanguage = 0x0409;
+
+// Story kinds.
+inline constexpr uint32_t kStoryMain = 0;
+inline constexpr uint32_t kStoryHeaderFooter = 2;
+
+// Part types that CreatePart makes, with where their relationship comes from.
+enum class ExportPartType {
+  kCustomProperties,
+  kExtendedProperties,
+  kFontTable,
+  kFooter,
+  kHeader,
+  kNumbering,
+  kSettings,
+  kStyles,
+  kCoreProperties,
+};
+
+class CExport {
+ public:
+  explicit CExport(const ExportArguments& args);
+  CExport(const CExport&) = delete;
+  CExport& operator=(const CExport&) = delete;
+  ~CExport();
+
+  // Writes the whole package and delivers it (to the file or the caller's block).
+  void ExportDocument();
+
+  // The DOM tree of a new part related as its type says, or null; the relationship goes
+  // to `relation` when given.
+  CWmlDomTree* CreatePart(std::u16string_view name, ExportPartType type, CWmlPackageRelation** relation = nullptr);
+
+  // ---- State the part writers share ---------------------------------------------------
+  uint32_t Flags() const noexcept { return m_flags; }
+  HostExportState& Host() noexcept { return m_host; }
+  ExportFontTable& Fonts() noexcept { return m_fonts; }
+  uint32_t SymbolFont() const noexcept { return m_symbolFont; }
+  CWmlPackage* Package() const noexcept { return m_package.get(); }
+  CWmlPackagePart* MainPart() const noexcept { return m_mainPart; }
+  // Next value of the running mark-id counter (bookmarks, w:ins, w:del).
+  uint32_t NextMarkId() noexcept { return m_markIds++; }
+  // Whether a styles part was written: only then are styles referred to and compared with.
+  bool StylesWritten() const noexcept { return m_stylesWritten; }
+  std::vector<ExportStyleView>& Styles() noexcept { return m_styles; }
+
+ private:
+  // Driver steps.
+  void CreateDocumentPart();
+  void CreatePackageWithMainPart();
+  bool SavePackage();
+  size_t CopyArchive(GlobalBlock& block);
+  void WriteDocumentProperties();
+  void WriteStylesPart();
+  void WriteObjectParts();
+  void WriteNumberingPart();
+  void WriteSettingsPart();
+  void SaveAndDeliver();
+
+  // Fonts.
+  void RegisterDefaultFonts();
+  void RegisterBlockFonts();
+
+  // Document root, headers, footers, sections.
+  void WriteHeadersFooters();
+  void WriteDocumentBody(CWmlDomNode* parent);
+  int WriteSectionProperties(CWmlDomNode* parent, size_t sectionIndex);
+
+  // Body writer.
+  void WriteTextRange(CWmlDomNode* parent, int objectListKind, size_t storyOffset, size_t blockCount);
+  void WriteBlockParagraphs(bool moreBlocks);
+  bool SelectParagraph(size_t index);
+  void SelectRunFormat(size_t index);
+  CWmlDomNode* StartRun(CWmlDomNode* parent);
+  CWmlDomNode* WriteRevisionMark(CWmlDomNode* parent, El element, uint32_t author, uint64_t date);
+  bool FlushTextRun(CWmlDomNode* paragraph, CWmlDomNode** run = nullptr);
+  void WriteBreak(CWmlDomNode* paragraph, std::u16string_view type);
+  void WriteSoftHyphen(CWmlDomNode* paragraph);
+  void WriteSectionBreakParagraph();
+  void AdvanceSection(const HostSectionRange& range, bool first);
+  const ExportStyleView* ParagraphStyle() const noexcept { return m_paraStyle; }
+
+  // ---- Arguments and output -------------------------------------------------------------
+  QxHandle m_hostDocument;
+  QxFile m_outFile;
+  QxHandle* m_outBlock;
+  void* m_settings;
+  uint32_t* m_outSize;
+  CExport* m_root;
+  uint32_t m_flags = 0;
+  GlobalBlock m_output;
+  uint32_t m_packageSize = 0;
+
+  // ---- Package ----------------------------------------------------------------------------
+  std::shared_ptr<CWmlPackage> m_package;
+  CWmlPackagePart* m_mainPart = nullptr;
+  CWmlDomTree* m_tree = nullptr;
+  CWmlDomNode* m_container = nullptr;
+  CWmlDomNode* m_storyParent = nullptr;
+
+  // ---- Host document --------------------------------------------------------------------
+  HostExportState m_host;
+  uint32_t m_storyKind = kStoryMain;
+
+  // ---- Body cursor ------------------------------------------------------------------------
+  uint32_t m_blockIndex = 0;
+  uint32_t m_paraFirst = 0;
+  uint32_t m_paraLast = 0;
+  HostParagraphExt m_paraAttr;
+  size_t m_runIndex = 0;  // next run of the block to select
+  HostExportRun m_run;
+  HostFontSpec m_charFormat{};
+  ExportRunValues m_runValues;
+  uint32_t m_absPos = 0;
+  uint32_t m_blockFirstAbs = 0;
+  uint32_t m_blockLastAbs = 0;
+  uint32_t m_blockPos = 0;
+  uint32_t m_runEnd = 0;
+  uint32_t m_lineBreakMarker = 0;
+  std::u16string m_text;  // text of the current run not yet written
+  CWmlDomNode* m_lastRun = nullptr;  // the run that received the last flushed text
+
+  // ---- Fonts ------------------------------------------------------------------------------
+  ExportFontTable m_fonts;
+  std::vector<uint32_t> m_blockFontMap;  // host font n (0-based) -> export index
+  uint32_t m_symbolFont = 0;
+
+  // ---- Sections ---------------------------------------------------------------------------
+  size_t m_section = 0;  // 0-based index of the current section state
+  size_t m_sectionRange = 0;  // next section range of the block that is due
+  uint32_t m_sectionDueAt = 0;  // block position at which it is due, 0 = none
+  uint32_t m_sectionLast = 0;   // the current section's last position in this block
+  std::vector<std::array<uint32_t, kHostStoryKindCount>> m_storyRelations;  // per section state
+
+  // ---- Styles and formats -----------------------------------------------------------------
+  std::vector<ExportStyleView> m_styles;
+  bool m_stylesWritten = false;
+  const ExportStyleView* m_paraStyle = nullptr;
+  const ExportStyleView* m_charStyle = nullptr;
+  ExportParagraphFormat m_paraFormat;
+
+  // ---- Names and ids ----------------------------------------------------------------------
+  UniqueStringTable m_objectNames;
+  LanguageTagCache m_languages;
+  PropertyContext m_props;
+  uint32_t m_markIds = 0;
+  uint32_t m_controlIds = 0;
+};
+
+}  // namespace kw

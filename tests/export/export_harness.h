@@ -1,0 +1,59 @@
+// Test support for the export: host documents through QX_Export, the package's parts
+// read back, the relationship numbers normalised, and a fixed set of fonts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "docxfilter.h"
+#include "host/host_document_builder.h"
+#include "platform/font_service_fake.h"
+
+namespace kw::test {
+
+struct ExportResult {
+  uint16_t code = 0;
+  uint32_t size = 0;
+  std::vector<uint8_t> package;
+  std::map<std::string, std::string> parts;  // entry name -> bytes
+  const std::string& Part(const std::string& name) const;
+};
+
+// Exports to a new memory block (settings may be null).
+ExportResult ExportToMemory(const std::vector<uint8_t>& hostDocument, void* settings = nullptr);
+// The entries of a ZIP archive, read with the package reader.
+std::map<std::string, std::string> ReadArchive(const std::vector<uint8_t>& archive);
+// "rId" numbers replaced by 1, 2, ... in order of first appearance, in all the texts
+// given (so that a part and its relationships agree).
+std::vector<std::string> NormaliseRelationshipIds(std::vector<std::string> texts);
+// The text of every w:t of a part, one string per w:p.
+std::vector<std::string> ParagraphTexts(const std::string& xml);
+// The number of times `needle` occurs.
+size_t Count(const std::string& haystack, const std::string& needle);
+
+// A host document of one section holding the story.
+HostDescDocument OneSection(HostDescStory story);
+
+// Installs a table of fonts (Arial, Times New Roman, Symbol, Courier New) for the test.
+class FakeFonts {
+ public:
+  FakeFonts();
+  ~FakeFonts();
+  FakeFontService& Service() { return *m_service; }
+
+ private:
+  std::unique_ptr<FakeFontService> m_service;
+  FontService* m_previous;
+};
+
+class ExportTest : public ::testing::Test {
+ protected:
+  FakeFonts m_fonts;
+};
+
+}  // namespace kw::test

@@ -1,0 +1,255 @@
+#!/usr/bin/env python3
+"""Judges exported .docx packages with real readers.
+
+Reads a manifest (JSON) naming the packages of one test and what each must hold:
+  {"docs": [{"file": "a.docx",
+             "paragraphs": ["text", "", ...],     # body paragraphs, in order
+             "sections": [{"width": 12240, "height": 15840, "left": 1800, "top": 1440,
+                           "right": 1800, "bottom": 1440, "compare": true}, ...]}]}
+and checks, for every package:
+  - every XML part is well-formed (xmllint --noout --nonet);
+  - the Open XML SDK validator reports no error;
+  - pandoc reads it (-t plain and -t native) and finds the same paragraphs and text;
+  - LibreOffice converts it (headless, all packages of the manifest in one call) to text
+    with the same paragraphs, and to fodt with the page size and margins of each section.
+Normalisation: pandoc drops empty paragraphs, collapses spaces and turns a TAB into a
+space; a line break becomes a new line in both readers' text; LibreOffice's text starts
+with a byte-order mark and drops the empty paragraph that carries a section break.
+Page size and margins are compared (within 2 twips) only for sections marked "compare"
+(those without headers or footers: LibreOffice reports the header distance as the top
+margin otherwise).
+
+Prints one line per failure and exits 1 when any check failed.
+"""
+import argparse
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+import zipfile
+
+TOLERANCE = 2
+failures = []
+
+
+def fail(doc, what):
+    failures.append(f"{doc}: {what}")
+
+
+def run(args, timeout=300, **kw):
+    return subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout, **kw)
+
+
+def check_xml(path, workdir):
+    name = os.path.basename(path)
+    try:
+        with zipfile.ZipFile(path) as z:
+            members = [m for m in z.namelist() if m.endswith(".xml") or m.endswith(".rels")]
+            if not members:
+                fail(name, "no XML part")
+                return
+            outdir = tempfile.mkdtemp(dir=workdir)
+            files = []
+            for i, m in enumerate(members):
+                target = os.path.join(outdir, f"{i}.xml")
+                with open(target, "wb") as f:
+                    f.write(z.read(m))
+                files.append((m, target))
+    except zipfile.BadZipFile as e:
+        fail(name, f"not a ZIP archive: {e}")
+        return
+    for member, target in files:
+        r = run(["xmllint", "--noout", "--nonet", target])
+        if r.returncode != 0:
+            fail(name, f"xmllint refuses {member}: {r.stderr.decode(errors='replace').strip()[:300]}")
+
+
+def check_validator(path, validator):
+    name = os.path.basename(path)
+    r = run([validator, path, "--officeVersion", "Microsoft365"])
+    try:
+        report = json.loads(r.stdout.decode())
+    except ValueError:
+        fail(name, f"validator gave no report (exit {r.returncode}): {r.stderr.decode(errors='replace')[:300]}")
+        return
+    if not report.get("ok") or report.get("errors"):
+        errors = report.get("errors") or []
+        for e in errors[:10]:
+            fail(name, "validator: " + json.dumps(e)[:400])
+        if not errors:
+            fail(name, f"validator not ok (exit {r.returncode})")
+
+
+def collapse(text):
+    return re.sub(r"[ \t]+", " ", text).strip(" ")
+
+
+def expected_lines(paragraphs):
+    """Each paragraph as the lines a reader shows (a line break starts a new line)."""
+    return [p.replace("\r", "\n").split("\n") for p in paragraphs]
+
+
+def check_pandoc(path, paragraphs):
+    name = os.path.basename(path)
+    r = run(["pandoc", "-f", "docx", "-t", "plain", "--wrap=none", path])
+    if r.returncode != 0:
+        fail(name, f"pandoc refuses it: {r.stderr.decode(errors='replace').strip()[:300]}")
+        return
+    got = [b for b in r.stdout.decode("utf-8").split("\n\n")]
+    got = ["\n".join(collapse(l) for l in b.strip("\n").split("\n")) for b in got]
+    got = [b for b in got if b.strip() != ""]
+    want = []
+    for lines in expected_lines(paragraphs):
+        text = "\n".join(collapse(l) for l in lines)
+        if text.strip() != "":
+            want.append(text.strip("\n"))
+    if got != want:
+        fail(name, f"pandoc text differs:\n  want {want[:20]!r}\n  got  {got[:20]!r}")
+    r = run(["pandoc", "-f", "docx", "-t", "native", path])
+    if r.returncode != 0:
+        fail(name, "pandoc refuses it (native)")
+        return
+    native = re.sub(r'"(?:[^"\\]|\\.)*"', '""', r.stdout.decode("utf-8"))
+    blocks = len(re.findall(r"\b(?:Para|Plain)\s*\[", native))
+    if blocks != len(want):
+        fail(name, f"pandoc finds {blocks} paragraphs, want {len(want)}")
+
+
+def twips(value):
+    m = re.fullmatch(r"(-?[0-9.]+)(in|cm|mm|pt|pc)", value or "")
+    if not m:
+        return None
+    n, unit = float(m.group(1)), m.group(2)
+    return n * {"in": 1440, "cm": 1440 / 2.54, "mm": 144 / 2.54, "pt": 20, "pc": 240}[unit]
+
+
+NS = {
+    "office": "urn:oasis:names:tc:opendocument:xmlns:office:1.0",
+    "style": "urn:oasis:names:tc:opendocument:xmlns:style:1.0",
+    "fo": "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0",
+    "text": "urn:oasis:names:tc:opendocument:xmlns:text:1.0",
+}
+
+
+def q(prefix, local):
+    return f"{{{NS[prefix]}}}{local}"
+
+
+def page_layouts(fodt):
+    """Page size and margins of each section, in document order."""
+    root = ET.parse(fodt).getroot()
+    layouts = {}
+    for pl in root.iter(q("style", "page-layout")):
+        props = pl.find(q("style", "page-layout-properties"))
+        if props is None:
+            continue
+        get = lambda a: twips(props.get(q("fo", a)))
+        layouts[pl.get(q("style", "name"))] = {
+            "width": get("page-width"), "height": get("page-height"), "left": get("margin-left"),
+            "top": get("margin-top"), "right": get("margin-right"), "bottom": get("margin-bottom")}
+    masters = {m.get(q("style", "name")): m.get(q("style", "page-layout-name"))
+               for m in root.iter(q("style", "master-page"))}
+    para_master = {}
+    for st in root.iter(q("style", "style")):
+        mp = st.get(q("style", "master-page-name"))
+        if mp:
+            para_master[st.get(q("style", "name"))] = mp
+    sequence = []
+    body = root.find(q("office", "body"))
+    first = True
+    for p in body.iter():
+        if p.tag not in (q("text", "p"), q("text", "h")):
+            continue
+        mp = para_master.get(p.get(q("text", "style-name")))
+        if first:
+            sequence.append(layouts.get(masters.get(mp or "Standard")))
+            first = False
+        elif mp:
+            sequence.append(layouts.get(masters.get(mp)))
+    return sequence
+
+
+def check_libreoffice(docs, outdir, soffice, profile):
+    files = [d["path"] for d in docs]
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    base = [soffice, f"-env:UserInstallation=file://{profile}", "--headless", "--norestore", "--nologo"]
+    for target in ("txt:Text (encoded):UTF8", "fodt"):
+        r = run(base + ["--convert-to", target, "--outdir", outdir] + files, timeout=900, env=env)
+        if r.returncode != 0:
+            failures.append(f"LibreOffice failed ({target}): {r.stderr.decode(errors='replace')[:300]}")
+    for d in docs:
+        name = os.path.basename(d["path"])
+        stem = os.path.splitext(name)[0]
+        txt = os.path.join(outdir, stem + ".txt")
+        if not os.path.exists(txt):
+            fail(name, "LibreOffice made no text (it refused the package)")
+        else:
+            data = open(txt, "rb").read()
+            if not data.startswith(b"\xef\xbb\xbf"):
+                fail(name, "LibreOffice text has no byte-order mark")
+            got = data[3:].decode("utf-8").replace("\r\n", "\n").split("\n")
+            if got and got[-1] == "":
+                got.pop()
+            want = [l for lines in expected_lines(d["paragraphs"]) for l in lines]
+            if got != want:
+                fail(name, f"LibreOffice text differs:\n  want {want[:20]!r}\n  got  {got[:20]!r}")
+        fodt = os.path.join(outdir, stem + ".fodt")
+        sections = d.get("sections") or []
+        if not os.path.exists(fodt):
+            fail(name, "LibreOffice made no fodt")
+            continue
+        seq = page_layouts(fodt)
+        if len(seq) != len(sections):
+            fail(name, f"LibreOffice shows {len(seq)} page styles, want {len(sections)} sections")
+            continue
+        for i, (want, got) in enumerate(zip(sections, seq)):
+            if not want.get("compare", True):
+                continue
+            if got is None:
+                fail(name, f"section {i + 1}: no page layout")
+                continue
+            for key in ("width", "height", "left", "top", "right", "bottom"):
+                if got[key] is None or abs(got[key] - want[key]) > TOLERANCE:
+                    fail(name, f"section {i + 1}: {key} is {got[key]}, want {want[key]}")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("manifest")
+    ap.add_argument("--validator", required=True)
+    ap.add_argument("--soffice", default="soffice")
+    ap.add_argument("--profile", required=True, help="LibreOffice user profile folder (private)")
+    args = ap.parse_args()
+    manifest = json.load(open(args.manifest, encoding="utf-8"))
+    base = os.path.dirname(os.path.abspath(args.manifest))
+    docs = manifest["docs"]
+    for d in docs:
+        d["path"] = os.path.join(base, d["file"])
+    for tool in ("xmllint", "pandoc", args.soffice):
+        if shutil.which(tool) is None:
+            failures.append(f"{tool} is not installed")
+    if not os.access(args.validator, os.X_OK):
+        failures.append(f"the validator is not installed at {args.validator}")
+    if failures:
+        print("\n".join(failures))
+        return 1
+    work = tempfile.mkdtemp(prefix="judge-", dir=base)
+    for d in docs:
+        check_xml(d["path"], work)
+        check_validator(d["path"], args.validator)
+        check_pandoc(d["path"], d["paragraphs"])
+    check_libreoffice(docs, os.path.join(work, "lo"), args.soffice, os.path.abspath(args.profile))
+    shutil.rmtree(work, ignore_errors=True)
+    for f in failures:
+        print(f)
+    print(f"judged {len(docs)} packages: {len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
