@@ -6,7 +6,12 @@
 #    once; registered with ctest as fuzz.<name>, so they replay under the sanitizer build.
 #  - <name>_fuzzer (only with -DDOCXFILTER_FUZZ=ON and clang): a libFuzzer binary.
 # LIBS: what the target links (default: the whole filter, docxfilter_all).
+# A second call for the same name does nothing, so an explicit call with LIBS wins over
+# the glob in fuzz/CMakeLists.txt, which runs after the explicit calls.
 function(docx_fuzz_target name)
+  if(TARGET ${name}_replay)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   if(NOT ARG_LIBS)
     set(ARG_LIBS docxfilter_all)
