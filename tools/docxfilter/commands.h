@@ -11,6 +11,8 @@
 
 // X(name, usage after the name, one-line summary)
 #define DOCXTOOL_COMMANDS(X)                                                  \
+  X(check, "check FILE.host", "validate a host document, every violation with its offset") \
+  X(dump, "dump FILE.host", "print a host document as JSON")                 \
   X(info, "info", "print the capability record (GetFilterInfo)")              \
   X(memory, "memory", "self-check: host memory blocks through the C interface")
 
