@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "frame/host_pointer.h"
+#include "util/text_helpers.h"
 
 namespace kw {
 
@@ -33,7 +34,33 @@ bool TakeRecordText(std::span<const uint8_t> rec, size_t offset, size_t bytes, s
   out = std::move(t);
   return true;
 }
+
+// The location as a folder; when it parses, a copy becomes the hyperlink base: a file URL
+// loses its "file:///" and is percent-decoded, and paths get '\' separators.
+void ParseDocumentLocation(HostExportState& st) {
+  st.parsedLocation = st.documentLocation;
+  st.locationUri = UriComponents{};
+  if (st.parsedLocation.empty()) return;
+  ParseUri(st.parsedLocation, st.locationUri, kUriOptionBaseDirectory | kUriOptionKeepLastSegment);
+  const UriComponents& u = st.locationUri;
+  if (u.kind == UriKind::kNotAccepted) return;
+  std::u16string base = st.parsedLocation;
+  bool fileUrl = u.kind == UriKind::kWithScheme && (u.flags & kUriFileScheme) && (u.fileKind == 1 || u.fileKind == 2);
+  if (fileUrl) {
+    base.erase(0, std::min<size_t>(8, base.size()));
+    PercentDecodeInPlace(base);
+  }
+  if (fileUrl || u.kind == UriKind::kDrivePath || u.kind == UriKind::kUncPath) ReplaceChar(base, u'/', u'\\');
+  st.info.hyperlinkBase = std::move(base);
+  st.info.presence |= DocumentInfo::kHyperlinkBase;
+}
 }  // namespace
+
+void CopyDocumentLocation(HostExportState& nested, const HostExportState& parent) {
+  nested.documentLocation = parent.documentLocation;
+  nested.parsedLocation = parent.parsedLocation;
+  nested.locationUri = parent.locationUri;
+}
 
 void InitExportFromHost(HostExportState& st, QxHandle hostDocument, QxFile outFile, QxHandle* outBlock,
                         void* settingsRecord) {
@@ -128,8 +155,7 @@ void ReadDocumentHeader(HostExportState& st) {
     st.bookmarkCount = h.bookmarkCount;
     st.bookmarksOffset = recordAt + GetDocRecordTail(rec) + h.nameListLength;
   }
-  // The parsed location and the hyperlink base are made from documentLocation by the
-  // export's link code (it needs the URI parser above this layer).
+  ParseDocumentLocation(st);
 
   uint16_t sectionCount = r.U16();
   st.sections.clear();

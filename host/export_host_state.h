@@ -16,6 +16,7 @@
 #include "host/host_document.h"
 #include "host/host_settings.h"
 #include "util/unique_string_table.h"
+#include "util/uri.h"
 
 namespace kw {
 
@@ -89,6 +90,9 @@ struct HostExportState {
   DocumentInfo info;
   std::vector<CustomProperty> customProperties;
   std::u16string documentLocation;
+  // The location parsed as a folder: the base of the export's relative link targets.
+  std::u16string parsedLocation;
+  UriComponents locationUri;
   // Document record.
   bool docRecordValid = false;
   size_t docRecordOffset = 0;
@@ -130,6 +134,9 @@ void ReadDocumentHeader(HostExportState& st);
 size_t ReadStyleRecordNames(HostExportState& st, size_t offset);
 // The section states of the main story.
 void ReadSectionRecords(HostExportState& st);
+
+// A nested exporter (text-box content) takes its parent's parsed document location.
+void CopyDocumentLocation(HostExportState& nested, const HostExportState& parent);
 
 // Advances the block cursor (the first call maps the first block, and the look-ahead
 // the one after it); false when no block is left.

@@ -9,6 +9,7 @@
 #include "host/host_document_builder.h"
 #include "host/host_messages.h"
 #include "host/host_objects.h"
+#include "frame/utf16.h"
 
 namespace kw {
 namespace {
@@ -533,6 +534,36 @@ TEST(HostMessages, MeasureSendsAOneBlockDocumentAndFreesIt) {
   host.message = 0;
   EXPECT_EQ(MeasureBlockInHost(7, 1800, block, record, 5000), 0);
   EXPECT_EQ(host.message, 0u);
+}
+
+}  // namespace
+}  // namespace kw
+
+namespace kw {
+namespace {
+
+TEST(ExportHostState, DocumentLocationGivesTheHyperlinkBase) {
+  struct Case {
+    const char16_t* location;
+    const char16_t* base;
+  } cases[] = {
+      {u"file:///C:/My%20Docs/a.qx", u"C:\\My Docs\\a.qx\\"},
+      {u"C:\\docs\\a.qx", u"C:\\docs\\a.qx\\"},
+      {u"http://example.com/x/", u"http://example.com/x/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(NarrowAscii(c.location));
+    HostDescDocument doc;
+    doc.body = PlainStory(u"a");
+    doc.record.location = c.location;
+    doc.sections.resize(1);
+    HostBlock b(BuildHostDocument(doc));
+    HostExportState st;
+    ReadAll(st, b);
+    EXPECT_EQ(st.documentLocation, c.location);
+    EXPECT_TRUE(st.info.presence & DocumentInfo::kHyperlinkBase);
+    EXPECT_EQ(NarrowAscii(st.info.hyperlinkBase), NarrowAscii(c.base));
+  }
 }
 
 }  // namespace
