@@ -41,15 +41,22 @@ bool ParseMapping(const char* p, const char* lineEnd, Mapping& m) {
   return m.end > m.start;
 }
 
+enum class MapRead {
+  kDone,
+  kNoMap,   // there is no /proc to read: the checks cannot be made at all
+  kFailed,  // the map exists but could not be opened now (no descriptor left ...)
+};
+
 // Calls visit(mapping) for each mapping in address order until it returns false.
-// Returns false when the map could not be opened.
 template <class Visit>
-bool ForEachMapping(Visit&& visit) {
+MapRead ForEachMapping(Visit&& visit) {
   int fd;
   do {
     fd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
+  if (fd < 0)
+    return errno == ENOENT || errno == ENOTDIR || errno == EACCES ? MapRead::kNoMap
+                                                                  : MapRead::kFailed;
   char buf[8192];
   size_t have = 0;
   bool eof = false, skipping = false;
@@ -71,7 +78,7 @@ bool ForEachMapping(Visit&& visit) {
       const char* end = static_cast<const char*>(nl);
       if (!skipping && !line(buf + begin, end)) {
         ::close(fd);
-        return true;
+        return MapRead::kDone;
       }
       skipping = false;
       begin = static_cast<size_t>(end - buf) + 1;
@@ -88,7 +95,7 @@ bool ForEachMapping(Visit&& visit) {
     if (eof) break;
   }
   ::close(fd);
-  return true;
+  return MapRead::kDone;
 }
 
 }  // namespace
@@ -100,7 +107,7 @@ bool IsRangeAccessible(const void* address, size_t size, MemoryAccess access) no
   if (size - 1 > UINTPTR_MAX - cur) return false;  // the range wraps around
   const uintptr_t last = cur + (size - 1);
   bool good = false;
-  const bool opened = ForEachMapping([&](const Mapping& m) {
+  const MapRead read = ForEachMapping([&](const Mapping& m) {
     if (m.end <= cur) return true;   // below the range still to cover
     if (m.start > cur) return false; // a hole
     const bool ok = access == MemoryAccess::kRead ? m.read : (m.read && m.write);
@@ -112,7 +119,9 @@ bool IsRangeAccessible(const void* address, size_t size, MemoryAccess access) no
     cur = m.end;
     return true;
   });
-  return opened ? good : true;
+  // Without /proc a non-null address has to be trusted; a map that exists but cannot be
+  // read right now makes the range bad, so the caller fails cleanly instead of faulting.
+  return read == MapRead::kNoMap ? true : read == MapRead::kDone && good;
 }
 
 size_t ReadableBytesInMapping(const void* address) noexcept {

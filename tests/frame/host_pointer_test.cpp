@@ -1,7 +1,9 @@
 #include "frame/host_pointer.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -94,6 +96,24 @@ TEST_F(HostPointer, ReadableLengthRunsToTheEndOfTheRegion) {
   EXPECT_EQ(GetReadableLength(Page(0) + 100), m_page - 100);
   EXPECT_EQ(GetReadableLength(Page(1)), 0u);
   EXPECT_EQ(GetReadableLength(Page(2) + m_page - 1), 1u);
+}
+
+TEST(HostPointerNoDescriptors, AMapThatCannotBeReadMakesEveryRangeBad) {
+  rlimit old{};
+  ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &old));
+  rlimit low = old;
+  low.rlim_cur = 64;
+  ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &low));
+  std::vector<int> fds;
+  for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) fds.push_back(fd);
+  uint8_t b[8] = {};
+  const bool badRead = IsBadReadBlock(b, sizeof b);
+  const size_t readable = GetReadableLength(b);
+  for (int fd : fds) close(fd);
+  ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &old));
+  EXPECT_TRUE(badRead) << "unchecked is not the same as good";
+  EXPECT_EQ(readable, 0u);
+  EXPECT_FALSE(IsBadReadBlock(b, sizeof b));
 }
 
 TEST(HostPointerOrdinaryMemory, StackHeapAndConstantData) {
