@@ -53,7 +53,7 @@ uint16_t UnicodeToCp1252(char16_t c) noexcept;
 uint16_t UnicodeToCodePageByte(char16_t c, uint32_t codePage);
 // The symbol-font code of c: c in U+F020-U+F0FF stays; else U+F000 + its byte (0x20-0xFF),
 // the byte itself (1-0x1F), or U+F020 when no byte stands for it.
-uint16_t UnicodeToSymbolPrivateUse(char16_t c, uint32_t codePage);
+uint16_t UnicodeToSymbolPrivateUse(char16_t c, uint32_t codePage = 0);
 
 // Bytes in a code page to UTF-16. A negative length means NUL-terminated input (for 1200
 // UTF-16LE units up to a NUL unit). 1252 and 42 go through the fixed Windows-1252 table;
