@@ -1,0 +1,131 @@
+#include "import/doc_data.h"
+
+#include <algorithm>
+
+#include "frame/error.h"
+
+namespace kw {
+
+namespace {
+uint16_t TextLengthField(uint32_t bytes) {
+  if (bytes > 0xFFFF) ThrowError(err::kInconsistentData);
+  return static_cast<uint16_t>(bytes);
+}
+}  // namespace
+
+void CDocData::InitPageSetup() {
+  m_header = HostDocRecordHeader{};
+  m_header.headerSize = 48;
+  m_header.pageWidth = 12240;
+  m_header.pageHeight = 15840;
+  m_header.marginLeft = 1800;
+  m_header.marginTop = 1440;
+  m_header.marginRight = 1800;
+  m_header.marginBottom = 1440;
+  m_header.pageColour = 0x80000000u;
+  m_runningSize = 48;
+  m_location.clear();
+  m_title.clear();
+  m_styles.clear();
+  m_styleValues = {};
+  m_names.Clear();
+  m_bookmarks.clear();
+}
+
+void CDocData::SetPage(uint32_t width, uint32_t height, const std::array<uint16_t, 4>& margins) {
+  m_header.pageWidth = width;
+  m_header.pageHeight = height;
+  m_header.marginLeft = margins[0];
+  m_header.marginTop = margins[1];
+  m_header.marginRight = margins[2];
+  m_header.marginBottom = margins[3];
+}
+
+void CDocData::SetTitle(std::u16string_view text) {
+  m_runningSize -= TextBytes(m_title);
+  m_header.titleLength = 0;
+  m_title.assign(text);
+  m_header.titleLength = TextLengthField(TextBytes(m_title));
+  m_runningSize += TextBytes(m_title);
+}
+
+void CDocData::SetLocation(std::u16string_view text) {
+  m_runningSize -= TextBytes(m_location);
+  m_header.locationLength = 0;
+  m_location.assign(text);
+  m_header.locationLength = TextLengthField(TextBytes(m_location));
+  m_runningSize += TextBytes(m_location);
+}
+
+void CDocData::SetStyles(std::vector<uint8_t> bytes, uint16_t count) {
+  m_runningSize -= static_cast<uint32_t>(m_styles.size());
+  m_styles = std::move(bytes);
+  m_header.styleCount = count;
+  m_runningSize += static_cast<uint32_t>(m_styles.size());
+}
+
+void CDocData::SyncNames() {
+  m_runningSize -= m_header.nameListLength;
+  if (m_names.Count() > 0xFFFF || m_names.FlatSize() > 0x7FFFFFFF) ThrowError(err::kInconsistentData);
+  m_header.nameCount = static_cast<uint16_t>(m_names.Count());
+  m_header.nameListLength = static_cast<uint32_t>(m_names.FlatSize());
+  m_runningSize += m_header.nameListLength;
+}
+
+void CDocData::SetNames(const UniqueStringTable& names) {
+  m_names.Clear();
+  for (uint32_t i = 1; i <= names.Count(); ++i) m_names.FindOrAdd(names.At(i));
+  SyncNames();
+}
+
+void CDocData::ClearNames() {
+  m_names.Clear();
+  SyncNames();
+}
+
+void CDocData::SetBookmarks(const std::vector<HostBookmark>& bookmarks, const UniqueStringTable& names) {
+  m_runningSize -= static_cast<uint32_t>(37 * m_bookmarks.size());
+  m_bookmarks = bookmarks;
+  for (auto& b : m_bookmarks) {
+    const uint16_t ref = b.NameIndex();
+    uint32_t mapped = 0;
+    if (ref != 0 && ref <= names.Count()) mapped = m_names.FindOrAdd(names.At(ref));
+    b.SetNameIndex(static_cast<uint16_t>(std::min<uint32_t>(mapped, 0xFFFF)));
+  }
+  if (m_bookmarks.size() > 0xFFFF) ThrowError(err::kInconsistentData);
+  m_header.bookmarkCount = static_cast<uint16_t>(m_bookmarks.size());
+  m_runningSize += static_cast<uint32_t>(37 * m_bookmarks.size());
+  SyncNames();
+}
+
+void CDocData::Write(ByteWriter& out) const {
+  out.U32(m_runningSize);
+  if (m_runningSize == 0) return;
+  std::vector<uint8_t> bytes;
+  bytes.reserve(m_runningSize);
+  ByteSink s(bytes);
+  m_header.Write(s);
+  if (!m_title.empty()) {
+    s.U16String(m_title);
+    s.U16(0);
+  }
+  if (!m_location.empty()) {
+    s.U16String(m_location);
+    s.U16(0);
+  }
+  s.Bytes(m_styles);
+  m_names.CopyFlat(s);
+  for (const auto& b : m_bookmarks) b.Write(s);
+  if (bytes.size() != m_runningSize) ThrowError(err::kInternal);
+  out.Bytes(bytes);
+}
+
+std::shared_ptr<CDocData> MakeDocData() { return std::make_shared<CDocData>(); }
+
+size_t WriteDocData(const CDocData& data, ByteWriter& out) {
+  const size_t before = out.Position();
+  data.Write(out);
+  return out.Position() - before;
+}
+
+}  // namespace kw

@@ -1,0 +1,148 @@
+// The import object: construction, the input kinds and the fixed order of the passes.
+#include "import/import.h"
+
+#include <algorithm>
+
+#include "frame/byte_cursor.h"
+#include "frame/error.h"
+#include "frame/host_file.h"
+#include "frame/host_pointer.h"
+#include "frame/module_state.h"
+#include "parts/numbering_import.h"
+#include "platform/host_file.h"
+#include "platform/host_window.h"
+
+namespace kw {
+
+namespace {
+// Offsets of the settings record that the import reads and writes.
+namespace settings {
+constexpr size_t kSize = QX_SETTINGS_SIZE;
+constexpr size_t kVersion = 0;
+constexpr size_t kOptionWord = 194;
+constexpr size_t kInputSize = 234;
+constexpr size_t kWindow = 260;
+}  // namespace settings
+}  // namespace
+
+CImport::CImport(const ImportArguments& args)
+    : m_inputFile(args.file),
+      m_inputMemory(args.memory),
+      m_versionSlot(args.versionSlot),
+      m_settings(static_cast<uint8_t*>(args.settings)),
+      m_reserved(args.reserved) {
+  if (args.block != 0) m_inputBlock.Attach(args.block, GlobalBlock::kNotOwned);
+  m_modeFlags = mode::kConstructed;
+  m_pageBorderOptions = 6;
+  SetDefaultTabStop(720);
+  StoreLE16(m_hostParaFormat.data() + 62, 1);
+  StoreLE32(m_hostParaFormat.data() + 86, 0x40000000u);
+  StoreLE32(m_hostParaFormat.data() + 90, 0x50000000u);
+  InitImportCodePage(*this);
+}
+
+CImport::~CImport() = default;
+
+int32_t CImport::WordElement() const {
+  const ElementFrame& f = CurrentFrame();
+  return (f.nsId == Id(Ns::WordMain) || f.nsId == Id(Ns::StrictWordMain)) ? f.elementId : -1;
+}
+
+void CImport::ImportDocument() {
+  OpenImportSource();
+  ReadContentTypes();
+  ReadPackageRelationships();
+  LocateMainDocument();
+  // Document properties, document location, font table, theme and settings come with
+  // the document-level parts; the font list starts with its default entry meanwhile.
+  InitDefaultFont(*this);
+  ReadDocumentPart(pass::kStructure);
+  // Numbering and styles: not read yet.
+  ReadDocumentPart(pass::kContent);
+  // Headers and footers: not read yet.
+  WriteImportResult();
+  WriteBackSettings();
+  if (m_versionSlot) *m_versionSlot = m_output.Detach();
+}
+
+void CImport::ReadSettingsRecord() {
+  if (!m_settings) return;
+  if (IsBadWriteBlock(m_settings, settings::kSize)) ThrowError(err::kBadArgument);
+  m_requestedVersion = LoadLE16(m_settings + settings::kVersion);
+  m_optionWord = LoadLE32(m_settings + settings::kOptionWord);
+  m_inputSize = LoadLE32(m_settings + settings::kInputSize);
+  const QxWindow window = LoadLE64(m_settings + settings::kWindow);
+  if (IsHostWindow(window)) m_hostWindow = window;
+}
+
+void CImport::OpenImportSource() {
+  if (m_versionSlot) {
+    if (IsBadWriteBlock(m_versionSlot, sizeof(uint64_t))) ThrowError(err::kBadArgument);
+    m_requestedVersion = static_cast<uint32_t>(*m_versionSlot & 0xFFFF);
+    *m_versionSlot = 0;
+  }
+  ReadSettingsRecord();
+  if (m_requestedVersion > kHostFormatVersion) m_requestedVersion = kHostFormatVersion;
+  if (m_requestedVersion < kHostFormatVersion) ThrowError(err::kVersion);
+
+  if (!m_inputBlock.Empty()) OpenInputFromGlobalBlock();
+  else if (m_inputFile != QX_INVALID_FILE) OpenInputFromFile();
+  else if (m_inputMemory) OpenInputFromMemory();
+  else ThrowError(err::kRead);
+
+  m_fonts.entries.reserve(10);
+  ProbeMsxmlVersion();
+  const ScreenDpi dpi = GetScreenDpi(m_hostWindow);
+  m_dpiX = std::max<uint32_t>(dpi.x, 96);
+  m_dpiY = std::max<uint32_t>(dpi.y, 96);
+  InstallParagraphBuilder();
+}
+
+void CImport::OpenInputFromGlobalBlock() {
+  const size_t size = m_inputBlock.Size();
+  if (size == 0) ThrowError(err::kBadArgument);
+  const auto* bytes = static_cast<const uint8_t*>(m_inputBlock.Lock());
+  OpenPackageBytes(bytes, size);
+}
+
+void CImport::OpenInputFromFile() {
+  uint64_t size = 0, position = 0;
+  if (!GetFileSizeOf(m_inputFile, size) || size == 0) ThrowError(err::kBadArgument);
+  if (!GetFilePosition(m_inputFile, position) || position > size) ThrowError(err::kRead);
+  if (position == size) ThrowError(err::kBadArgument);
+  const uint64_t length = size - position;
+  if (length > 0xFFFFFFF0ull) ThrowError(err::kOutOfMemory);
+  uint8_t* data = m_inputCopy.Allocate(static_cast<uint32_t>(length));
+  ReadHostFile(m_inputFile, data, static_cast<uint32_t>(length), err::kRead);
+  OpenPackageBytes(data, static_cast<size_t>(length));
+}
+
+void CImport::OpenInputFromMemory() {
+  // The length must come with the pointer: guessing it from the readable region would
+  // hand unrelated memory of the process to the ZIP reader.
+  const uint32_t length = m_inputSize;
+  if (length == 0 || IsBadReadBlock(m_inputMemory, length)) ThrowError(err::kBadArgument);
+  uint8_t* data = m_inputCopy.Allocate(length);
+  std::copy_n(static_cast<const uint8_t*>(m_inputMemory), length, data);
+  OpenPackageBytes(data, length);
+}
+
+void CImport::OpenPackageBytes(const uint8_t* bytes, size_t length) {
+  if (length <= 0xFFFFFFFFu && IsCompoundFile(bytes, static_cast<uint32_t>(length))) ThrowError(err::kBadArgument);
+  if (!m_package.OpenFromMemory(bytes, length)) ThrowError(err::kBadArgument);
+}
+
+void CImport::InstallParagraphBuilder() {
+  m_builder = std::make_unique<ParagraphBuilder>(&m_names);
+  m_currentBuilder = m_builder.get();
+}
+
+void CImport::ParsePart(const Part& part) {
+  std::vector<uint8_t> bytes;
+  const ZipStatus status = part.GetData(bytes);
+  if (status == ZipStatus::kOutOfMemory) ThrowError(err::kOutOfMemory);
+  if (status != ZipStatus::kOk) ThrowError(err::kRead);
+  ParseXml(std::span<const uint8_t>(bytes));
+}
+
+}  // namespace kw

@@ -1,0 +1,345 @@
+// The import object of one QX_Import call: the SAX content handler of every part it reads
+// and the holder of everything the import builds (package, structure, formats, builder,
+// sections, document data and the result block).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/global_block.h"
+#include "frame/shared_byte_array.h"
+#include "host/host_records.h"
+#include "import/detail/attribute_values.h"
+#include "import/doc_data.h"
+#include "import/format_records.h"
+#include "import/format_table.h"
+#include "import/import_entry.h"
+#include "import/import_section.h"
+#include "import/paragraph_builder.h"
+#include "import/text_block.h"
+#include "import/value_lists.h"
+#include "package/zip_package.h"
+#include "parts/font_list.h"
+#include "util/sorted_table.h"
+#include "util/unique_string_table.h"
+#include "util/value_parsers.h"
+#include "xml/sax_engine.h"
+
+namespace kw {
+
+class CFIShape;
+
+// An Override or Default of [Content_Types].xml.
+struct ContentTypeEntry {
+  std::u16string name;  // part name (Override) or extension (Default)
+  int32_t contentType = -1;
+};
+
+struct RelationshipEntry {
+  std::u16string id;
+  int32_t type = -1;
+  std::u16string target;
+  int32_t targetMode = 1;  // 0 External, 1 Internal, -1 other
+};
+
+struct RelatedPart {
+  std::u16string name;
+  uint32_t contentType = 0;
+};
+
+// Slots of the related-part list.
+enum class RelatedSlot : size_t {
+  kMainDocument, kStyles, kTheme, kSettings, kFontTable, kCoreProperties, kExtendedProperties,
+  kCustomProperties, kNumbering, kCount
+};
+
+// Pass codes of the parts.
+namespace pass {
+inline constexpr uint32_t kNone = 0;
+inline constexpr uint32_t kContentTypes = 1;
+inline constexpr uint32_t kPackageRelationships = 2;
+inline constexpr uint32_t kPartRelationships = 3;
+inline constexpr uint32_t kStructure = 4;
+inline constexpr uint32_t kContent = 5;
+}  // namespace pass
+
+// Destination modes of committed stories.
+namespace dest {
+inline constexpr uint32_t kMain = 0;
+inline constexpr uint32_t kHeaderFooter = 2;
+inline constexpr uint32_t kMainTextFrame = 6;
+inline constexpr uint32_t kHeaderTextFrame = 7;
+}  // namespace dest
+
+// Bits of the mode word that the body import uses.
+namespace mode {
+inline constexpr uint32_t kStyleMode = 1u << 0;
+inline constexpr uint32_t kStylesUnresolved = 1u << 2;
+inline constexpr uint32_t kStoryClosed = 1u << 4;
+inline constexpr uint32_t kListNumberWritten = 1u << 5;
+inline constexpr uint32_t kParagraphState6 = 1u << 6;
+inline constexpr uint32_t kFramedPageNumber = 1u << 7;
+inline constexpr uint32_t kSectionBreak = 1u << 12;
+inline constexpr uint32_t kNoHtmlAutoSpacing = 1u << 18;
+inline constexpr uint32_t kConstructed = 1u << 19;
+inline constexpr uint32_t kEvenOddHeaders = 1u << 20;
+}  // namespace mode
+
+// Paragraph state flags, cleared when a w:p starts and ends.
+namespace pstate {
+inline constexpr uint32_t kFormatFlushed = 1u << 0;
+inline constexpr uint32_t kListApplied = 1u << 1;
+inline constexpr uint32_t kMarkProperties = 1u << 2;
+inline constexpr uint32_t kMarkInsertion = 1u << 3;
+inline constexpr uint32_t kMarkDeletion = 1u << 4;
+inline constexpr uint32_t kStyleApplied = 1u << 5;
+inline constexpr uint32_t kRunStarted = 1u << 6;
+inline constexpr uint32_t kCarryBookmark = 1u << 7;
+inline constexpr uint32_t kMarkRevisionsMoved = 1u << 8;
+}  // namespace pstate
+
+class CImport : public SaxEngine {
+ public:
+  explicit CImport(const ImportArguments& args);
+  ~CImport() override;
+  CImport(const CImport&) = delete;
+  CImport& operator=(const CImport&) = delete;
+
+  // The whole import, in the fixed order of its passes.
+  void ImportDocument();
+
+  // ---- Source ------------------------------------------------------------------------
+  void OpenImportSource();
+  void OpenInputFromGlobalBlock();
+  void OpenInputFromFile();
+  void OpenInputFromMemory();
+  void OpenPackageBytes(const uint8_t* bytes, size_t length);
+  void InstallParagraphBuilder();
+
+  // ---- Package structure -------------------------------------------------------------
+  void ReadContentTypes();
+  void ReadContentTypesRoot();
+  void ReadContentTypeEntry();
+  int32_t GetPartContentType(std::u16string_view name) const;
+  bool ReadPartByName(std::u16string_view name, Part& out) const;
+  void ReadPackageRelationships();
+  void ReadPartRelationships(std::u16string_view name);
+  void ReadRelationshipsRoot();
+  void ReadRelationship();
+  bool FindRelationship(std::u16string_view id, RelationshipEntry& out) const;
+  void ResolveRelationshipTarget(std::u16string& target) const;
+  void LocateMainDocument();
+  void ParsePart(const Part& part);
+
+  // ---- Document passes ---------------------------------------------------------------
+  void ReadDocumentPart(uint32_t passCode);
+  void ReadDocumentRoot();
+
+  // ---- Structure pass ----------------------------------------------------------------
+  void PrepassBody();
+  void PrepassBlock();
+  void PrepassBlockChildren();
+  void PrepassParagraph();
+  void EndPrepassParagraph();
+  void PrepassParagraphChild();
+  void PrepassParagraphPropertiesChild();
+  void PrepassRunChild();
+  void PrepassRunText(const char16_t* text, size_t length);
+  void EndPrepassRunText();
+  void PrepassInline();
+  void EndPrepassBody();
+  void BeginSectionProperties();
+  void EndSectionProperties();
+  void ReadSectionProperty();
+  void ReadSectionColumn();
+  void BeginSection();
+
+  // ---- Body and story ----------------------------------------------------------------
+  void ReadDocumentChild();
+  void ReadBodyChild();
+  void ReadStoryChild();
+  void EndStory();
+  void EndBackground();
+  void ReadBackgroundChild();
+  void EndSection(bool last);
+  void UpdateColumnWidth();
+
+  // ---- Block and inline dispatch -----------------------------------------------------
+  void ReadBlockContent();
+  void ReadParagraphContent();
+  void ReadInlineContent();
+  void ReadRevisionAndPermissionMarks();
+  void ReadRangeMarks();
+  void ReadCustomXmlBlockChild();
+  void ReadCustomXmlRunChild();
+  void ReadSmartTagChild();
+
+  // ---- Paragraphs and runs -----------------------------------------------------------
+  void BeginParagraph();
+  void ReadParagraphChild();
+  void EndParagraphElement();
+  void BeginRun();
+  void ReadRunContent();
+  bool CanAddRunText() const;
+  void AppendText(const char16_t* text, size_t length);
+  void AppendTextHandler(const char16_t* text, size_t length) { AppendText(text, length); }
+  void EndRunText();
+  void AppendRunCharacter(char16_t c);
+  void AppendCharacter(char16_t c, bool flush);
+  void ReadBidiOverride();
+  void ReadBidiEmbedding();
+  void EndBidiRun();
+
+  // ---- Properties --------------------------------------------------------------------
+  void ReadParagraphProperties();
+  void EndParagraphProperties();
+  void ApplyCurrentParagraphStyle();
+  void ReadParagraphStyle();
+  void ReadTabStop();
+  void ReadBorderSide();
+  void EndParagraphBorders();
+  void ReadParagraphMarkRunProperty();
+  void EndParagraphMarkRunProperties();
+  void ReadRunProperties();
+  void EndRunProperties();
+  void ReadShading(Shading& shading);
+  void ReadBorder(BorderLine& line);
+  uint32_t ResolveShadingColor(const Shading& shading, uint32_t defaultColour) const;
+
+  // ---- Flush -------------------------------------------------------------------------
+  void FlushParagraphFormat();
+  void FlushCharacterFormat(uint32_t flushMode);
+  void EmitParagraph();
+  void EndParagraph(bool final);
+  uint32_t CurrentParagraphStyle() const;
+  void SetDefaultTabStop(uint32_t distance);
+
+  // ---- Story commit and result -------------------------------------------------------
+  bool FinishStory();
+  void CommitStory();
+  void ReleaseBuilder();
+  void ResetStoryState();
+  uint32_t AssembleStories();
+  void WriteImportResult();
+  void WriteBackSettings();
+  void WriteDocumentInfoToHost();
+
+  // ---- Access for the document-level services and tests ------------------------------
+  ParagraphBuilder* Builder() const { return m_currentBuilder; }
+  ImportFontList& Fonts() { return m_fonts; }
+  const ImportFontList& Fonts() const { return m_fonts; }
+  CharacterFormat& CurrentCharacterFormat() { return m_charFormat; }
+  ParagraphFormat& CurrentParagraphFormat() { return m_paraFormat; }
+  uint32_t ModeFlags() const { return m_modeFlags; }
+  uint32_t& ModeWord() { return m_modeFlags; }
+  uint32_t DestinationMode() const { return m_destination; }
+  const CDocData& DocData() const { return m_docData; }
+  const std::vector<ImportSection>& Sections() const { return m_sections; }
+  const TBlockList& MainStory() const { return m_mainStory; }
+  uint32_t ImportCodePage() const { return m_importCodePage; }
+  void SetImportCodePage(uint32_t cp, uint32_t signatureMask) {
+    m_importCodePage = cp;
+    m_codePageSignature = signatureMask;
+  }
+  QxHandle ResultHandle() const { return m_output.Handle(); }
+
+ private:
+  // Element tests for the current frame.
+  int32_t WordElement() const;  // element id when the element is in a w namespace, else -1
+  bool IsWordElement(El e) const { return WordElement() == Id(e); }
+  void Take() { m_parseFlags |= kTakenMark16; }
+  bool Taken() const { return (m_parseFlags & kTakenMark16) != 0; }
+  bool IsMainStory() const { return m_destination == dest::kMain; }
+  bool InTableCell() const { return m_currentBuilder && m_currentBuilder->tableDepth != 0; }
+  ImportSection* CurrentSection() { return m_currentSection < m_sections.size() ? &m_sections[m_currentSection] : nullptr; }
+  bool IsLastParagraphOfStory() const;
+  void ReadSettingsRecord();
+  void ParseRelationshipPart(const std::u16string& name, uint32_t passCode);
+  void FillSlot(RelatedSlot slot, std::initializer_list<int32_t> types, uint32_t contentType,
+                bool fromPackage, bool resolve);
+
+  // Arguments and input.
+  GlobalBlock m_inputBlock;
+  QxFile m_inputFile;
+  const void* m_inputMemory;
+  uint64_t* m_versionSlot;
+  uint8_t* m_settings;
+  uint64_t m_reserved;
+  SharedByteArray m_inputCopy;
+  QxWindow m_hostWindow = 0;
+  uint32_t m_optionWord = 0;
+  uint32_t m_requestedVersion = 0;
+  uint32_t m_inputSize = 0;
+
+  // Package structure.
+  ZipPackage m_package;
+  std::vector<ContentTypeEntry> m_overrides;
+  std::vector<ContentTypeEntry> m_defaults;
+  std::vector<RelationshipEntry> m_packageRelationships;
+  std::vector<RelationshipEntry> m_partRelationships;
+  std::u16string m_currentPart;
+  std::u16string m_currentFolder = u"/";
+  std::u16string m_relsSuffix = u".rels";
+  std::array<RelatedPart, static_cast<size_t>(RelatedSlot::kCount)> m_related;
+
+  // Document-level state kept by the document-level parts.
+  ImportFontList m_fonts;
+  uint32_t m_importCodePage = 1252;
+  uint32_t m_codePageSignature = 0;
+  UniqueStringTable m_names;
+  uint32_t m_windowColour = 0x00FFFFFF;
+  uint32_t m_windowTextColour = 0x00000000;
+  bool m_hangingIndentTab = true;
+  uint32_t m_defaultTabDistance = 720;
+  std::array<HostTabStop, kHostTabStopCount> m_leftTabs{};
+  std::array<HostTabStop, kHostTabStopCount> m_rightTabs{};
+
+  // Formats.
+  ParagraphFormat m_paraFormat;
+  ParagraphFormat m_defaultParaFormat;
+  CharacterFormat m_charFormat;
+  CharacterFormat m_defaultCharFormat;
+  CharacterFormat m_runBaseFormat;
+  CharacterFormat m_markFormat;
+  CharacterFormat m_savedRunFormat;
+  BorderSet m_tempBorders{109};
+  ParagraphFormatTable::Record m_hostParaFormat{};
+  CharacterFormatTable::Record m_hostCharFormat{};
+  uint32_t m_paragraphState = 0;
+  uint32_t m_paragraphSerial = 0;
+  uint32_t m_fieldDepth = 0;  // open fields (fields are not imported yet)
+
+  // Builder and stories.
+  std::unique_ptr<ParagraphBuilder> m_builder;
+  ParagraphBuilder* m_currentBuilder = nullptr;
+  TBlockList m_mainStory;
+  uint32_t m_destination = dest::kMain;
+  uint32_t m_storyKind = 0;
+  std::shared_ptr<CFIShape> m_currentTextFrame;
+  uint32_t m_availableWidth = 0;
+  uint32_t m_dpiX = 96, m_dpiY = 96;
+
+  // Sections and the structure pass.
+  std::vector<ImportSection> m_sections;
+  size_t m_currentSection = 0;
+  uint32_t m_pageBorderOptions = 6;
+  bool m_sectionBreakMode = false;
+  uint32_t m_lastParagraphSerial = 0;
+  uint32_t m_bodyLastParagraph = 0;
+  uint32_t m_prepassTableDepth = 0;
+  bool m_bodySeen = false;
+  ImportSection* m_sectionBeingRead = nullptr;
+
+  // Document data and the page background.
+  CDocData m_docData;
+  Shading m_background{30, 0x80000000u, kNoColour};
+  uint32_t m_pageColour = 0x80000000u;
+
+  // Result.
+  GlobalBlock m_output;
+};
+
+}  // namespace kw

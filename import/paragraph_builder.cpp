@@ -1,0 +1,209 @@
+#include "import/paragraph_builder.h"
+
+#include <tuple>
+
+#include "drawing/drawing_objects.h"
+#include "frame/byte_cursor.h"
+#include "frame/error.h"
+
+namespace kw {
+
+namespace {
+auto Attributes(const RunRecord& r) {
+  return std::tie(r.formatIndex, r.vertical, r.colour, r.fieldId, r.fieldFlags, r.fieldKind, r.background,
+                  r.styleIndex, r.dataByte, r.reserved27, r.language, r.dataWord, r.dataByte2,
+                  r.placeholderWidth, r.reserved37);
+}
+}  // namespace
+
+bool RunRecord::SameAttributes(const RunRecord& o) const { return Attributes(*this) == Attributes(o); }
+
+void FieldDataList::RemoveById(uint16_t /*fieldId*/) {
+  // Field data is not produced yet: there is nothing to remove.
+}
+
+ParagraphBuilder::ParagraphBuilder(const UniqueStringTable* names) : m_names(names) {
+  m_text.reserve(7);
+  Reserve();
+}
+
+void ParagraphBuilder::Reserve() {
+  if (m_paragraphs.capacity() < 1000) m_paragraphs.reserve(1000);
+  m_paraFormats.Reserve(20);
+  if (m_runs.capacity() < 500) m_runs.reserve(500);
+  m_charFormats.Reserve(20);
+  if (m_objects.capacity() < 10) m_objects.reserve(10);
+  if (m_anchoredShapes.capacity() < 10) m_anchoredShapes.reserve(10);
+}
+
+void ParagraphBuilder::Clear() {
+  m_text.clear();
+  m_paragraphs.clear();
+  m_paraFormats.Clear();
+  m_runs.clear();
+  m_charFormats.Clear();
+  m_sectionMarks.clear();
+  m_objects.clear();
+  m_anchoredShapes.clear();
+  m_bookmarks.clear();
+  m_bookmarkNames.Clear();
+  m_revisionMarks.clear();
+  m_fieldData0.Clear();
+  m_fieldData1.Clear();
+  m_formulaField = 0;
+  m_tables.Clear();
+  paragraphEnd = runStart = tableEnd = objectCount = 0;
+  m_revisionsPending = 0;
+}
+
+void ParagraphBuilder::AppendUnit(char16_t c) {
+  if (m_text.size() >= kMaxStoryLength) ThrowError(err::kInconsistentData);
+  m_text.push_back(c);
+}
+
+void ParagraphBuilder::AddParagraph(ParagraphRecord record, const ParagraphFormatTable::Record& format) {
+  record.first = paragraphEnd + 1;
+  record.last = TextLength();
+  paragraphEnd = TextLength();
+  const uint32_t index = m_paraFormats.FindOrAdd(format);
+  if (index > 0xFFFF) ThrowError(err::kInconsistentData);
+  record.formatIndex = static_cast<uint16_t>(index);
+  m_paragraphs.push_back(record);
+}
+
+void ParagraphBuilder::AddRun(RunRecord run) {
+  const uint32_t t = TextLength();
+  if (m_runs.empty()) {
+    run.first = 1;
+    run.length = t;
+    m_runs.push_back(run);
+    return;
+  }
+  RunRecord& last = m_runs.back();
+  if (run.SameAttributes(last)) {
+    last.length = t - last.first + 1;
+    return;
+  }
+  run.first = last.first + last.length;
+  run.length = t - run.first + 1;
+  m_runs.push_back(run);
+}
+
+bool ParagraphBuilder::AppendFinalParagraph() {
+  AppendUnit(u'\0');
+  if (m_paragraphs.empty()) return false;
+  ParagraphRecord record = m_paragraphs.back();
+  ParagraphFormatTable::Record format = m_paraFormats.At(record.formatIndex);
+  StoreLE16(format.data() + 14, 0x0220);
+  StoreLE16(format.data() + 16, 15);
+  StoreLE16(format.data() + 18, 0);
+  StoreLE16(format.data() + 62, 1);
+  std::fill(format.begin() + 64, format.begin() + 86, uint8_t{0});
+  StoreLE32(format.data() + 86, 0x40000000);
+  StoreLE32(format.data() + 90, 0x50000000);
+  AddParagraph(record, format);
+  return true;
+}
+
+void ParagraphBuilder::ReleaseParagraphFormat(uint32_t index) {
+  for (const auto& p : m_paragraphs)
+    if (p.formatIndex == index) return;
+  std::vector<uint8_t> keep(m_paraFormats.Size() + 1, 1);
+  if (index == 0 || index >= keep.size()) return;
+  keep[index] = 0;
+  m_paraFormats.Retain(keep);
+  for (auto& p : m_paragraphs)
+    if (p.formatIndex > index) --p.formatIndex;
+}
+
+void ParagraphBuilder::ReleaseCharacterFormat(uint32_t index) {
+  for (const auto& r : m_runs)
+    if (r.formatIndex == index) return;
+  std::vector<uint8_t> keep(m_charFormats.Size() + 1, 1);
+  if (index == 0 || index >= keep.size()) return;
+  keep[index] = 0;
+  m_charFormats.Retain(keep);
+  for (auto& r : m_runs)
+    if (r.formatIndex > index) --r.formatIndex;
+}
+
+namespace {
+// Drops the records no user refers to and renumbers the users; `Users` is a vector of
+// records with a formatIndex member.
+template <class Table, class Users>
+void Compact(Table& table, Users& users, std::vector<uint32_t>& map, bool force) {
+  const size_t n = table.Size();
+  if (n == 0) return;
+  map.assign(n + 1, 0);
+  for (const auto& u : users)
+    if (u.formatIndex >= 1 && u.formatIndex <= n) map[u.formatIndex] = 1;
+  uint32_t next = 0;
+  bool erased = false;
+  for (size_t i = 1; i <= n; ++i) {
+    if (map[i]) map[i] = ++next;
+    else erased = true;
+  }
+  if (erased) table.Retain(map);
+  if (erased || force)
+    for (auto& u : users) u.formatIndex = static_cast<uint16_t>(u.formatIndex <= n ? map[u.formatIndex] : 0);
+}
+}  // namespace
+
+void ParagraphBuilder::CompactParagraphFormats(bool force) { Compact(m_paraFormats, m_paragraphs, m_indexMap, force); }
+void ParagraphBuilder::CompactCharacterFormats(bool force) { Compact(m_charFormats, m_runs, m_indexMap, force); }
+
+void ParagraphBuilder::RemoveEmptyRuns() {
+  // One pass: each rule looks at the run list as the earlier removals left it. Removed
+  // runs leave their character formats unused; one compaction then gives the same
+  // records and numbers as releasing them one by one.
+  const size_t n = m_runs.size();
+  std::vector<RunRecord> out;
+  out.reserve(n);
+  bool removed = false;
+  auto remove = [&](const RunRecord& r) {
+    removed = true;
+    if (r.fieldId != 0) {
+      m_fieldData0.RemoveById(r.fieldId);
+      m_fieldData1.RemoveById(r.fieldId);
+    }
+  };
+  for (size_t i = 0; i < n; ++i) {
+    const RunRecord& r = m_runs[i];
+    if (r.length != 0) {
+      out.push_back(r);
+      continue;
+    }
+    const size_t remaining = out.size() + (n - i);
+    if (remaining == 1) {
+      out.push_back(r);
+    } else if (i + 1 == n) {
+      if (r.fieldId != 0) out.push_back(r);
+      else remove(r);
+    } else if (r.fieldId == 0) {
+      remove(r);
+    } else {
+      while (i + 1 < n && m_runs[i + 1].length == 0) remove(m_runs[++i]);
+      out.push_back(r);
+    }
+  }
+  if (!removed) return;
+  m_runs = std::move(out);
+  CompactCharacterFormats(false);
+}
+
+void ParagraphBuilder::DropTrailingEmptyRuns() {
+  while (!m_runs.empty() && m_runs.back().length == 0 && m_runs.back().fieldId == 0) {
+    const uint32_t index = m_runs.back().formatIndex;
+    m_runs.pop_back();
+    ReleaseCharacterFormat(index);
+  }
+}
+
+bool ParagraphBuilder::TrailingEmptyFieldRun(uint8_t& kind) const {
+  kind = 0;
+  if (m_runs.empty() || m_runs.back().length != 0 || m_runs.back().fieldId == 0) return false;
+  kind = m_runs.back().fieldKind;
+  return true;
+}
+
+}  // namespace kw

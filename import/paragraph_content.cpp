@@ -1,0 +1,210 @@
+// w:p and w:r: what a paragraph starts from, which children of a run reach the host text
+// and how, and how a paragraph ends, is dropped or ends its section.
+#include "frame/error.h"
+#include "import/import.h"
+#include "parts/styles_import.h"
+#include "util/text_helpers.h"
+
+namespace kw {
+
+void CImport::BeginParagraph() {
+  m_paragraphState = 0;
+  m_paragraphSerial = m_startCount;
+  // No styles are imported yet: a paragraph starts from the document defaults.
+  m_paraFormat.Assign(m_defaultParaFormat);
+  m_charFormat.Assign(m_defaultCharFormat);
+  m_runBaseFormat.Assign(m_charFormat);
+  m_paragraphState |= pstate::kStyleApplied;
+  SelectFontForCharacter(*this, 0x0001);
+  InstallChildHandler(Handler(&CImport::ReadParagraphChild), Handler(&CImport::EndParagraphElement));
+}
+
+void CImport::ReadParagraphChild() {
+  if (IsWordElement(El::pPr)) {
+    Take();
+    InstallChildHandler(Handler(&CImport::ReadParagraphProperties), Handler(&CImport::EndParagraphProperties));
+    return;
+  }
+  if ((m_paragraphState & pstate::kFormatFlushed) == 0) EndParagraphProperties();
+  ReadParagraphContent();
+}
+
+void CImport::BeginRun() {
+  m_charFormat.Assign(m_runBaseFormat);
+  m_paragraphState |= pstate::kRunStarted;
+  InstallChildHandler(Handler(&CImport::ReadRunContent), Handler(&CImport::RestoreParentHandler));
+}
+
+void CImport::ReadRunContent() {
+  const int32_t el = WordElement();
+  switch (static_cast<El>(el)) {
+    case El::t:
+    case El::delText:
+      if (CanAddRunText()) {
+        m_charHandler = TextHandler(&CImport::AppendTextHandler);
+        InstallEndCallback(Handler(&CImport::EndRunText));
+      }
+      break;
+    case El::tab:
+      AppendRunCharacter(0x0009);
+      break;
+    case El::cr:
+      AppendRunCharacter(0x000B);
+      break;
+    case El::br: {
+      std::u16string type;
+      bool hasType = false;
+      while (NextAttribute()) {
+        if (m_cursor.id == Id(At::type)) {
+          type = m_cursor.value;
+          hasType = true;
+        }
+      }
+      if (hasType && type == u"page") {
+        AppendRunCharacter(0x000C);
+        UpdateColumnWidth();
+      } else if (hasType && type == u"column") {
+        AppendRunCharacter(0x000E);
+        UpdateColumnWidth();
+      } else if (!hasType || type == u"textWrapping") {
+        AppendRunCharacter(0x000B);
+      }
+      break;
+    }
+    case El::softHyphen:
+      AppendRunCharacter(0x001F);
+      break;
+    case El::noBreakHyphen: {
+      const char16_t hyphen = u'-';
+      AppendText(&hyphen, 1);
+      break;
+    }
+    case El::rPr:
+      Take();
+      InstallChildHandler(Handler(&CImport::ReadRunProperties), Handler(&CImport::EndRunProperties));
+      break;
+    default:
+      // Symbols, fields, drawings, objects, pictures, references and the rest are skipped
+      // with their content until they are imported.
+      break;
+  }
+}
+
+void CImport::EndRunText() { ClearTextHandler(); }
+
+bool CImport::CanAddRunText() const {
+  if (m_charFormat.Has(cflag::kVanish)) return false;
+  return m_fieldDepth == 0;
+}
+
+void CImport::AppendCharacter(char16_t c, bool flush) {
+  m_currentBuilder->AppendUnit(c);
+  if (flush) FlushCharacterFormat(0);
+}
+
+void CImport::AppendRunCharacter(char16_t c) {
+  if (!CanAddRunText()) return;
+  AppendCharacter(c, true);
+  FlushCharacterFormat(0);
+}
+
+void CImport::AppendText(const char16_t* text, size_t n) {
+  if (n == 0 || !CanAddRunText()) return;
+  bool upper = m_charFormat.Has(cflag::kCaps);
+  for (size_t i = 0; i < n; ++i) {
+    char16_t c = text[i];
+    if (c < 0x20 && c != 0x0009) continue;
+    if (c >= 0xFDD0 && c <= 0xFDEF) continue;
+    if (c >= 0xDC00 && c <= 0xDFFF) continue;  // a low surrogate without its high one
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 >= n || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) continue;
+      SelectFontForCharacter(*this, c);
+      m_currentBuilder->AppendUnit(c);
+      SelectFontForCharacter(*this, text[i + 1]);
+      m_currentBuilder->AppendUnit(text[++i]);
+      continue;
+    }
+    if (upper) {
+      if (c >= 0xF020 && c <= 0xF0FF) upper = false;  // symbol-font characters stay
+      else c = UpperCaseChar(c);
+    }
+    SelectFontForCharacter(*this, c);
+    m_currentBuilder->AppendUnit(c);
+  }
+  FlushCharacterFormat(0);
+}
+
+void CImport::ReadBidiOverride() {
+  std::u16string val;
+  bool hasVal = false;
+  while (NextAttribute()) {
+    if (m_cursor.id == Id(At::val)) val = m_cursor.value, hasVal = true;
+  }
+  const bool rtl = val == u"rtl";
+  if (hasVal && !rtl && val != u"ltr") {
+    InstallChildHandler(Handler(&CImport::ReadParagraphContent), Handler(&CImport::RestoreParentHandler));
+    return;
+  }
+  if (!CanAddRunText()) {
+    InstallChildHandler(Handler(&CImport::ReadParagraphContent), Handler(&CImport::RestoreParentHandler));
+    return;
+  }
+  const char16_t mark = IsWordElement(El::bdo) ? (rtl ? 0x202E : 0x202D) : (rtl ? 0x202B : 0x202A);
+  AppendCharacter(mark, true);
+  FlushCharacterFormat(0);
+  InstallChildHandler(Handler(&CImport::ReadParagraphContent), Handler(&CImport::EndBidiRun));
+}
+
+void CImport::ReadBidiEmbedding() { ReadBidiOverride(); }
+
+void CImport::EndBidiRun() {
+  if (CanAddRunText()) {
+    AppendCharacter(0x202C, true);
+    FlushCharacterFormat(0);
+  }
+}
+
+bool CImport::IsLastParagraphOfStory() const { return m_paragraphSerial == m_bodyLastParagraph; }
+
+void CImport::EndParagraphElement() {
+  if ((m_paragraphState & pstate::kFormatFlushed) == 0) EndParagraphProperties();
+  ParagraphBuilder& b = *m_currentBuilder;
+  const bool endsSection = (m_modeFlags & mode::kSectionBreak) != 0;
+  const bool empty = b.TextLength() == b.paragraphEnd;
+  if (!endsSection) {
+    const bool suppressed = m_charFormat.Has(cflag::kVanish) || m_fieldDepth != 0;
+    if (suppressed && empty && !InTableCell()) {
+      m_paragraphState = 0;
+      return;
+    }
+  }
+  const bool markHasProperties = (m_paragraphState & pstate::kMarkProperties) != 0;
+  m_charFormat.Assign(markHasProperties ? m_markFormat : m_runBaseFormat);
+  SelectFontForCharacter(*this, 0x0001);
+  const bool revisionsMoved = (m_paragraphState & pstate::kMarkRevisionsMoved) != 0;
+  if (endsSection) {
+    if (b.TextLength() == 0) {
+      EndParagraph(!revisionsMoved && IsLastParagraphOfStory());
+    } else if (!revisionsMoved && empty) {
+      const bool previousEndedHere = m_currentSection > 0 && m_sections[m_currentSection - 1].lastPosition == b.TextLength();
+      if (previousEndedHere) EndParagraph(false);
+    } else {
+      EndParagraph(false);
+    }
+    m_modeFlags &= ~(mode::kListNumberWritten | mode::kParagraphState6 | mode::kFramedPageNumber);
+    uint8_t* f = m_hostParaFormat.data();
+    std::fill(f + 62, f + 94, uint8_t{0});
+    StoreLE16(f + 62, 1);
+    StoreLE32(f + 86, 0x40000000u);
+    StoreLE32(f + 90, 0x50000000u);
+    EndSection(false);
+  } else {
+    const bool storyWantsFinal =
+        (IsMainStory() && empty) || m_destination == dest::kHeaderFooter || m_destination == dest::kMainTextFrame ||
+        m_destination == dest::kHeaderTextFrame;
+    EndParagraph(IsLastParagraphOfStory() && !revisionsMoved && !InTableCell() && storyWantsFinal);
+  }
+  m_paragraphState = 0;
+}
+
+}  // namespace kw

@@ -1,0 +1,120 @@
+// The result of the import: the host document block (main story, document record,
+// section records) and the page settings written back into the caller's settings record.
+#include <algorithm>
+
+#include "drawing/anchored_objects.h"
+#include "frame/byte_cursor.h"
+#include "frame/error.h"
+#include "import/import.h"
+
+namespace kw {
+
+namespace {
+namespace settings {
+constexpr size_t kPageWidth = 20;
+constexpr size_t kPageHeight = 24;
+constexpr size_t kMargins = 28;
+constexpr size_t kTitleBlock = 36;
+constexpr size_t kPageColour = 44;
+constexpr size_t kAfterColour = 48;
+constexpr size_t kOptionWord = 194;
+constexpr size_t kDocumentInfoBlock = 350;
+constexpr size_t kCustomPropertiesBlock = 358;
+constexpr size_t kProtectionBlock = 366;
+}  // namespace settings
+constexpr uint32_t kExchangeTitle = 0x00000080;
+constexpr uint32_t kExchangeDocumentInfo = 0x02000000;
+constexpr uint32_t kExchangeCustomProperties = 0x08000000;
+constexpr uint32_t kExchangeProtection = 0x10000000;
+}  // namespace
+
+uint32_t CImport::AssembleStories() {
+  uint64_t total = 0;
+  uint32_t lastDefaultHeader = 0, lastDefaultFooter = 0;
+  for (ImportSection& s : m_sections) {
+    for (size_t k = 0; k < 6; ++k) {
+      if (s.stories[k].empty()) continue;
+      s.host.totalSize += WriteAnchoredObjects(*this, s.stories[k], false);
+      s.host.storyFlags |= StoryFlags(static_cast<HostStoryKind>(k)).text;
+    }
+    s.effectiveStoryFlags |= s.host.storyFlags;
+    // Default header and footer apply on from the last section that carries one.
+    if (s.host.storyFlags & 0x0001) lastDefaultHeader = s.number;
+    else if (lastDefaultHeader && !(s.effectiveStoryFlags & 0x0001)) {
+      s.host.sectionFlags |= 0x00010000;
+      s.effectiveStoryFlags |= 0x0001;
+    }
+    if (s.host.storyFlags & 0x0004) lastDefaultFooter = s.number;
+    else if (lastDefaultFooter && !(s.effectiveStoryFlags & 0x0004)) {
+      s.host.sectionFlags |= 0x00040000;
+      s.effectiveStoryFlags |= 0x0004;
+    }
+    total += s.host.totalSize;
+  }
+  if (!m_sections.empty()) m_sections.front().host.sectionFlags |= secrec::kFirstSectionTakenOver;
+  if (total > 0xFFFFFFFFull) ThrowError(err::kOutOfMemory);
+  return static_cast<uint32_t>(total);
+}
+
+void CImport::WriteImportResult() {
+  if (m_mainStory.size() > 0xFFFF || m_sections.size() > 0xFFFF) ThrowError(err::kInconsistentData);
+  HostDocHeader header;
+  header.version = static_cast<uint16_t>(m_requestedVersion);
+  header.blockCount = static_cast<uint16_t>(m_mainStory.size());
+  header.firstBlockOffset = 14;
+  header.leadingObjectCount = 0;
+  header.leadingObjectOffset = 0;
+  const uint64_t b = WriteAnchoredObjects(*this, m_mainStory, true);
+  const uint64_t t = AssembleStories();
+  const uint64_t size = 14 + b + 4 + (uint64_t{m_docData.RunningSize()} + 4) + 2 + t;
+  if (size > 0xFFFFFFFFull) ThrowError(err::kOutOfMemory);
+
+  m_output.Allocate(static_cast<size_t>(size));
+  auto* data = static_cast<uint8_t*>(m_output.Lock());
+  ByteWriter w(data, static_cast<size_t>(size));
+  std::vector<uint8_t> head;
+  ByteSink hs(head);
+  header.Write(hs);
+  w.Bytes(head);
+  for (const auto& block : m_mainStory)
+    if (block && block->ByteSize() != 0) w.Bytes(std::span(block->bytes.Data(), block->bytes.Size()));
+  w.U32(0);
+  WriteDocData(m_docData, w);
+  w.U16(static_cast<uint16_t>(m_sections.size()));
+  for (size_t i = 0; i < m_sections.size(); ++i) {
+    m_currentSection = i;
+    m_sections[i].Write(w);
+  }
+  if (w.Position() != size) ThrowError(err::kInternal);
+  m_output.Unlock();
+}
+
+void CImport::WriteBackSettings() {
+  if (!m_settings) return;
+  const HostDocRecordHeader& h = m_docData.Header();
+  StoreLE32(m_settings + settings::kPageWidth, h.pageWidth);
+  StoreLE32(m_settings + settings::kPageHeight, h.pageHeight);
+  const uint16_t margins[4] = {h.marginLeft, h.marginTop, h.marginRight, h.marginBottom};
+  for (size_t i = 0; i < 4; ++i) StoreLE16(m_settings + settings::kMargins + 2 * i, margins[i]);
+  StoreLE32(m_settings + settings::kPageColour, h.pageColour);
+  StoreLE32(m_settings + settings::kAfterColour, 0);
+  WriteDocumentInfoToHost();
+}
+
+void CImport::WriteDocumentInfoToHost() {
+  const uint32_t options = LoadLE32(m_settings + settings::kOptionWord);
+  // Every block placed in the record is the caller's from then on; a field whose option
+  // is set reads 0 when there is nothing to hand back.
+  if (options & kExchangeTitle) StoreLE64(m_settings + settings::kTitleBlock, 0);
+  GlobalBlock info;
+  if (options & kExchangeDocumentInfo) {
+    StoreLE64(m_settings + settings::kDocumentInfoBlock, 0);
+    // Document properties are not imported yet: six empty texts and the final zero.
+    info.Allocate(6 * 2 + 2);
+  }
+  if (options & kExchangeCustomProperties) StoreLE64(m_settings + settings::kCustomPropertiesBlock, 0);
+  if (options & kExchangeProtection) StoreLE64(m_settings + settings::kProtectionBlock, 0);
+  if (!info.Empty()) StoreLE64(m_settings + settings::kDocumentInfoBlock, info.Detach());
+}
+
+}  // namespace kw

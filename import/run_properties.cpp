@@ -1,0 +1,146 @@
+// The children of w:rPr applied to the current character format.
+#include <array>
+
+#include "frame/error.h"
+#include "import/import.h"
+#include "parts/styles_import.h"
+#include "util/language_tags.h"
+
+namespace kw {
+
+namespace {
+
+struct OnOffProperty {
+  El element;
+  uint32_t flag;
+};
+constexpr std::array<OnOffProperty, 12> kRunOnOff{{
+    {El::b, cflag::kBold}, {El::bCs, cflag::kBoldCs}, {El::caps, cflag::kCaps}, {El::cs, cflag::kCs},
+    {El::dstrike, cflag::kDoubleStrike}, {El::i, cflag::kItalic}, {El::iCs, cflag::kItalicCs},
+    {El::noProof, cflag::kNoProof}, {El::rtl, cflag::kRtl}, {El::specVanish, cflag::kSpecVanish},
+    {El::strike, cflag::kStrike}, {El::vanish, cflag::kVanish},
+}};
+
+}  // namespace
+
+void CImport::ReadRunProperties() {
+  const int32_t el = WordElement();
+  if (el < 0) return;
+  CharacterFormat& cf = m_charFormat;
+  for (const auto& p : kRunOnOff) {
+    if (Id(p.element) == el) {
+      Take();
+      cf.flags = ReadValOnOff() ? (cf.flags | p.flag) : (cf.flags & ~p.flag);
+      return;
+    }
+  }
+  switch (static_cast<El>(el)) {
+    case El::color:
+      Take();
+      while (NextAttribute()) {
+        const std::u16string_view v = m_cursor.value;
+        if (m_cursor.id == Id(At::val)) {
+          detail::ReadHexColourOrAuto(v, cf.colour);
+        } else if (m_cursor.id == Id(At::themeColor)) {
+          cf.SetThemeColor(v);
+        } else if (m_cursor.id == Id(At::themeShade)) {
+          cf.colourTheme.shade = 0xFFFFFFFFu;
+          ParseHex(v, cf.colourTheme.shade, 2);
+        } else if (m_cursor.id == Id(At::themeTint)) {
+          cf.colourTheme.tint = 0xFFFFFFFFu;
+          ParseHex(v, cf.colourTheme.tint, 2);
+        }
+      }
+      break;
+    case El::highlight: {
+      Take();
+      cf.highlight = kNoColour;
+      while (NextAttribute()) {
+        if (m_cursor.id != Id(At::val)) continue;
+        const int32_t i = FindSortedRecord(std::u16string_view(m_cursor.value), vals::kHighlight);
+        cf.highlight = i < 0 ? kNoColour : vals::kHighlight[static_cast<size_t>(i)].colour;
+      }
+      break;
+    }
+    case El::lang:
+      Take();
+      while (NextAttribute()) {
+        uint32_t* slot = m_cursor.id == Id(At::val)        ? &cf.language
+                         : m_cursor.id == Id(At::eastAsia) ? &cf.eastAsianLanguage
+                         : m_cursor.id == Id(At::bidi)     ? &cf.complexLanguage
+                                                            : nullptr;
+        if (!slot) continue;
+        *slot = 1024;
+        int32_t lcid = 0;
+        if (ParseLanguageCode(m_cursor.value, lcid)) *slot = static_cast<uint32_t>(lcid);
+      }
+      break;
+    case El::position: {
+      Take();
+      cf.position = 0;
+      while (NextAttribute()) {
+        if (m_cursor.id != Id(At::val)) continue;
+        int32_t v = 0;
+        cf.position = detail::ReadSignedHpsMeasure(m_cursor.value, v) ? v : 0;
+      }
+      break;
+    }
+    case El::rFonts:
+      Take();
+      while (NextAttribute()) {
+        const int32_t a = m_cursor.id;
+        const std::u16string_view v = m_cursor.value;
+        auto font = [&](size_t slot) {
+          cf.fonts[slot] = FindOrAddFontByName(*this, v);
+          cf.themeFonts[slot] = -1;
+        };
+        if (a == Id(At::ascii)) font(CharacterFormat::kAscii);
+        else if (a == Id(At::eastAsia)) font(CharacterFormat::kEastAsia);
+        else if (a == Id(At::hAnsi)) font(CharacterFormat::kHAnsi);
+        else if (a == Id(At::cs)) font(CharacterFormat::kComplex);
+        else if (a == Id(At::asciiTheme)) cf.SetAsciiTheme(v);
+        else if (a == Id(At::eastAsiaTheme)) cf.SetEastAsiaTheme(v);
+        else if (a == Id(At::hAnsiTheme)) cf.SetHAnsiTheme(v);
+        else if (a == Id(At::cstheme)) cf.SetCsTheme(v);
+        else if (a == Id(At::hint)) cf.SetHint(v);
+      }
+      break;
+    case El::rStyle: {
+      Take();
+      // No character style can be found until the styles part is read.
+      break;
+    }
+    case El::shd:
+      Take();
+      ReadShading(cf.shading);
+      break;
+    case El::sz:
+    case El::szCs:
+      Take();
+      while (NextAttribute()) {
+        if (m_cursor.id != Id(At::val)) continue;
+        uint32_t v = 0;
+        if (detail::ReadHpsMeasure(m_cursor.value, v)) (el == Id(El::sz) ? cf.size : cf.complexSize) = v;
+      }
+      break;
+    case El::u:
+      Take();
+      while (NextAttribute()) {
+        if (m_cursor.id != Id(At::val)) continue;
+        const int32_t i = FindSortedName(std::u16string_view(m_cursor.value), vals::kUnderline);
+        cf.underline = i < 0 ? vals::kUnderlineSingle : static_cast<uint32_t>(i);
+      }
+      break;
+    case El::vertAlign:
+      Take();
+      while (NextAttribute())
+        if (m_cursor.id == Id(At::val)) cf.SetVertAlign(m_cursor.value);
+      break;
+    default:
+      break;
+  }
+}
+
+void CImport::EndRunProperties() { SelectFontForCharacter(*this, 0x0001); }
+
+}  // namespace kw

@@ -1,0 +1,69 @@
+// The end of a story: its last paragraph is closed, it is cut into host text blocks and
+// the blocks go to the story's destination; then the builder is released.
+#include "frame/error.h"
+#include "import/import.h"
+#include "parts/numbering_import.h"
+
+namespace kw {
+
+bool CImport::FinishStory() {
+  bool committed = false;
+  if (m_currentBuilder && m_currentBuilder->TextLength() != 0) {
+    CommitStory();
+    committed = true;
+  }
+  ReleaseBuilder();
+  return committed;
+}
+
+void CImport::CommitStory() {
+  ParagraphBuilder& b = *m_currentBuilder;
+  // Bookmarks, permissions and revision marks are not imported yet: nothing to close.
+  if ((m_modeFlags & mode::kStoryClosed) == 0) {
+    if (b.TextLength() != 0 && b.paragraphEnd != b.TextLength()) {
+      AppendCharacter(kParagraphEnd, false);
+      EmitParagraph();
+    }
+    FlushCharacterFormat(1);
+    b.AppendFinalParagraph();
+  }
+  if (b.Runs().empty() || b.CharacterFormats().Empty() || b.Paragraphs().empty() || b.ParagraphFormats().Empty())
+    ThrowError(err::kInternal);
+  b.RemoveEmptyRuns();
+  TBlockList blocks;
+  if (m_destination == dest::kHeaderFooter) {
+    b.TruncateStory(65535);
+    b.BuildTextBlock(blocks);
+  } else {
+    b.SplitIntoBlocks(blocks);
+  }
+  switch (m_destination) {
+    case dest::kMain:
+      for (auto& block : blocks) m_mainStory.push_back(std::move(block));
+      break;
+    case dest::kHeaderFooter:
+      if (ImportSection* s = CurrentSection())
+        for (auto& block : blocks) s->stories[m_storyKind % 6].push_back(std::move(block));
+      break;
+    default:
+      // Text frames come with the drawing import; without a current frame the blocks
+      // are discarded.
+      break;
+  }
+}
+
+void CImport::ReleaseBuilder() {
+  m_modeFlags &= ~mode::kStoryClosed;
+  m_fieldDepth = 0;
+  m_builder.reset();
+  m_currentBuilder = nullptr;
+}
+
+void CImport::ResetStoryState() {
+  m_fonts.output = OutputFontState{};
+  m_modeFlags &= ~(mode::kListNumberWritten | mode::kParagraphState6 | mode::kFramedPageNumber);
+  UpdateColumnWidth();
+  if ((m_modeFlags & mode::kStyleMode) == 0) ResetListCounters(*this);
+}
+
+}  // namespace kw

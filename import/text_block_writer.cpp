@@ -1,0 +1,138 @@
+// Serialises a builder into one host text block: the counts and record tables, the
+// extensions the import always writes, the section marks and the block's own name list.
+#include <algorithm>
+
+#include "frame/byte_cursor.h"
+#include "frame/error.h"
+#include "import/paragraph_builder.h"
+
+namespace kw {
+
+namespace {
+
+constexpr uint16_t kBaseFlags = 0x001D;  // font, paragraph-format, run and paragraph extensions
+constexpr uint16_t kSectionMarksFlag = 0x0080;
+constexpr uint16_t kNameListFlag = 0x0100;
+
+uint16_t CheckedCount(size_t n) {
+  if (n > 0xFFFF) ThrowError(err::kInconsistentData);
+  return static_cast<uint16_t>(n);
+}
+
+void WriteRun(ByteWriter& w, const RunRecord& r) {
+  w.U16(r.formatIndex);
+  w.U16(static_cast<uint16_t>(r.first));
+  w.U16(static_cast<uint16_t>(r.length));
+  w.I16(r.vertical);
+  w.U32(r.colour);
+  w.U16(r.fieldId);
+  w.U8(r.fieldFlags);
+  w.U8(r.fieldKind);
+  w.U32(r.background);
+}
+
+void WriteRunExtension(ByteWriter& w, const RunRecord& r) {
+  w.U16(r.styleIndex);
+  w.U8(r.dataByte);
+  w.U8(r.reserved27);
+  w.U16(r.language);
+  w.U32(r.dataWord);
+  w.U8(r.dataByte2);
+  w.U16(r.placeholderWidth);
+  w.Bytes(r.reserved37);
+}
+
+}  // namespace
+
+void ParagraphBuilder::BuildTextBlock(TBlockList& blocks) {
+  const uint64_t t = m_text.size();
+  if (t == 0) ThrowError(err::kInternal);
+  const uint64_t l = t - 1;
+  // A final mark beyond position 65535 could not be addressed: the splitter must have cut.
+  if (l > kMaxBlockCharacters) ThrowError(err::kInternal);
+
+  const uint16_t r = CheckedCount(m_runs.size());
+  const uint16_t c = CheckedCount(m_charFormats.Size());
+  const uint16_t p = CheckedCount(m_paragraphs.size());
+  const uint16_t f = CheckedCount(m_paraFormats.Size());
+  const uint16_t marks = CheckedCount(m_sectionMarks.size());
+
+  // Names that the paragraph formats refer to, re-indexed into the block's own list.
+  UniqueStringTable blockNames;
+  std::vector<ParagraphFormatTable::Record> paraFormats = m_paraFormats.Records();
+  for (auto& fmt : paraFormats) {
+    for (size_t off : {size_t{78}, size_t{80}, size_t{84}}) {
+      const uint16_t ref = LoadLE16(fmt.data() + off);
+      uint32_t mapped = 0;
+      if (ref != 0 && m_names && ref <= m_names->Count()) mapped = blockNames.FindOrAdd(m_names->At(ref));
+      StoreLE16(fmt.data() + off, static_cast<uint16_t>(std::min<uint32_t>(mapped, 0xFFFF)));
+    }
+  }
+
+  uint16_t flags = kBaseFlags;
+  if (!blockNames.Empty()) flags |= kNameListFlag;
+  if (!m_sectionMarks.empty()) flags |= kSectionMarksFlag;
+  const uint16_t nameCount = CheckedCount(blockNames.Count());
+
+  uint64_t s = 18 + 6ull * p + 20ull * r + 130ull * c + 62ull * f;
+  s += 32ull * f + 18ull * r + 18ull * p;
+  if (flags & kSectionMarksFlag) s += 22ull * marks + 2;
+  if (flags & kNameListFlag) s += blockNames.FlatSize() + 2;
+  const uint64_t total = 2 * t + 8 + s;
+  if (total > 0x7FFFFFFFull) ThrowError(err::kInconsistentData);
+
+  auto block = std::make_shared<TBlock>();
+  block->objectCount = objectCount;
+  block->firstPosition = 0;
+  block->lastPosition = static_cast<uint32_t>(l);
+  block->anchoredShapes = m_anchoredShapes;
+  uint8_t* data = block->bytes.Resize(static_cast<uint32_t>(total), SharedByteBuffer::kZeroContents);
+  ByteWriter w(data, static_cast<size_t>(total));
+
+  w.U32(static_cast<uint32_t>(l) | 0x20000u);
+  w.U16String(m_text);
+  w.U32(static_cast<uint32_t>(s));
+  w.U16(r);
+  w.U16(c);
+  w.U16(p);
+  w.U16(f);
+  w.U16(0);  // objects
+  w.U16(0);
+  w.U16(0);  // cell formats
+  w.U16(0);  // field data
+  w.U16(flags);
+  for (const auto& run : m_runs) WriteRun(w, run);
+  for (const auto& fmt : m_charFormats.Records()) w.Bytes(std::span(fmt.data(), 50));
+  for (const auto& para : m_paragraphs) {
+    w.U16(para.formatIndex);
+    w.U16(static_cast<uint16_t>(para.first));
+    w.U16(static_cast<uint16_t>(para.last));
+  }
+  for (const auto& fmt : paraFormats) w.Bytes(std::span(fmt.data(), 62));
+  for (const auto& fmt : m_charFormats.Records()) w.Bytes(std::span(fmt.data() + 50, 80));
+  for (const auto& fmt : paraFormats) w.Bytes(std::span(fmt.data() + 62, 32));
+  for (const auto& run : m_runs) WriteRunExtension(w, run);
+  for (const auto& para : m_paragraphs) {
+    w.U16(para.styleIndex);
+    w.Bytes(para.reserved);
+  }
+  if (flags & kSectionMarksFlag) {
+    w.U16(marks);
+    for (const auto& m : m_sectionMarks) {
+      w.U16(static_cast<uint16_t>(m.section));
+      w.U16(static_cast<uint16_t>(m.first));
+      w.U16(static_cast<uint16_t>(m.last));
+      w.Zeros(16);
+    }
+    m_sectionMarks.clear();
+  }
+  if (flags & kNameListFlag) {
+    w.U16(nameCount);
+    blockNames.CopyFlat(w);
+  }
+  if (w.Position() != total) ThrowError(err::kInternal);
+  blocks.push_back(std::move(block));
+  Clear();
+}
+
+}  // namespace kw

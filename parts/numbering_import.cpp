@@ -1,0 +1,7 @@
+#include "parts/numbering_import.h"
+
+namespace kw {
+
+void ResetListCounters(CImport& /*import*/) {}
+
+}  // namespace kw

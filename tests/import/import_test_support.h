@@ -1,0 +1,86 @@
+// Helpers of the import tests: packages built in memory from part texts, the import run
+// from memory through the public entry point, and a small reader of the result block.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "docxfilter.h"
+#include "frame/byte_cursor.h"
+#include "frame/conversion_frame.h"
+#include "import/import_entry.h"
+#include "package/zip_builder.h"
+
+namespace importtest {
+
+inline constexpr const char* kContentTypes =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+    R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+    R"(<Default Extension="xml" ContentType="application/xml"/>)"
+    R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
+    R"(</Types>)";
+
+inline constexpr const char* kPackageRels =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
+    R"(</Relationships>)";
+
+inline std::string Document(const std::string& body) {
+  return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+         R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)" +
+         body + "</w:body></w:document>";
+}
+
+using Parts = std::map<std::string, std::string>;
+
+inline Parts MinimalParts(const std::string& body) {
+  return {{"[Content_Types].xml", kContentTypes}, {"_rels/.rels", kPackageRels},
+          {"word/document.xml", Document(body)}};
+}
+
+inline std::vector<uint8_t> BuildPackage(const Parts& parts) {
+  ziptest::Archive a;
+  for (const auto& [name, text] : parts) a.entries.push_back(ziptest::MakeEntry(name, ziptest::Bytes(text)));
+  return a.Build();
+}
+
+struct ImportResult {
+  uint16_t code = 0xFFFF;
+  std::vector<uint8_t> block;  // the host document, copied out of the result handle
+  std::vector<uint8_t> settings;
+};
+
+// What QX_Import does: the import inside the conversion frame.
+inline uint16_t Import(QxHandle block, QxFile file, const void* memory, uint64_t* slot, void* settings) {
+  const kw::ImportArguments args{block, file, memory, slot, settings, 0};
+  return kw::RunConversionFrame([&] { kw::RunImport(args); });
+}
+
+// Imports from a memory pointer with a settings record naming the input size.
+inline ImportResult ImportBytes(const std::vector<uint8_t>& package, uint32_t optionWord = 0) {
+  ImportResult r;
+  r.settings.assign(QX_SETTINGS_SIZE, 0);
+  kw::StoreLE16(r.settings.data(), 1800);
+  kw::StoreLE32(r.settings.data() + 194, optionWord);
+  kw::StoreLE32(r.settings.data() + 234, static_cast<uint32_t>(package.size()));
+  uint64_t slot = 0;
+  r.code = Import(0, QX_INVALID_FILE, package.data(), &slot, r.settings.data());
+  if (slot != 0) {
+    const auto* p = static_cast<const uint8_t*>(HostGlobalLock(slot));
+    r.block.assign(p, p + HostGlobalSize(slot));
+    HostGlobalUnlock(slot);
+    HostGlobalFree(slot);
+  }
+  return r;
+}
+
+inline ImportResult ImportParts(const Parts& parts, uint32_t optionWord = 0) {
+  return ImportBytes(BuildPackage(parts), optionWord);
+}
+
+}  // namespace importtest
