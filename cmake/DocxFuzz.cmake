@@ -17,6 +17,11 @@ function(docx_fuzz_target name)
     set(ARG_LIBS docxfilter_all)
   endif()
   set(src ${CMAKE_SOURCE_DIR}/fuzz/${name}_fuzz.cpp)
+  if(NOT EXISTS ${src})
+    # Named before its file was added: say so, but keep the rest of the build going.
+    message(WARNING "fuzz target ${name}: ${src} does not exist; skipped")
+    return()
+  endif()
   set(corpus ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
   set(crashers ${CMAKE_SOURCE_DIR}/fuzz/crashers/${name})
 
