@@ -568,3 +568,88 @@ TEST(ExportHostState, DocumentLocationGivesTheHyperlinkBase) {
 
 }  // namespace
 }  // namespace kw
+
+namespace kw {
+namespace {
+
+TEST(HostDocument, SectionRecordEdgeCases) {
+  // A page border of 40 bytes: flag cleared, the even-page header after it ignored.
+  HostDescSection s;
+  s.stories[static_cast<size_t>(HostStoryKind::kEvenHeader)] = PlainStory(u"even");
+  s.columnSpacings = {100};  // one column: no spacing is written or read
+  auto rec = BuildHostSectionRecord(s);
+  std::vector<HostParsedSection> parsed;
+  EXPECT_EQ(ReadSectionTable(parsed, rec, 0, 1), rec.size());
+  EXPECT_TRUE(parsed[0].columnSpacings.empty());
+  EXPECT_NE(parsed[0].storyBlock[static_cast<size_t>(HostStoryKind::kEvenHeader)], 0u);
+  StoreLE16(&rec[50 + 28], 40);
+  EXPECT_EQ(ReadSectionTable(parsed, rec, 0, 1), rec.size());
+  EXPECT_FALSE(parsed[0].header.storyFlags & secrec::kPageBorderPresent);
+  EXPECT_FALSE(parsed[0].pageBorder.has_value());
+  EXPECT_EQ(parsed[0].storyBlock[static_cast<size_t>(HostStoryKind::kEvenHeader)], 0u);
+  // Fewer than 28 bytes for the column record: one column, equal widths.
+  HostDescSection bare;
+  bare.pageBorder.reset();
+  auto small = BuildHostSectionRecord(bare);
+  StoreLE32(&small[0], 60);
+  small.resize(60);
+  EXPECT_EQ(ReadSectionTable(parsed, small, 0, 1), 60u);
+  EXPECT_EQ(parsed[0].columns.count, 1u);
+  EXPECT_TRUE(parsed[0].header.sectionFlags & secrec::kEqualColumns);
+}
+
+TEST(HostBlockEditor, InsertInTheMiddleShiftsEverythingAfter) {
+  HostDescStory story;
+  for (int i = 0; i < 2; ++i) {
+    HostDescParagraph p;
+    HostDescRun a, b;
+    a.text = u"abc";
+    b.text = u"def";
+    b.font.bold = true;
+    p.runs = {a, b};
+    story.paragraphs.push_back(p);
+  }
+  story.paragraphs[1].section = 2;
+  HostDescTable t;
+  t.rows = 1;
+  t.columns = 2;
+  story.Extras(0).tables.push_back(t);
+  story.Extras(0).permissions.push_back({9, 12, u"x"});
+  auto block = BuildHostTextBlocks(story)[0];
+  InsertInlineObject(block, 2, 0, false);
+  HostBlockReader r;
+  r.SetBuffer(block);
+  r.Read(0, 0);
+  EXPECT_EQ(r.Text().substr(0, 8), std::u16string(u"a\u0001bcdef\n"));
+  EXPECT_EQ(r.Run(0).length, 4u);
+  EXPECT_EQ(r.Run(1).first, 5u);
+  EXPECT_EQ(r.Paragraph(0).last, 8u);
+  EXPECT_EQ(r.Paragraph(1).first, 9u);
+  EXPECT_EQ(r.Paragraph(1).last, 15u);
+  EXPECT_EQ(r.SectionRange(0).last, 8u);
+  EXPECT_EQ(r.SectionRange(1).first, 9u);
+  EXPECT_EQ(r.TableCell(HostTableList::kMain, 0, 0).last, 8u);
+  EXPECT_EQ(r.TableCell(HostTableList::kMain, 0, 1).first, 9u);
+  EXPECT_EQ(r.Permission(0).First(), 10u);
+  EXPECT_EQ(r.Permission(0).Last(), 13u);
+  EXPECT_FALSE(r.HasPart(HostBlockPart::kInlineEntries));
+  EXPECT_EQ(r.Count(HostCount::kInlineObjects), 1u);
+}
+
+TEST(HostBlockReader, EntryFlagWithoutObjectsHasNoEntries) {
+  auto block = BuildHostTextBlocks(PlainStory(u"x"))[0];
+  HostBlockReader probe;
+  probe.SetBuffer(block);
+  probe.Read(0, 0);
+  size_t flagsAt = probe.FormatHeaderOffset() + 20;
+  StoreLE16(&block[flagsAt], static_cast<uint16_t>(LoadLE16(&block[flagsAt]) | blkflag::kInlineObjectEntries));
+  HostBlockReader r;
+  r.SetBuffer(block);
+  r.Read(0, 0);
+  EXPECT_TRUE(r.HasPart(HostBlockPart::kInlineEntries));
+  EXPECT_EQ(r.PartBytes(HostBlockPart::kInlineEntries), 0u);
+  EXPECT_EQ(r.End(), block.size());
+}
+
+}  // namespace
+}  // namespace kw
