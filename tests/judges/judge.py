@@ -4,6 +4,7 @@
 Reads a manifest (JSON) naming the packages of one test and what each must hold:
   {"docs": [{"file": "a.docx",
              "paragraphs": ["text", "", ...],     # body paragraphs, in order
+             "pandoc_paragraphs": [...], "lo_paragraphs": [...],  # optional, where a reader differs
              "sections": [{"width": 12240, "height": 15840, "left": 1800, "top": 1440,
                            "right": 1800, "bottom": 1440, "compare": true}, ...]}]}
 and checks, for every package:
@@ -195,7 +196,7 @@ def check_libreoffice(docs, outdir, soffice, profile):
             got = data[3:].decode("utf-8").replace("\r\n", "\n").split("\n")
             if got and got[-1] == "":
                 got.pop()
-            want = [l for lines in expected_lines(d["paragraphs"]) for l in lines]
+            want = [l for lines in expected_lines(d.get("lo_paragraphs") or d["paragraphs"]) for l in lines]
             if got != want:
                 fail(name, f"LibreOffice text differs:\n  want {want[:20]!r}\n  got  {got[:20]!r}")
         fodt = os.path.join(outdir, stem + ".fodt")
@@ -242,7 +243,7 @@ def main():
     for d in docs:
         check_xml(d["path"], work)
         check_validator(d["path"], args.validator)
-        check_pandoc(d["path"], d["paragraphs"])
+        check_pandoc(d["path"], d.get("pandoc_paragraphs") or d["paragraphs"])
     check_libreoffice(docs, os.path.join(work, "lo"), args.soffice, os.path.abspath(args.profile))
     shutil.rmtree(work, ignore_errors=True)
     for f in failures:

@@ -1,0 +1,108 @@
+// The real readers as judges: every sample document is exported and read back by
+// xmllint, pandoc, LibreOffice and the Open XML SDK validator (tests/judges/judge.py).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "export/export_harness.h"
+#include "export/samples/sample_documents.h"
+
+namespace kw::test {
+namespace {
+
+// A JSON string (UTF-8) of UTF-16 text.
+std::string Json(std::u16string_view s) {
+  std::string out = "\"";
+  for (size_t i = 0; i < s.size(); ++i) {
+    uint32_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out + "\"";
+}
+
+std::string JsonList(const std::vector<std::u16string>& items) {
+  std::string out = "[";
+  for (size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + Json(items[i]);
+  return out + "]";
+}
+
+// Runs the judge over a manifest; returns its exit status, its report in `report`.
+int RunJudge(const std::filesystem::path& manifest, std::string& report) {
+  const std::string command = std::string("'") + JUDGE_PYTHON + "' '" + JUDGE_SCRIPT + "' '" + manifest.string() +
+                              "' --validator '" + JUDGE_VALIDATOR + "' --profile '" + JUDGE_PROFILE + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, pipe)) report.append(buf, n);
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class RealReaders : public ExportTest {};
+
+TEST_F(RealReaders, AcceptEverySampleWithItsParagraphsAndPageSetup) {
+  const std::filesystem::path dir = std::filesystem::path(JUDGE_WORK) / "samples";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::string manifest = "{\"docs\": [\n";
+  bool first = true;
+  for (const SampleDocument& sample : SampleDocuments()) {
+    SCOPED_TRACE(sample.name);
+    ExportResult r = ExportToMemory(BuildHostDocument(sample.doc));
+    ASSERT_EQ(r.code, 0);
+    std::ofstream(dir / (sample.name + ".docx"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(r.package.data()), static_cast<std::streamsize>(r.package.size()));
+    manifest += first ? "" : ",\n";
+    first = false;
+    manifest += "{\"file\": " + Json(std::u16string(sample.name.begin(), sample.name.end()) + u".docx") +
+                ", \"paragraphs\": " + JsonList(sample.paragraphs);
+    if (!sample.pandocParagraphs.empty()) manifest += ", \"pandoc_paragraphs\": " + JsonList(sample.pandocParagraphs);
+    if (!sample.libreOfficeParagraphs.empty())
+      manifest += ", \"lo_paragraphs\": " + JsonList(sample.libreOfficeParagraphs);
+    manifest += ", \"sections\": [";
+    for (size_t i = 0; i < sample.sections.size(); ++i) {
+      const ExpectedSection& s = sample.sections[i];
+      manifest += (i ? ", " : "") + std::string("{\"width\": ") + std::to_string(s.width) +
+                  ", \"height\": " + std::to_string(s.height) + ", \"left\": " + std::to_string(s.left) +
+                  ", \"top\": " + std::to_string(s.top) + ", \"right\": " + std::to_string(s.right) +
+                  ", \"bottom\": " + std::to_string(s.bottom) + ", \"compare\": " + (s.compare ? "true" : "false") +
+                  "}";
+    }
+    manifest += "]}";
+  }
+  manifest += "\n]}\n";
+  std::ofstream(dir / "manifest.json") << manifest;
+  std::string report;
+  EXPECT_EQ(RunJudge(dir / "manifest.json", report), 0) << report;
+}
+
+}  // namespace
+}  // namespace kw::test

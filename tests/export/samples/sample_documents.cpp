@@ -1,0 +1,176 @@
+// The shared sample host documents of the export tests.
+#include "export/samples/sample_documents.h"
+
+namespace kw::test {
+
+HostDescRun TextRun(std::u16string text) {
+  HostDescRun run;
+  run.text = std::move(text);
+  return run;
+}
+
+HostDescParagraph TextParagraph(std::u16string text, uint16_t section) {
+  HostDescParagraph p;
+  if (!text.empty()) p.runs.push_back(TextRun(std::move(text)));
+  p.section = section;
+  return p;
+}
+
+HostDescSection Section(uint32_t width, uint32_t height, std::array<int16_t, 4> margins, bool landscape) {
+  HostDescSection s;
+  s.header.pageWidth = width;
+  s.header.pageHeight = height;
+  s.header.margins = margins;
+  s.header.sectionFlags = 0x200 | (landscape ? 0x40000000u : 0x80000000u);
+  return s;
+}
+
+namespace {
+
+ExpectedSection Letter() { return {12240, 15840, 1800, 1440, 1800, 1440}; }
+
+SampleDocument Plain() {
+  SampleDocument d;
+  d.name = "plain";
+  d.doc.body.paragraphs = {TextParagraph(u"Hello world"), TextParagraph(u""),
+                           TextParagraph(u"Tab\there, accents \u00E9\u00E8, CJK \u4E2D\u6587, emoji \U0001F600."),
+                           TextParagraph(u"<markup> & \"quotes\" 'apostrophes'"), TextParagraph(u"Last")};
+  d.doc.sections = {HostDescSection{}};
+  d.paragraphs = {u"Hello world", u"", u"Tab\there, accents \u00E9\u00E8, CJK \u4E2D\u6587, emoji \U0001F600.",
+                  u"<markup> & \"quotes\" 'apostrophes'", u"Last"};
+  d.sections = {Letter()};
+  return d;
+}
+
+SampleDocument Sections() {
+  SampleDocument d;
+  d.name = "sections";
+  d.doc.body.paragraphs = {TextParagraph(u"Portrait one", 1), TextParagraph(u"Portrait two", 1),
+                           TextParagraph(u"Landscape", 2), TextParagraph(u"A4 narrow", 3)};
+  d.doc.sections = {Section(12240, 15840, {1800, 1440, 1800, 1440}),
+                    Section(15840, 12240, {1000, 720, 1000, 720}, true),
+                    Section(11906, 16838, {720, 1134, 720, 1134})};
+  d.paragraphs = {u"Portrait one", u"Portrait two", u"Landscape", u"A4 narrow"};
+  d.sections = {Letter(), {15840, 12240, 1000, 720, 1000, 720}, {11906, 16838, 720, 1134, 720, 1134}};
+  return d;
+}
+
+SampleDocument HeadersFooters() {
+  SampleDocument d;
+  d.name = "headers";
+  d.doc.body.paragraphs = {TextParagraph(u"Body text", 1), TextParagraph(u"Second section", 2)};
+  HostDescSection one = Section(12240, 15840, {1800, 1440, 1800, 1440});
+  one.stories[static_cast<size_t>(HostStoryKind::kDefaultHeader)] = PlainStory(u"Default header");
+  one.stories[static_cast<size_t>(HostStoryKind::kDefaultFooter)] = PlainStory(u"Default footer");
+  one.stories[static_cast<size_t>(HostStoryKind::kFirstHeader)] = PlainStory(u"First page header");
+  HostDescSection two = Section(12240, 15840, {1440, 1440, 1440, 1440});
+  two.stories[static_cast<size_t>(HostStoryKind::kDefaultHeader)] = PlainStory(u"Second header");
+  d.doc.sections = {one, two};
+  d.paragraphs = {u"Body text", u"Second section"};
+  d.sections = {{12240, 15840, 1800, 1440, 1800, 1440, false}, {12240, 15840, 1440, 1440, 1440, 1440, false}};
+  return d;
+}
+
+SampleDocument Formatting() {
+  SampleDocument d;
+  d.name = "formatting";
+  HostDescParagraph p;
+  HostDescRun bold = TextRun(u"Bold ");
+  bold.font.bold = true;
+  HostDescRun italic = TextRun(u"italic ");
+  italic.font.italic = true;
+  italic.colour = 0x000000FF;
+  HostDescRun under = TextRun(u"underlined ");
+  under.font.underline = 1;
+  under.background = 0x0000FFFF;
+  HostDescRun mono = TextRun(u"mono 14pt");
+  mono.font.face = u"Courier New";
+  mono.font.heightTwips = 280;
+  mono.baseline = 60;
+  p.runs = {bold, italic, under, mono};
+  p.format.flags = 0x8000 | 0x0020 | 0x0008;  // centred, widow control, keep with next
+  p.format.leftIndent = 720;
+  p.format.firstLineIndent = -360;
+  p.format.spaceBefore = 120;
+  p.format.spaceAfter = 240;
+  p.format.lineSpacing = 0x8000 | 300;
+  p.format.borderWord = 0x0220 | 0x000F;
+  p.format.tabs[0] = {1, 1440};
+  p.format.tabs[1] = {3, 2880};
+  HostDescParagraph justified = TextParagraph(u"Justified\tright tab");
+  justified.format.flags = 0xC000;
+  justified.format.tabs[0] = {2, 4320};
+  HostDescParagraph rtl = TextParagraph(u"\u05E9\u05DC\u05D5\u05DD");
+  rtl.format.flags = 0x0100 | 0x4000;
+  rtl.runs[0].font.charset = 177;
+  d.doc.body.paragraphs = {p, justified, rtl};
+  d.doc.sections = {HostDescSection{}};
+  d.paragraphs = {u"Bold italic underlined mono 14pt", u"Justified\tright tab", u"\u05E9\u05DC\u05D5\u05DD"};
+  d.sections = {Letter()};
+  return d;
+}
+
+SampleDocument TrackedChanges() {
+  SampleDocument d;
+  d.name = "changes";
+  HostDescParagraph p;
+  p.runs = {TextRun(u"Kept "), TextRun(u"inserted "), TextRun(u"deleted "), TextRun(u"end")};
+  d.doc.body.paragraphs = {p, TextParagraph(u"Plain")};
+  HostDescBlockExtras& ex = d.doc.body.Extras(0);
+  constexpr uint64_t kDate = 133444444440000000ull;  // 2023-11-13
+  ex.revisions = {{6, 14, u"Ann", kDate, kRevisionInsertion}, {15, 22, u"Bob", kDate, kRevisionDeletion}};
+  d.doc.sections = {HostDescSection{}};
+  d.paragraphs = {u"Kept inserted deleted end", u"Plain"};
+  d.pandocParagraphs = {u"Kept inserted end", u"Plain"};  // pandoc accepts the changes
+  d.sections = {Letter()};
+  return d;
+}
+
+SampleDocument Breaks() {
+  SampleDocument d;
+  d.name = "breaks";
+  d.doc.body.paragraphs = {TextParagraph(u"Line one\u000BLine two"), TextParagraph(u"Before\u000CAfter page"),
+                           TextParagraph(u"Column\u000Enext"), TextParagraph(u"soft\u001Fhyphen")};
+  d.doc.sections = {HostDescSection{}};
+  // Both readers start a new line at a page or column break and keep the soft hyphen.
+  d.paragraphs = {u"Line one\nLine two", u"Before\nAfter page", u"Column\nnext", u"soft\u00ADhyphen"};
+  d.sections = {Letter()};
+  return d;
+}
+
+SampleDocument Controls() {
+  SampleDocument d;
+  d.name = "controls";
+  std::u16string hostile = u"A\u0003B\u001DC\uFFFED\uFFFFE\uFDD0F\u202AG\u202EH\u0002I\u0001J";
+  std::u16string lone = u"lone x y";
+  lone[5] = 0xDC00;  // a low surrogate alone
+  lone[7] = 0xD800;  // a high surrogate alone at the end of the text
+  d.doc.body.paragraphs = {TextParagraph(hostile), TextParagraph(lone)};
+  d.doc.sections = {HostDescSection{}};
+  // Lone surrogates become spaces.
+  d.paragraphs = {u"ABCDEFGHIJ", u"lone    "};
+  d.sections = {Letter()};
+  return d;
+}
+
+SampleDocument MultiBlock() {
+  SampleDocument d;
+  d.name = "blocks";
+  for (int i = 1; i <= 6; ++i) {
+    HostDescParagraph p = TextParagraph(u"Paragraph " + std::u16string(1, static_cast<char16_t>(u'0' + i)));
+    p.endBlock = i % 2 == 0;
+    d.doc.body.paragraphs.push_back(p);
+    d.paragraphs.push_back(u"Paragraph " + std::u16string(1, static_cast<char16_t>(u'0' + i)));
+  }
+  d.doc.sections = {HostDescSection{}};
+  d.sections = {Letter()};
+  return d;
+}
+
+}  // namespace
+
+std::vector<SampleDocument> SampleDocuments() {
+  return {Plain(), Sections(), HeadersFooters(), Formatting(), TrackedChanges(), Breaks(), Controls(), MultiBlock()};
+}
+
+}  // namespace kw::test
