@@ -94,6 +94,8 @@ size_t ReadSectionTable(std::vector<HostParsedSection>& sections, std::span<cons
     uint32_t total = outer.U32();
     uint32_t headerLength = outer.U32();
     if (!InRange(doc.size(), at, total)) ThrowError(kOverrun);
+    // The two sizes themselves lie inside the record.
+    if (total < 8) ThrowError(err::kInternal);
     std::span<const uint8_t> rec = doc.subspan(at, total);
     sec.offset = at;
     sec.totalSize = total;

@@ -194,7 +194,9 @@ void Checker::CheckSection(const HostParsedSection& s, uint32_t number) {
   if (s.header.headerLength < secrec::kHeaderSize)
     Add(s.offset + secrec::kHeaderLength, where + "header of " + Str(s.header.headerLength) + " bytes");
   // A page border the reader refuses makes it ignore the rest of the record.
-  uint16_t raw = LoadLE16(m_doc.data() + s.offset + secrec::kStoryFlags);
+  uint16_t raw = s.totalSize >= secrec::kStoryFlags + 2 && s.header.headerLength >= secrec::kStoryFlags + 2
+                     ? LoadLE16(m_doc.data() + s.offset + secrec::kStoryFlags)
+                     : 0;
   if ((raw & secrec::kPageBorderPresent) && !s.pageBorder)
     Add(s.offset, where + "page border record shorter than 44 bytes or beyond the record: the rest is ignored");
   for (size_t k = 0; k < kHostStoryKindCount; ++k) {

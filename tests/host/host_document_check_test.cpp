@@ -93,6 +93,9 @@ TEST(HostDocumentCheck, FaultsAreAllReportedWithOffsets) {
       {"anchor count", [&](auto& d) { StoreLE16(&d[lay.blockOffsets[0] + 4 + 12], 'x'); }, "0 object anchors for 1"},
       {"trailing bytes", [](auto& d) { d.push_back(0); }, "1 bytes after the last section"},
       {"invalid record", [&](auto& d) { StoreLE16(&d[lay.docRecordOffset], 20); }, "document record is not valid"},
+      // Used to read the story flags past the document's end.
+      {"section record of 8 bytes at the end", [&](auto& d) { StoreLE32(&d[sec1], 8); d.resize(sec1 + 8); },
+       "section record 2 cannot be read (code 9)"},
       {"cut block", [&](auto& d) { d.resize(lay.blockOffsets[0] + 40); }, "cannot be read (code 2)"},
   };
   for (const auto& c : cases) {
