@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "import/detail/measures.h"
+#include "util/measures.h"
 #include "import/recorded_groups.h"
 #include "util/sorted_table.h"
 #include "util/value_parsers.h"
@@ -43,29 +43,29 @@ void ReadFrameProperties(SaxEngine& reader, FrameProperties& frame) {
     } else if (id == Id(At::dropCap)) {
       frame.dropCap = IndexOr(v, kDropCap, 2);
     } else if (id == Id(At::h)) {
-      detail::ParseTwipsMeasure(v, frame.height);
+      ParseTwipsMeasure(v, frame.height);
     } else if (id == Id(At::hAnchor)) {
       frame.horizontalAnchor = IndexOr(v, kFrameAnchor, 2);
     } else if (id == Id(At::hRule)) {
       frame.heightRule = IndexOr(v, kHeightRule, 1);
     } else if (id == Id(At::hSpace)) {
-      detail::ParseTwipsMeasure(v, frame.horizontalSpace);
+      ParseTwipsMeasure(v, frame.horizontalSpace);
     } else if (id == Id(At::lines)) {
       ParseInt32(v, frame.lines);
     } else if (id == Id(At::vAnchor)) {
       frame.verticalAnchor = IndexOr(v, kFrameAnchor, 2);
     } else if (id == Id(At::vSpace)) {
-      detail::ParseTwipsMeasure(v, frame.verticalSpace);
+      ParseTwipsMeasure(v, frame.verticalSpace);
     } else if (id == Id(At::w)) {
-      detail::ParseTwipsMeasure(v, frame.width);
+      ParseTwipsMeasure(v, frame.width);
     } else if (id == Id(At::wrap)) {
       frame.wrap = IndexOr(v, kFrameWrap, 2);
     } else if (id == Id(At::x)) {
-      detail::ParseInt64OrTwipsMeasure(v, frame.x);
+      ParseInt64OrTwipsMeasure(v, frame.x);
     } else if (id == Id(At::xAlign)) {
       frame.horizontalAlignment = static_cast<int32_t>(IndexOr(v, kFrameXAlign, 0));
     } else if (id == Id(At::y)) {
-      detail::ParseInt64OrTwipsMeasure(v, frame.y);
+      ParseInt64OrTwipsMeasure(v, frame.y);
     } else if (id == Id(At::yAlign)) {
       frame.verticalAlignment = static_cast<int32_t>(IndexOr(v, kFrameYAlign, 1));
     }

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "import/border_styles.h"
-#include "import/detail/measures.h"
+#include "util/measures.h"
 #include "import/value_lists.h"
 #include "import/width_value.h"
 #include "util/language_tags.h"
@@ -110,14 +110,14 @@ void RecordIndentation(SaxEngine& r, PropertyList& list) {
     const std::u16string_view v = c.value;
     if (Is(c, At::start) || Is(c, At::end) || IsTransitional(c, At::left) || IsTransitional(c, At::right)) {
       int32_t t = 0;
-      if (detail::ParseInt64OrTwipsMeasure(v, t)) Pair(list, c.Key(), static_cast<uint32_t>(t));
+      if (ParseInt64OrTwipsMeasure(v, t)) Pair(list, c.Key(), static_cast<uint32_t>(t));
     } else if (Is(c, At::firstLine)) {
       uint32_t t = 0;
-      if (detail::ParseTwipsMeasure(v, t)) Pair(list, c.Key(), t);
+      if (ParseTwipsMeasure(v, t)) Pair(list, c.Key(), t);
     } else if (Is(c, At::hanging)) {
       // A hanging indent written negative counts as its size.
       uint32_t t = 0;
-      if (detail::ParseTwipsMeasure(!v.empty() && v[0] == u'-' ? v.substr(1) : v, t)) Pair(list, c.Key(), t);
+      if (ParseTwipsMeasure(!v.empty() && v[0] == u'-' ? v.substr(1) : v, t)) Pair(list, c.Key(), t);
     } else if (Is(c, At::startChars) || Is(c, At::endChars) || Is(c, At::firstLineChars) || Is(c, At::hangingChars) ||
                IsTransitional(c, At::leftChars) || IsTransitional(c, At::rightChars)) {
       int32_t n = 0;
@@ -133,7 +133,7 @@ void RecordSpacing(SaxEngine& r, PropertyList& list) {
     const std::u16string_view v = c.value;
     if (Is(c, At::after) || Is(c, At::before)) {
       uint32_t t = 0;
-      if (detail::ParseTwipsMeasure(v, t)) Pair(list, c.Key(), t);
+      if (ParseTwipsMeasure(v, t)) Pair(list, c.Key(), t);
     } else if (Is(c, At::afterAutospacing) || Is(c, At::beforeAutospacing)) {
       Pair(list, c.Key(), OnOffText(v) ? 1 : 0);
     } else if (Is(c, At::afterLines) || Is(c, At::beforeLines)) {
@@ -141,7 +141,7 @@ void RecordSpacing(SaxEngine& r, PropertyList& list) {
       if (ParseInt32(v, n)) Pair(list, c.Key(), static_cast<uint32_t>(n));
     } else if (Is(c, At::line)) {
       int32_t t = 0;
-      if (detail::ParseInt64OrTwipsMeasure(v, t)) Pair(list, c.Key(), static_cast<uint32_t>(t));
+      if (ParseInt64OrTwipsMeasure(v, t)) Pair(list, c.Key(), static_cast<uint32_t>(t));
     } else if (Is(c, At::lineRule)) {
       Pair(list, c.Key(), IndexUnchecked(v, vals::kLineSpacingRule));
     }
@@ -244,7 +244,7 @@ void RecordTabElement(SaxEngine& reader, PropertyList& list) {
       Pair(list, c.Key(), IndexUnchecked(c.value, vals::kTabJc));
     } else if (Is(c, At::pos)) {
       int32_t t = 0;
-      if (detail::ParseInt64OrTwipsMeasure(c.value, t)) Pair(list, c.Key(), static_cast<uint32_t>(t));
+      if (ParseInt64OrTwipsMeasure(c.value, t)) Pair(list, c.Key(), static_cast<uint32_t>(t));
     }
   }
   EndRecordedGroup(list);
@@ -345,7 +345,7 @@ RecordedChildren RecordRunElement(SaxEngine& reader, PropertyList& list, const R
     EndRecordedGroup(list);
   } else if (el == Id(El::position)) {
     int32_t hp = 0;
-    if (reader.FindAttribute(At::val)) detail::ParseInt64OrMeasureDiv10(reader.Cursor().value, hp);
+    if (reader.FindAttribute(At::val)) ParseInt64OrMeasureDiv10(reader.Cursor().value, hp);
     Pair(list, key, static_cast<uint32_t>(hp));
     marks.first |= 0x40;
   } else if (el == Id(El::rFonts)) {
@@ -372,7 +372,7 @@ RecordedChildren RecordRunElement(SaxEngine& reader, PropertyList& list, const R
     marks.first |= 0x100;
   } else if (el == Id(El::sz) || el == Id(El::szCs)) {
     uint32_t hp = 0;
-    if (reader.FindAttribute(At::val) && detail::ParseTwipsMeasure10(reader.Cursor().value, hp) && hp != 0) {
+    if (reader.FindAttribute(At::val) && ParseTwipsMeasure10(reader.Cursor().value, hp) && hp != 0) {
       Pair(list, key, hp);
       if (el == Id(El::sz)) marks.first |= 0x2;
       else marks.second |= 0x2;

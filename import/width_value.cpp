@@ -3,7 +3,7 @@
 #include <array>
 
 #include "import/recorded_groups.h"
-#include "import/detail/measures.h"
+#include "util/measures.h"
 #include "util/sorted_table.h"
 #include "util/value_parsers.h"
 
@@ -23,7 +23,7 @@ constexpr uint32_t kPercentSign = 2;
 WidthReading ReadWidthAttributes(SaxEngine& reader) {
   WidthReading r;
   bool typeKnown = true;
-  int32_t number = 0;
+  uint32_t rawNumber = 0;
   uint32_t unit = 0;
   while (reader.NextAttribute()) {
     const AttributeCursor& c = reader.Cursor();
@@ -34,9 +34,10 @@ WidthReading ReadWidthAttributes(SaxEngine& reader) {
       typeKnown = i >= 0;
       r.typeIndex = i < 0 ? 1u : static_cast<uint32_t>(i);
     } else if (c.id == Id(At::w)) {
-      if (!detail::ParsePairOrTwipsMeasure(c.value, number, unit)) number = 0, unit = 0;
+      if (!ParsePairOrTwipsMeasure(c.value, rawNumber, unit)) rawNumber = 0, unit = 0;
     }
   }
+  const int32_t number = static_cast<int32_t>(rawNumber);
   if (!typeKnown) return r;  // an unknown type puts the whole value back to dxa 0
   r.width.kind = r.typeIndex;
   if (r.width.kind == WidthValue::kDxa && (unit == kPlainNumber || unit == kMeasure)) {
