@@ -11,6 +11,7 @@
 #include "docxfilter.h"
 #include "frame/byte_cursor.h"
 #include "frame/conversion_frame.h"
+#include "host/host_block_reader.h"
 #include "import/import_entry.h"
 #include "package/zip_builder.h"
 
@@ -81,6 +82,62 @@ inline ImportResult ImportBytes(const std::vector<uint8_t>& package, uint32_t op
 
 inline ImportResult ImportParts(const Parts& parts, uint32_t optionWord = 0) {
   return ImportBytes(BuildPackage(parts), optionWord);
+}
+
+// The parts of a result block a test looks at.
+struct HostDocument {
+  std::u16string text;  // the main story's blocks' texts, one after another
+  size_t blockCount = 0;
+  kw::HostDocRecordHeader docRecord;
+  std::vector<std::vector<uint8_t>> sections;  // each section record's bytes
+};
+
+inline HostDocument ReadHostDocument(const std::vector<uint8_t>& block) {
+  HostDocument d;
+  std::span<const uint8_t> all(block);
+  kw::ByteReader r(all);
+  r.U16();
+  d.blockCount = r.U16();
+  size_t offset = r.U32();
+  kw::HostBlockReader reader;
+  reader.SetBuffer(all);
+  for (size_t i = 0; i < d.blockCount; ++i) {
+    reader.Read(offset);
+    d.text.append(reader.Text());
+    offset = reader.End();
+  }
+  r.Seek(offset + 4);
+  const uint32_t size = r.U32();
+  kw::ByteReader rec(all.subspan(r.Position(), size));
+  d.docRecord = kw::HostDocRecordHeader::Read(rec);
+  r.Skip(size);
+  const uint16_t sections = r.U16();
+  for (uint16_t i = 0; i < sections; ++i) {
+    const uint32_t total = r.U32At(r.Position());
+    auto bytes = r.Bytes(total);
+    d.sections.emplace_back(bytes.begin(), bytes.end());
+  }
+  return d;
+}
+
+inline std::u16string Utf8ToUtf16(std::string_view s) {
+  std::u16string out;
+  for (size_t i = 0; i < s.size();) {
+    const auto b = static_cast<uint8_t>(s[i]);
+    uint32_t cp = b;
+    size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    if (n > 1) cp = b & (0x7F >> n);
+    for (size_t k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<uint8_t>(s[i + k]) & 0x3F);
+    i += n;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
 }
 
 }  // namespace importtest

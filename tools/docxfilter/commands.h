@@ -13,6 +13,7 @@
 #define DOCXTOOL_COMMANDS(X)                                                  \
   X(check, "check FILE.host", "validate a host document, every violation with its offset") \
   X(dump, "dump FILE.host", "print a host document as JSON")                 \
+  X(import, "import IN.docx OUT.host", "convert a .docx package to a host document") \
   X(info, "info", "print the capability record (GetFilterInfo)")              \
   X(memory, "memory", "self-check: host memory blocks through the C interface")
 

@@ -1,0 +1,35 @@
+// `docxfilter import IN.docx OUT.host`: converts a package to a host document the way a
+// host calls the filter: the package in a memory block, a settings record asking for
+// format version 1800, the result block written to the output file.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+
+namespace docxtool {
+
+int Cmd_import(Args args) {
+  static const char* kUsage = "import IN.docx OUT.host";
+  if (args.size() == 1 && IsHelp(args[0])) {
+    std::printf("usage: docxfilter %s\n", kUsage);
+    return kExitOk;
+  }
+  if (args.size() != 2) return UsageError("import takes an input and an output file", kUsage);
+  int exitCode = kExitOk;
+  BlockGuard input(ReadFileToBlock(args[0], exitCode));
+  if (!input.Get()) return exitCode;
+
+  std::vector<uint8_t> settings(QX_SETTINGS_SIZE, 0);
+  settings[0] = 1800 & 0xFF;
+  settings[1] = 1800 >> 8;
+  uint64_t slot = 0;
+  const uint16_t code = QX_Import(input.Get(), QX_INVALID_FILE, nullptr, &slot, settings.data(), 0);
+  if (code != 0) return FailResult(code, std::string("import of ") + args[0]);
+  BlockGuard output(slot);
+  if (int rc = WriteBlockToFile(output.Get(), args[1]); rc != 0) return rc;
+  std::printf("%s: %llu bytes\n", args[1], static_cast<unsigned long long>(HostGlobalSize(output.Get())));
+  return kExitOk;
+}
+
+}  // namespace docxtool
