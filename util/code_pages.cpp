@@ -246,11 +246,10 @@ bool MultiByteToWideString(std::u16string& out, const uint8_t* bytes, int32_t le
     if (!bytes) return false;
     if (codePage == platform::kCodePageUtf16) {
       // Units up to their NUL, read byte-wise (the input need not be aligned).
-      for (size_t i = 0;; i += 2) {
-        const uint16_t u = LoadLE16(bytes + i);
-        if (u == 0) break;
-        out.push_back(static_cast<char16_t>(u));
-      }
+      const int64_t units = SafeWcsLen(reinterpret_cast<const char16_t*>(bytes));
+      if (units < 0) return false;
+      out.resize(static_cast<size_t>(units));
+      for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char16_t>(LoadLE16(bytes + 2 * i));
       return true;
     }
     const int64_t n = SafeStrLen(reinterpret_cast<const char*>(bytes));

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "frame/host_pointer.h"
 #include "platform/char_case.h"
 
 namespace kw {
@@ -10,26 +11,44 @@ namespace {
 constexpr char16_t FoldUpper(char16_t c) noexcept {
   return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
 }
+
+// Units before the first NUL (at most maxUnits), reading only memory the process map
+// shows readable; -1 when the text runs into memory that cannot be read.
+template <class Unit>
+int64_t GuardedLength(const Unit* text, uint64_t maxUnits) noexcept {
+  if (!text) return -1;
+  const auto* cur = reinterpret_cast<const uint8_t*>(text);
+  size_t readable = GetReadableLength(cur);
+  if (readable == 0) return -1;
+  uint64_t n = 0;
+  while (n < maxUnits) {
+    if (readable < sizeof(Unit)) {
+      // The end of a readable mapping: the text may go on in the next one.
+      const size_t more = GetReadableLength(cur + readable);
+      if (more == 0) return -1;
+      readable += more;
+      continue;
+    }
+    Unit unit;
+    std::memcpy(&unit, cur, sizeof(Unit));
+    if (unit == 0) break;
+    cur += sizeof(Unit);
+    readable -= sizeof(Unit);
+    ++n;
+  }
+  return static_cast<int64_t>(n);
+}
+
 }  // namespace
 
-int64_t SafeStrLen(const char* text) noexcept {
-  if (!text) return -1;
-  return static_cast<int64_t>(std::strlen(text));
-}
+int64_t SafeStrLen(const char* text) noexcept { return GuardedLength(text, UINT64_MAX); }
 
-int64_t SafeWcsLen(const char16_t* text) noexcept {
-  if (!text) return -1;
-  int64_t n = 0;
-  while (text[n]) ++n;
-  return n;
-}
+int64_t SafeWcsLen(const char16_t* text) noexcept { return GuardedLength(text, UINT64_MAX); }
 
 uint32_t SafeWcsNLen(const char16_t* text, uint32_t max) noexcept {
   if (max == 0) return 0;
-  if (!text) return 0xFFFFFFFFu;
-  uint32_t n = 0;
-  while (n < max && text[n]) ++n;
-  return n;
+  const int64_t n = GuardedLength(text, max);
+  return n < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(n);
 }
 
 bool EqualsIgnoreCaseAscii(std::u16string_view a, std::u16string_view b) noexcept {

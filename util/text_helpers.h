@@ -8,9 +8,9 @@
 
 namespace kw {
 
-// Lengths of texts that may come from the host. A null pointer gives -1 (there is no
-// way to probe arbitrary memory here; pointers into host blocks are range-checked by
-// the block readers before they reach these). Callers treat a result below 1 as empty.
+// Lengths of texts that may come from the host: -1 for a null pointer or a text that runs
+// into memory the process cannot read (checked against the process map, so each call
+// costs a look at it). Callers treat a result below 1 as empty.
 int64_t SafeStrLen(const char* text) noexcept;
 int64_t SafeWcsLen(const char16_t* text) noexcept;
 // 0 when max is 0; 0xFFFFFFFF for a null pointer; otherwise the units before the NUL, at most max.

@@ -1,6 +1,10 @@
 #include "util/text_helpers.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
 
 namespace kw {
 namespace {
@@ -15,6 +19,34 @@ TEST(SafeLengths, NullAndBounds) {
   EXPECT_EQ(SafeWcsNLen(nullptr, 5), 0xFFFFFFFFu);
   EXPECT_EQ(SafeWcsNLen(u"abcdef", 4), 4u);
   EXPECT_EQ(SafeWcsNLen(u"ab", 4), 2u);
+}
+
+// Two pages: a readable one followed by one that cannot be read.
+class GuardedPages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* p = mmap(nullptr, 2 * m_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(p, MAP_FAILED);
+    m_base = static_cast<uint8_t*>(p);
+    ASSERT_EQ(mprotect(m_base + m_page, m_page, PROT_NONE), 0);
+  }
+  void TearDown() override { munmap(m_base, 2 * m_page); }
+  size_t m_page = 0;
+  uint8_t* m_base = nullptr;
+};
+
+TEST_F(GuardedPages, TextRunningIntoUnreadableMemoryCountsAsUnreadable) {
+  std::memset(m_base, 'a', m_page);  // no NUL before the guard page
+  EXPECT_EQ(SafeStrLen(reinterpret_cast<const char*>(m_base + m_page - 4)), -1);
+  EXPECT_EQ(SafeWcsLen(reinterpret_cast<const char16_t*>(m_base + m_page - 4)), -1);
+  EXPECT_EQ(SafeWcsNLen(reinterpret_cast<const char16_t*>(m_base + m_page - 4), 100), 0xFFFFFFFFu);
+  EXPECT_EQ(SafeWcsNLen(reinterpret_cast<const char16_t*>(m_base + m_page - 4), 2), 2u);
+  EXPECT_EQ(SafeStrLen(reinterpret_cast<const char*>(m_base + m_page)), -1);
+  m_base[m_page - 1] = 0;
+  m_base[m_page - 2] = 0;
+  EXPECT_EQ(SafeStrLen(reinterpret_cast<const char*>(m_base + m_page - 4)), 2);
+  EXPECT_EQ(SafeWcsLen(reinterpret_cast<const char16_t*>(m_base + m_page - 4)), 1);
 }
 
 TEST(AsciiCase, EqualsIgnoreCase) {
