@@ -243,11 +243,11 @@ uint16_t UnicodeToSymbolPrivateUse(char16_t c, uint32_t codePage) {
 bool MultiByteToWideString(std::u16string& out, const uint8_t* bytes, int32_t length, uint32_t codePage) {
   out.clear();
   if (length < 0) {
-    if (!bytes) return false;
     if (codePage == platform::kCodePageUtf16) {
-      // Units up to their NUL, read byte-wise (the input need not be aligned).
+      // Units up to their NUL, read byte-wise (the input need not be aligned); none (also
+      // for a null or unreadable input) is an empty text.
       const int64_t units = SafeWcsLen(reinterpret_cast<const char16_t*>(bytes));
-      if (units < 0) return false;
+      if (units <= 0) return true;
       out.resize(static_cast<size_t>(units));
       for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char16_t>(LoadLE16(bytes + 2 * i));
       return true;

@@ -117,6 +117,8 @@ TEST(TextConversion, MultiByteToWideString) {
   EXPECT_TRUE(MultiByteToWideString(out, utf16, 8, 1200));
   EXPECT_EQ(out, std::u16string(u"AB\0C", 4));
   EXPECT_FALSE(MultiByteToWideString(out, nullptr, -1, 1252));
+  EXPECT_TRUE(MultiByteToWideString(out, nullptr, -1, 1200));
+  EXPECT_TRUE(out.empty());
   const uint8_t utf8[] = {0x61, 0xC3, 0xA9};
   EXPECT_TRUE(MultiByteToWideString(out, utf8, 3, 65001));
   EXPECT_EQ(out, u"a\u00E9");
