@@ -263,7 +263,7 @@ void HostBlockReader::ConvertOneByteText() {
   // paragraph table says (last position of the last paragraph - 1), plus its end.
   std::u16string converted = CodePageToUtf16(cp, bytes.first(m_textLength));
   HostParagraph lastPara = Paragraph(ParagraphCount() - 1);
-  if (converted.size() + 1 != lastPara.last) ThrowError(err::kInternal);
+  if (m_textLength != 0 && converted.size() + 1 != lastPara.last) ThrowError(err::kInternal);
   converted.push_back(static_cast<char16_t>(bytes[m_textLength]));
   m_text = std::move(converted);
 }
