@@ -1,7 +1,9 @@
 // Test support for the export.
 #include "export/export_harness.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <regex>
 
 #include "package/zip_package.h"
@@ -125,5 +127,10 @@ FakeFonts::FakeFonts() {
 }
 
 FakeFonts::~FakeFonts() { SetFontService(m_previous); }
+
+ExportTest::ExportTest() {
+  setenv("TZ", "UTC", 1);
+  tzset();
+}
 
 }  // namespace kw::test

@@ -51,8 +51,10 @@ class FakeFonts {
   FontService* m_previous;
 };
 
+// Fixed fonts, and UTC as the local time zone (tracked changes carry local times).
 class ExportTest : public ::testing::Test {
  protected:
+  ExportTest();
   FakeFonts m_fonts;
 };
 
