@@ -47,7 +47,38 @@ void SetOpacityAttribute(CWmlDomNode* node, uint32_t transparency);
 // The text SetAttributeFloat writes.
 std::u16string FloatText(float value);
 
-// The same setters on a writer node's element (which must exist).
+// The element of a writer node; a null node or one without element raises err::kInternal.
 DomNode& ElementOf(CWmlDomNode* node);
+
+// The same setters on a writer node's element.
+inline void SetAttributeString(CWmlDomNode* node, AttrName name, std::u16string_view value) {
+  SetAttributeString(ElementOf(node), name, value);
+}
+inline void SetPrefixedAttributeString(CWmlDomNode* node, AttrName name, std::u16string_view prefix,
+                                       std::u16string_view value) {
+  SetPrefixedAttributeString(ElementOf(node), name, prefix, value);
+}
+inline void SetAttributeInt(CWmlDomNode* node, AttrName name, int32_t value) {
+  SetAttributeInt(ElementOf(node), name, value);
+}
+inline void SetPrefixedAttributeInt(CWmlDomNode* node, AttrName name, std::u16string_view prefix, int32_t value) {
+  SetPrefixedAttributeInt(ElementOf(node), name, prefix, value);
+}
+inline void SetAttributeUInt(CWmlDomNode* node, AttrName name, uint32_t value) {
+  SetAttributeUInt(ElementOf(node), name, value);
+}
+inline void SetAttributeInt64(CWmlDomNode* node, AttrName name, int64_t value) {
+  SetAttributeInt64(ElementOf(node), name, value);
+}
+inline void SetAttributeFloat(CWmlDomNode* node, AttrName name, float value) {
+  SetAttributeFloat(ElementOf(node), name, value);
+}
+inline void SetAttributeAnsiString(CWmlDomNode* node, AttrName name, std::string_view value) {
+  SetAttributeAnsiString(ElementOf(node), name, value);
+}
+inline void SetAttributeBool(CWmlDomNode* node, AttrName name, bool value) {
+  SetAttributeBool(ElementOf(node), name, value);
+}
+inline void SetEmptyAttribute(CWmlDomNode* node, AttrName name) { SetEmptyAttribute(ElementOf(node), name); }
 
 }  // namespace kw

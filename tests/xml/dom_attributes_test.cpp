@@ -72,6 +72,9 @@ TEST(DomAttributes, OpacityFromATransparency) {
     EXPECT_EQ(Value(*node->Element(), u"opacity"), c.text) << c.v;
   }
   EXPECT_EQ(FloatText(static_cast<float>(127.0 / 255.0)), u"0.49803922");
+  CWmlDomNode* node = AppendElement(&tree, El::b, u"w");
+  SetPrefixedAttributeString(node, At::val, u"w", u"0");
+  EXPECT_EQ(Value(*node->Element(), u"w:val"), u"0");
   EXPECT_THROW(SetOpacityAttribute(nullptr, 5), kw::exception);
 }
 
