@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "frame/global_block.h"
 #include "frame/utf16.h"
 
 namespace kw {
@@ -527,6 +528,29 @@ HostDescStory PlainStory(std::u16string_view text) {
   }
   story.paragraphs.push_back(std::move(p));
   return story;
+}
+
+uint32_t StoryPosition(const HostDescStory& story, size_t paragraph, size_t unit) {
+  if (paragraph >= story.paragraphs.size()) ThrowError(err::kBadArgument);
+  size_t pos = 1;
+  for (size_t i = 0; i < paragraph; ++i) {
+    const HostDescParagraph& p = story.paragraphs[i];
+    if (p.endBlock) {
+      pos = 1;
+      continue;
+    }
+    for (const auto& r : p.runs) pos += r.text.size();
+    ++pos;  // its end character
+  }
+  return static_cast<uint32_t>(pos + unit);
+}
+
+QxHandle BuildHostDocumentHandle(const HostDescDocument& doc) {
+  std::vector<uint8_t> bytes = BuildHostDocument(doc);
+  GlobalBlock block;
+  block.Allocate(bytes.size());
+  std::copy(bytes.begin(), bytes.end(), static_cast<uint8_t*>(block.Lock()));
+  return block.Detach();
 }
 
 }  // namespace kw

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "docxfilter.h"
 #include "host/host_records.h"
 
 namespace kw {
@@ -161,5 +162,14 @@ std::vector<uint8_t> BuildSmallestHostDocument();
 
 // A one-paragraph story of plain text in the default font.
 HostDescStory PlainStory(std::u16string_view text);
+
+// The 1-based position, in the text block that holds it, of unit `unit` (0-based) of
+// paragraph `paragraph` (0-based in the story); a unit equal to the paragraph's length
+// is its end character.
+uint32_t StoryPosition(const HostDescStory& story, size_t paragraph, size_t unit);
+
+// The document in a new global memory block, as a host hands it over (the caller owns
+// and frees the handle).
+QxHandle BuildHostDocumentHandle(const HostDescDocument& doc);
 
 }  // namespace kw

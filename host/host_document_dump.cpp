@@ -105,8 +105,8 @@ void DumpObject(JsonWriter& j, size_t offset, std::span<const uint8_t> rec, size
   j.BeginObject();
   j.Unsigned("offset", offset);
   j.Unsigned("length", rec.size());
+  // The 20-byte head has a u32 type at 0; the 36- and 60-byte heads a u16 type at 4.
   uint32_t type = headSize == recsize::kInlineHead ? LoadLE32(rec.data()) : LoadLE16(rec.data() + 4);
-  if (headSize == recsize::kPositionedHead) type = LoadLE16(rec.data());
   Code(j, "type", kObjectTypeNames, type);
   j.End();
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "host/host_document_builder.h"
 
 namespace kw {
@@ -161,6 +163,32 @@ TEST(HostRecords, ObjectRecordLengthChecksHeadAndBody) {
   StoreLE32(&rec[22], 0xFFFFFFFFu);
   EXPECT_THROW(ObjectRecordLength(rec, 0, 36), kw::exception);
   EXPECT_THROW(ObjectRecordLength(rec, 30, 20), kw::exception);
+}
+
+}  // namespace
+}  // namespace kw
+
+namespace kw {
+namespace {
+
+TEST(HostDocumentBuilder, PositionsAndHandles) {
+  HostDescStory story = PlainStory(u"abc");
+  story.paragraphs.push_back(PlainStory(u"de").paragraphs[0]);
+  story.paragraphs[1].endBlock = true;
+  story.paragraphs.push_back(PlainStory(u"f").paragraphs[0]);
+  EXPECT_EQ(StoryPosition(story, 0, 0), 1u);
+  EXPECT_EQ(StoryPosition(story, 1, 0), 5u);
+  EXPECT_EQ(StoryPosition(story, 1, 2), 7u);  // the end of "de"
+  EXPECT_EQ(StoryPosition(story, 2, 0), 1u);  // a new block
+  HostDescDocument doc;
+  doc.body = story;
+  doc.sections.resize(1);
+  QxHandle h = BuildHostDocumentHandle(doc);
+  auto bytes = BuildHostDocument(doc);
+  ASSERT_EQ(HostGlobalSize(h), bytes.size());
+  EXPECT_EQ(std::memcmp(HostGlobalLock(h), bytes.data(), bytes.size()), 0);
+  HostGlobalUnlock(h);
+  HostGlobalFree(h);
 }
 
 }  // namespace
