@@ -13,9 +13,11 @@
 #define DOCXTOOL_COMMANDS(X)                                                  \
   X(check, "check FILE.host", "validate a host document, every violation with its offset") \
   X(dump, "dump FILE.host", "print a host document as JSON")                 \
+  X(export, "export IN.host OUT.docx", "convert a host document to a .docx package") \
   X(import, "import IN.docx OUT.host", "convert a .docx package to a host document") \
   X(info, "info", "print the capability record (GetFilterInfo)")              \
-  X(memory, "memory", "self-check: host memory blocks through the C interface")
+  X(memory, "memory", "self-check: host memory blocks through the C interface") \
+  X(roundtrip, "roundtrip IN.docx OUT.docx", "import a .docx package and export it again")
 
 namespace docxtool {
 
