@@ -22,9 +22,9 @@ constexpr size_t kMaxFeed = size_t{1} << 30;  // XML_Parse takes an int length
 
 XML_Parser P(void* parser) { return static_cast<XML_Parser>(parser); }
 
-// "xmlns" or "xmlns:..." as an attribute name.
-bool IsDeclarationName(std::string_view name) {
-  return name.starts_with("xmlns") && (name.size() == 5 || name[5] == ':');
+// "xmlns" or "xmlns:..." as an attribute name (checked without measuring the name).
+bool IsDeclarationName(const char* name) {
+  return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
 }
 
 }  // namespace
@@ -105,6 +105,7 @@ SaxResult SaxReader::Run(const uint8_t* data, size_t size, const char* encoding)
   m_depth = 0;
   m_bindings.clear();
   m_bindings.push_back({"xml", std::string(kXmlUri), Id(Ns::Xml)});
+  ++m_bindingsVersion;
   m_bindMarks.clear();
 
   if (m_content && !m_content->startDocument()) return SaxResult::Stopped;
@@ -157,9 +158,20 @@ void SaxReader::Stop() {
   XML_StopParser(P(m_parser), XML_FALSE);
 }
 
-const SaxReader::Binding* SaxReader::FindBinding(std::string_view prefix) const noexcept {
-  for (size_t i = m_bindings.size(); i-- > 0;)
-    if (m_bindings[i].prefix == prefix) return &m_bindings[i];
+// Most names of a part share one or two prefixes: the last hit is remembered until the
+// bindings change.
+const SaxReader::Binding* SaxReader::FindBinding(std::string_view prefix) noexcept {
+  if (m_hitVersion == m_bindingsVersion && m_hitIndex < m_bindings.size() && m_hitPrefix == prefix) {
+    return &m_bindings[m_hitIndex];
+  }
+  for (size_t i = m_bindings.size(); i-- > 0;) {
+    if (m_bindings[i].prefix == prefix) {
+      m_hitVersion = m_bindingsVersion;
+      m_hitIndex = i;
+      m_hitPrefix = m_bindings[i].prefix;
+      return &m_bindings[i];
+    }
+  }
   return nullptr;
 }
 
@@ -211,8 +223,8 @@ void SaxReader::StartElement(const char* name, const char** atts) {
 
   // Declarations first: they apply to the element's own name and attributes.
   for (const char** a = atts; *a; a += 2) {
+    if (!IsDeclarationName(a[0])) continue;
     std::string_view qn = a[0];
-    if (!IsDeclarationName(qn)) continue;
     std::string_view uri = a[1];
     std::string_view prefix = qn.size() > 5 ? qn.substr(6) : std::string_view{};
     if (qn.size() > 5) {
@@ -229,6 +241,7 @@ void SaxReader::StartElement(const char* name, const char** atts) {
     }
     if (uri == kXmlnsUri) return Fail("the xmlns namespace cannot be declared");
     m_bindings.push_back({std::string(prefix), std::string(uri), LookupNamespace(uri)});
+    ++m_bindingsVersion;
     m_attributes.m_declarations.push_back({qn, prefix, uri, m_bindings.back().nsId});
   }
 
@@ -240,7 +253,7 @@ void SaxReader::StartElement(const char* name, const char** atts) {
     std::string_view qn = a[0];
     SaxAttribute attr;
     attr.value = a[1];
-    if (IsDeclarationName(qn)) {
+    if (IsDeclarationName(a[0])) {
       attr.qualifiedName = qn;
       attr.uri = kXmlnsUri;
       attr.nsId = Id(Ns::Xmlns);
@@ -297,11 +310,15 @@ void SaxReader::EndElement(const char* name) {
     for (size_t i = m_bindings.size(); i-- > mark;) {
       if (!m_content->endPrefixMapping(m_bindings[i].prefix)) {
         m_bindings.resize(mark);
+        ++m_bindingsVersion;
         return Stop();
       }
     }
   }
-  m_bindings.resize(mark);
+  if (m_bindings.size() != mark) {
+    m_bindings.resize(mark);
+    ++m_bindingsVersion;
+  }
   --m_depth;
 }
 

@@ -62,7 +62,7 @@ class SaxReader {
   SaxResult Run(const uint8_t* data, size_t size, const char* encoding);
   void Fail(std::string_view message);
   void Stop();
-  const Binding* FindBinding(std::string_view prefix) const noexcept;
+  const Binding* FindBinding(std::string_view prefix) noexcept;
   bool ResolveName(std::string_view qualified, bool isAttribute, SaxName& out);
   void StartElement(const char* name, const char** attributes);
   void EndElement(const char* name);
@@ -80,6 +80,10 @@ class SaxReader {
 
   std::vector<Binding> m_bindings;     // innermost last; [0] is the fixed "xml" prefix
   std::vector<uint32_t> m_bindMarks;   // m_bindings size before each open element
+  uint64_t m_bindingsVersion = 0;      // changes whenever m_bindings does
+  uint64_t m_hitVersion = ~uint64_t{0};
+  size_t m_hitIndex = 0;
+  std::string_view m_hitPrefix;        // views m_bindings[m_hitIndex].prefix
   SaxAttributes m_attributes;          // reused for every start tag
   std::vector<std::pair<std::string_view, std::string_view>> m_nameScratch;
 };

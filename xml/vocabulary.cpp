@@ -114,6 +114,53 @@ static_assert([] {
   return n;
 }() == 34);
 
+// Open-addressing hash tables for the element and attribute look-ups, which run once per
+// element and attribute read; they give the same ids as a search of the sorted index.
+constexpr uint32_t HashName(std::string_view s) {
+  uint32_t h = 2166136261u;
+  for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
+template <size_t T, size_t N>
+constexpr std::array<int16_t, T> HashTable(const std::array<std::string_view, N>& names, size_t count) {
+  std::array<int16_t, T> t{};
+  for (auto& e : t) e = -1;
+  for (size_t i = 0; i < count; ++i) {
+    size_t h = HashName(names[i]) & (T - 1);
+    while (t[h] != -1) h = (h + 1) & (T - 1);
+    t[h] = static_cast<int16_t>(i);
+  }
+  return t;
+}
+
+constexpr size_t kHashSize = 2048;
+constexpr std::array<int16_t, kHashSize> kElementHash = HashTable<kHashSize>(kElements8, kElementCount);
+constexpr std::array<int16_t, kHashSize> kAttributeHash =
+    HashTable<kHashSize>(kAttributes8, kAttributeLookupCount);
+
+template <size_t N>
+int32_t HashFind(const std::array<int16_t, kHashSize>& table,
+                 const std::array<std::string_view, N>& names, std::string_view key) noexcept {
+  for (size_t h = HashName(key) & (kHashSize - 1); table[h] != -1; h = (h + 1) & (kHashSize - 1)) {
+    if (names[static_cast<size_t>(table[h])] == key) return table[h];
+  }
+  return -1;
+}
+
+// The UTF-16 form: every name is ASCII, so anything else is unknown.
+template <size_t N>
+int32_t HashFind16(const std::array<int16_t, kHashSize>& table,
+                   const std::array<std::string_view, N>& names, std::u16string_view key) noexcept {
+  char buf[64];
+  if (key.size() > sizeof buf) return -1;
+  for (size_t i = 0; i < key.size(); ++i) {
+    if (key[i] >= 0x80) return -1;
+    buf[i] = static_cast<char>(key[i]);
+  }
+  return HashFind(table, names, std::string_view(buf, key.size()));
+}
+
 template <typename View, size_t N>
 int32_t Search(const std::array<View, N>& names, const Index<N>& idx, size_t count,
                View key) noexcept {
@@ -140,16 +187,16 @@ auto TableAt(const Array& a, int32_t id) noexcept -> typename Array::value_type 
 }  // namespace
 
 int32_t LookupElement(std::u16string_view name) noexcept {
-  return Search(kElements16, kElementIndex, kElementCount, name);
+  return HashFind16(kElementHash, kElements8, name);
 }
 int32_t LookupElement(std::string_view name) noexcept {
-  return Search(kElements8, kElementIndex, kElementCount, name);
+  return HashFind(kElementHash, kElements8, name);
 }
 int32_t LookupAttribute(std::u16string_view name) noexcept {
-  return Search(kAttributes16, kAttributeIndex, kAttributeLookupCount, name);
+  return HashFind16(kAttributeHash, kAttributes8, name);
 }
 int32_t LookupAttribute(std::string_view name) noexcept {
-  return Search(kAttributes8, kAttributeIndex, kAttributeLookupCount, name);
+  return HashFind(kAttributeHash, kAttributes8, name);
 }
 int32_t LookupNamespace(std::u16string_view uri) noexcept {
   if (uri.empty()) return kNoNamespace;

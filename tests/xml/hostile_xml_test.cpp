@@ -44,7 +44,7 @@ TEST(HostileXml, RefusedWithCodeTwo) {
       {"xml prefix rebound", Doc("", " xmlns:xml=\"urn:x\"")},
       {"xmlns prefix declared", Doc("", " xmlns:xmlns=\"urn:x\"")},
       {"colon in a local name", Doc("<w:p:q/>")},
-      {"unknown encoding", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>" + Doc("")},
+      {"unknown encoding", "<?xml version=\"1.0\" encoding=\"x-no-such-encoding\"?>" + Doc("")},
       {"empty input", ""},
       {"truncated", Doc("<w:p>").substr(0, 60)},
       {"two document elements", Doc("") + Doc("")},
