@@ -130,10 +130,16 @@ size_t ReadSectionTable(std::vector<HostParsedSection>& sections, std::span<cons
       continue;
     }
     sec.columns = HostColumnRecord::Read(r);
-    if ((flags & secrec::kColumnWidthsPresent) && sec.columns.count)
-      for (size_t c = 0; c < sec.columns.count; ++c) sec.columnWidths.push_back(r.U32());
-    if ((flags & secrec::kColumnSpacingsPresent) && sec.columns.count >= 2)
-      for (size_t c = 0; c + 1 < sec.columns.count; ++c) sec.columnSpacings.push_back(r.U32());
+    if ((flags & secrec::kColumnWidthsPresent) && sec.columns.count) {
+      std::vector<uint32_t> widths;
+      for (size_t c = 0; c < sec.columns.count; ++c) widths.push_back(r.U32());
+      sec.columnWidths = HostU32List(std::move(widths));
+    }
+    if ((flags & secrec::kColumnSpacingsPresent) && sec.columns.count >= 2) {
+      std::vector<uint32_t> spacings;
+      for (size_t c = 0; c + 1 < sec.columns.count; ++c) spacings.push_back(r.U32());
+      sec.columnSpacings = HostU32List(std::move(spacings));
+    }
     if (flags & secrec::kPageBorderPresent) {
       uint16_t length = r.Remaining() >= 2 ? r.U16At(r.Position()) : 0;
       if (length < secrec::kPageBorderSize || length > r.Remaining()) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -16,6 +17,26 @@ namespace kw {
 
 class UniqueStringTable;
 
+// A read-only list of u32 values whose copies share one store: every section state holds
+// a copy of its section record, and a record may list up to 65535 column widths.
+class HostU32List {
+ public:
+  HostU32List() = default;
+  explicit HostU32List(std::vector<uint32_t> values)
+      : m_values(std::make_shared<const std::vector<uint32_t>>(std::move(values))) {}
+  size_t size() const { return m_values ? m_values->size() : 0; }
+  bool empty() const { return size() == 0; }
+  uint32_t operator[](size_t i) const { return (*m_values)[i]; }
+  const uint32_t* begin() const { return m_values ? m_values->data() : nullptr; }
+  const uint32_t* end() const { return m_values ? m_values->data() + m_values->size() : nullptr; }
+  bool operator==(const std::vector<uint32_t>& other) const {
+    return size() == other.size() && (empty() || *m_values == other);
+  }
+
+ private:
+  std::shared_ptr<const std::vector<uint32_t>> m_values;
+};
+
 // One section record as parsed (offsets are into the host document block).
 struct HostParsedSection {
   size_t offset = 0;
@@ -26,8 +47,8 @@ struct HostParsedSection {
   std::array<size_t, kHostStoryKindCount> objectList{};  // offset of the first record; 0 = none
   std::array<uint16_t, kHostStoryKindCount> objectCount{};
   HostColumnRecord columns;
-  std::vector<uint32_t> columnWidths;
-  std::vector<uint32_t> columnSpacings;
+  HostU32List columnWidths;
+  HostU32List columnSpacings;
   std::optional<HostPageBorder> pageBorder;
 };
 
