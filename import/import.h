@@ -245,6 +245,9 @@ class CImport : public SaxEngine {
     m_codePageSignature = signatureMask;
   }
   QxHandle ResultHandle() const { return m_output.Handle(); }
+  const ParagraphFormatTable::Record& HostParagraphFormatRecord() const { return m_hostParaFormat; }
+  // Set by the settings part (w:noTabHangInd turns it off).
+  void SetHangingIndentTab(bool on) { m_hangingIndentTab = on; }
 
  private:
   // Element tests for the current frame.

@@ -50,6 +50,8 @@ void ParagraphBuilder::BuildTextBlock(TBlockList& blocks) {
   const uint64_t l = t - 1;
   // A final mark beyond position 65535 could not be addressed: the splitter must have cut.
   if (l > kMaxBlockCharacters) ThrowError(err::kInternal);
+  // U+0000 ends a story: one inside the text would cut the story short in the host.
+  if (m_text.find(u'\0') < l) ThrowError(err::kInternal);
 
   const uint16_t r = CheckedCount(m_runs.size());
   const uint16_t c = CheckedCount(m_charFormats.Size());

@@ -62,3 +62,38 @@ TEST(RealDocument, TwoPageStylesGiveTwoSections) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long story over three sections: several blocks, each with its own section ranges,
+// all accepted by the check.
+TEST(RealDocument, LongStoryOverSeveralSectionsPassesTheCheck) {
+  std::string body;
+  std::u16string expected;
+  for (int i = 0; i < 90; ++i) {
+    const std::string line(500, static_cast<char>('a' + i % 26));
+    body += "<w:p>";
+    if (i == 29 || i == 59) body += R"(<w:pPr><w:sectPr><w:pgSz w:w="15840" w:h="12240" w:orient="landscape"/></w:sectPr></w:pPr>)";
+    body += "<w:r><w:t>" + line + "</w:t></w:r></w:p>";
+    expected += std::u16string(line.begin(), line.end()) + u'\n';
+  }
+  const auto r = ImportParts(MinimalParts(body + "<w:sectPr/>"));
+  ASSERT_EQ(r.code, 0);
+  const auto doc = ReadHostDocument(r.block);
+  EXPECT_EQ(doc.sections.size(), 3u);
+  EXPECT_GE(doc.blockCount, 3u);
+  std::u16string joined;
+  // Each block ends with U+0000; only the last one ends the story.
+  for (char16_t c : doc.text)
+    if (c != u'\0') joined.push_back(c);
+  EXPECT_EQ(joined, expected);
+  const std::string out = testing::TempDir() + "long-story.host";
+  {
+    std::ofstream f(out, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(r.block.data()), static_cast<std::streamsize>(r.block.size()));
+  }
+  const std::string command = std::string(DOCX_BIN_DIR) + "/docxfilter check " + out;
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+}  // namespace
