@@ -244,6 +244,26 @@ TEST(ZipPackageFind, NamesAreUtf8OnBothSides) {
   EXPECT_FALSE(back.FindPart(u"/word/naive \u6587.xml", found));
 }
 
+TEST(ZipPackageOpen, HostileNamesAreOnlyKeysAndAreNeverWrittenAgain) {
+  Archive a;
+  for (const char* name : {"../evil.xml", "word\\..\\evil.xml", "/abs.xml", "C:/x.xml"}) {
+    a.entries.push_back(MakeEntry(name, Bytes("x")));
+  }
+  auto bytes = a.Build();
+  ZipPackage zip;
+  ASSERT_TRUE(zip.OpenFromMemory(bytes.data(), bytes.size()));
+  EXPECT_EQ(zip.EntryCount(), 4u);
+  Part part;
+  EXPECT_TRUE(zip.FindPart(std::string_view("../evil.xml"), part));
+  EXPECT_FALSE(zip.FindPart(std::string_view("/abs.xml"), part));  // one leading "/" is dropped
+  EXPECT_TRUE(zip.FindPart(std::string_view("//abs.xml"), part));
+  for (const auto& [name, entry] : zip.Entries()) {
+    SCOPED_TRACE(name);
+    Part copy;
+    EXPECT_FALSE(copy.SetNameUtf8(name));
+  }
+}
+
 TEST(ZipPackageOpen, ManyCraftedEndRecordsCostBoundedWork) {
   // A long directory whose last header is broken, and thousands of end records that each
   // would walk all of it: the search gives up instead of walking it thousands of times.
