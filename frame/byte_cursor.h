@@ -171,14 +171,20 @@ class ByteSink {
   explicit ByteSink(std::vector<uint8_t>& out) noexcept : m_out(out) {}
   size_t Size() const noexcept { return m_out.size(); }
   void U8(uint8_t v) { m_out.push_back(v); }
-  void U16(uint16_t v) { uint8_t b[2]; StoreLE16(b, v); m_out.insert(m_out.end(), b, b + 2); }
-  void U32(uint32_t v) { uint8_t b[4]; StoreLE32(b, v); m_out.insert(m_out.end(), b, b + 4); }
-  void U64(uint64_t v) { uint8_t b[8]; StoreLE64(b, v); m_out.insert(m_out.end(), b, b + 8); }
+  void U16(uint16_t v) { StoreLE16(Grow(2), v); }
+  void U32(uint32_t v) { StoreLE32(Grow(4), v); }
+  void U64(uint64_t v) { StoreLE64(Grow(8), v); }
   void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
   void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
-  void Bytes(std::span<const uint8_t> b) { m_out.insert(m_out.end(), b.begin(), b.end()); }
-  void Zeros(size_t n) { m_out.insert(m_out.end(), n, 0); }
-  void U16String(std::u16string_view s) { for (char16_t c : s) U16(c); }
+  void Bytes(std::span<const uint8_t> b) {
+    if (!b.empty()) std::memcpy(Grow(b.size()), b.data(), b.size());
+  }
+  void Zeros(size_t n) { m_out.resize(m_out.size() + n); }
+  void U16String(std::u16string_view s) {
+    if (s.empty()) return;
+    uint8_t* p = Grow(2 * s.size());
+    for (size_t i = 0; i < s.size(); ++i) StoreLE16(p + 2 * i, s[i]);
+  }
   // Patches a value written earlier.
   void U16At(size_t off, uint16_t v) { Check(off, 2); StoreLE16(m_out.data() + off, v); }
   void U32At(size_t off, uint32_t v) { Check(off, 4); StoreLE32(m_out.data() + off, v); }
@@ -186,6 +192,12 @@ class ByteSink {
  private:
   void Check(size_t off, size_t n) const {
     if (!InRange(m_out.size(), off, n)) ThrowError(err::kInternal);
+  }
+  // Appends n zero bytes and returns where they start.
+  uint8_t* Grow(size_t n) {
+    const size_t at = m_out.size();
+    m_out.resize(at + n);
+    return m_out.data() + at;
   }
   std::vector<uint8_t>& m_out;
 };
