@@ -115,7 +115,7 @@ size_t InsertInlineObject(std::vector<uint8_t>& block, uint32_t position, uint32
   HostBlockReader r = MapAlone(block);
   if (r.CharWidth() != 2) ThrowError(err::kInternal);
   const size_t H = r.FormatHeaderOffset();
-  const uint32_t L = r.TextLength();
+  const uint32_t L = r.RawTextLength();
   const uint16_t c5 = r.Count(HostCount::kInlineObjects);
   const bool hasEntries = r.HasPart(HostBlockPart::kInlineEntries);
   const bool makeEntries = hasEntries || entryOffset != nullptr;

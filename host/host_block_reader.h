@@ -59,7 +59,10 @@ class HostBlockReader {
   size_t Position() const { return m_position; }
   size_t BlockSize() const { return m_end - m_start; }
   std::span<const uint8_t> BlockBytes() const { return m_buffer.subspan(m_start, m_end - m_start); }
-  uint32_t TextLength() const { return m_textLength; }  // L
+  // Characters before the final one, in UTF-16 units: L, except for one-byte text in a
+  // multi-byte code page, whose L counts bytes.
+  uint32_t TextLength() const { return m_text.empty() ? 0 : static_cast<uint32_t>(m_text.size() - 1); }
+  uint32_t RawTextLength() const { return m_textLength; }  // L of the length word
   uint32_t CharWidth() const { return m_charWidth; }
   // The L + 1 characters, converted to UTF-16 when the block holds one-byte text.
   std::u16string_view Text() const { return m_text; }

@@ -113,7 +113,7 @@ void DumpObject(JsonWriter& j, size_t offset, std::span<const uint8_t> rec, size
 
 void DumpBlock(JsonWriter& j, const HostBlockReader& r) {
   j.Unsigned("size", r.BlockSize());
-  j.Unsigned("textLength", r.TextLength());
+  j.Unsigned("textLength", r.RawTextLength());
   j.Unsigned("charWidth", r.CharWidth());
   if (r.CharWidth() == 1) j.Unsigned("codePage", r.CodePage());
   j.Text("text", r.Text());

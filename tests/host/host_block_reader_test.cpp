@@ -362,6 +362,22 @@ TEST(HostBlockReader, OtherCodePageTextMustMatchTheParagraphCount) {
   block[5] = 0xA0;
   r.SetBuffer(block);
   EXPECT_EQ(CodeOf([&] { r.Read(0, 0); }), 9u);
+
+  // Paragraphs that count the converted character: positions are UTF-16 positions, and the
+  // text length the reader reports is the converted one.
+  HostBlockReader probe;
+  block = BuildHostTextBlocks(story)[0];
+  probe.SetBuffer(block);
+  probe.Read(0, 0);
+  size_t para = probe.PartEntries(HostBlockPart::kParagraphs);
+  block[4] = 0x82;
+  block[5] = 0xA0;
+  StoreLE16(&block[para + 4], 2);
+  r.SetBuffer(block);
+  r.Read(0, 0);
+  EXPECT_EQ(r.RawTextLength(), 2u);
+  EXPECT_EQ(r.TextLength(), 1u);
+  EXPECT_EQ(r.Text(), std::u16string(u"\u3042") + u'\0');
 }
 
 }  // namespace
