@@ -147,55 +147,53 @@ uint32_t ZipPackage::GetArchiveSize() const {
   return size > std::numeric_limits<uint32_t>::max() ? 0 : static_cast<uint32_t>(size);
 }
 
+void ZipPackage::WriteArchiveTo(uint8_t* out, uint32_t size) const {
+  kw::ByteWriter writer(out, size);
+  std::vector<uint32_t> offsets;
+  offsets.reserve(m_entries.size());
+  for (const auto& [name, part] : m_entries) {
+    offsets.push_back(static_cast<uint32_t>(writer.Position()));
+    writer.Bytes(part.LocalImageForArchive());
+    writer.Bytes(std::span(reinterpret_cast<const uint8_t*>(name.data()), name.size()));
+    writer.Bytes(part.StoredBytes());
+  }
+  const auto directoryOffset = static_cast<uint32_t>(writer.Position());
+  size_t i = 0;
+  for (const auto& [name, part] : m_entries) {
+    writer.Bytes(part.CentralImageForArchive(offsets[i++]));
+    writer.Bytes(std::span(reinterpret_cast<const uint8_t*>(name.data()), name.size()));
+  }
+  std::array<uint8_t, zipfmt::kEndSize> end{};
+  StoreLE32(end.data() + zipfmt::end::kSignature, zipfmt::kEndSignature);
+  StoreLE16(end.data() + zipfmt::end::kDiskEntries, static_cast<uint16_t>(m_entries.size()));
+  StoreLE16(end.data() + zipfmt::end::kTotalEntries, static_cast<uint16_t>(m_entries.size()));
+  StoreLE32(end.data() + zipfmt::end::kDirectorySize, static_cast<uint32_t>(writer.Position() - directoryOffset));
+  StoreLE32(end.data() + zipfmt::end::kDirectoryOffset, directoryOffset);
+  writer.Bytes(end);
+}
+
 bool ZipPackage::WriteArchive(std::vector<uint8_t>& out) const {
   out.clear();
   const uint32_t size = GetArchiveSize();
   if (size == 0) return false;
-  out.reserve(size);
-  // Entries are copied so that the local offsets can be recorded in their central images.
-  std::vector<Part> written;
-  written.reserve(m_entries.size());
-  for (const auto& [name, part] : m_entries) {
-    Part entry = part;
-    entry.PrepareForArchive(static_cast<uint32_t>(out.size()));
-    const auto local = entry.LocalImage();
-    const auto data = entry.StoredBytes();
-    out.insert(out.end(), local.begin(), local.end());
-    out.insert(out.end(), name.begin(), name.end());
-    out.insert(out.end(), data.begin(), data.end());
-    written.push_back(std::move(entry));
-  }
-  const auto directoryOffset = static_cast<uint32_t>(out.size());
-  for (const Part& entry : written) {
-    const auto central = entry.CentralImage();
-    out.insert(out.end(), central.begin(), central.end());
-    out.insert(out.end(), entry.Name().begin(), entry.Name().end());
-  }
-  std::array<uint8_t, zipfmt::kEndSize> end = m_endRecord;
-  StoreLE32(end.data() + zipfmt::end::kSignature, zipfmt::kEndSignature);
-  StoreLE16(end.data() + zipfmt::end::kDisk, 0);
-  StoreLE16(end.data() + zipfmt::end::kDirectoryDisk, 0);
-  StoreLE16(end.data() + zipfmt::end::kDiskEntries, static_cast<uint16_t>(written.size()));
-  StoreLE16(end.data() + zipfmt::end::kTotalEntries, static_cast<uint16_t>(written.size()));
-  StoreLE32(end.data() + zipfmt::end::kDirectorySize, static_cast<uint32_t>(out.size() - directoryOffset));
-  StoreLE32(end.data() + zipfmt::end::kDirectoryOffset, directoryOffset);
-  StoreLE16(end.data() + zipfmt::end::kCommentLength, 0);
-  out.insert(out.end(), end.begin(), end.end());
-  return out.size() == size;
+  out.resize(size);
+  WriteArchiveTo(out.data(), size);
+  return true;
 }
 
 uint32_t ZipPackage::SaveToGlobal(kw::GlobalBlock& out) const {
   out.Free();
-  std::vector<uint8_t> bytes;
+  const uint32_t size = GetArchiveSize();
+  if (size == 0) return 0;
+  // Filled in a holder of our own, so that no half-written block is ever handed out.
+  kw::GlobalBlock block;
   try {
-    if (!WriteArchive(bytes)) return 0;
-    out.Allocate(bytes.size());
-    void* data = out.Lock();
-    std::memcpy(data, bytes.data(), bytes.size());
-    out.Unlock();
+    block.Allocate(size);
+    WriteArchiveTo(static_cast<uint8_t*>(block.Lock()), size);
+    block.Unlock();
   } catch (const std::bad_alloc&) {
-    out.Free();  // no block is handed out half-written
     return 0;
   }
-  return static_cast<uint32_t>(bytes.size());
+  out = std::move(block);
+  return size;
 }

@@ -60,6 +60,7 @@ class ZipPackage {
 
  private:
   bool IsValidEndRecord(uint64_t position, uint64_t& visits) const;
+  void WriteArchiveTo(uint8_t* out, uint32_t size) const;
   bool ReadCentralDirectory();
   uint64_t ComputeArchiveSize() const;
 

@@ -53,18 +53,24 @@ uint32_t Part::UncompressedSize() const noexcept {
   return LoadLE32(m_central.data() + zipfmt::central::kUncompressedSize);
 }
 
-void Part::PrepareForArchive(uint32_t localOffset) noexcept {
-  const auto nameLength = static_cast<uint16_t>(m_name.size());
-  StoreLE16(m_local.data() + zipfmt::local::kNameLength, nameLength);
-  StoreLE16(m_local.data() + zipfmt::local::kExtraLength, 0);
-  StoreLE16(m_local.data() + zipfmt::local::kFlags,
-            static_cast<uint16_t>(LoadLE16(m_local.data() + zipfmt::local::kFlags) & ~zipfmt::kFlagDescriptor));
-  StoreLE16(m_central.data() + zipfmt::central::kFlags, static_cast<uint16_t>(Flags() & ~zipfmt::kFlagDescriptor));
-  StoreLE16(m_central.data() + zipfmt::central::kNameLength, nameLength);
-  StoreLE16(m_central.data() + zipfmt::central::kExtraLength, 0);
-  StoreLE16(m_central.data() + zipfmt::central::kCommentLength, 0);
-  StoreLE16(m_central.data() + zipfmt::central::kDiskStart, 0);
-  StoreLE32(m_central.data() + zipfmt::central::kLocalOffset, localOffset);
+std::array<uint8_t, 30> Part::LocalImageForArchive() const noexcept {
+  std::array<uint8_t, 30> local = m_local;
+  StoreLE16(local.data() + zipfmt::local::kNameLength, static_cast<uint16_t>(m_name.size()));
+  StoreLE16(local.data() + zipfmt::local::kExtraLength, 0);
+  StoreLE16(local.data() + zipfmt::local::kFlags,
+            static_cast<uint16_t>(LoadLE16(local.data() + zipfmt::local::kFlags) & ~zipfmt::kFlagDescriptor));
+  return local;
+}
+
+std::array<uint8_t, 46> Part::CentralImageForArchive(uint32_t localOffset) const noexcept {
+  std::array<uint8_t, 46> central = m_central;
+  StoreLE16(central.data() + zipfmt::central::kFlags, static_cast<uint16_t>(Flags() & ~zipfmt::kFlagDescriptor));
+  StoreLE16(central.data() + zipfmt::central::kNameLength, static_cast<uint16_t>(m_name.size()));
+  StoreLE16(central.data() + zipfmt::central::kExtraLength, 0);
+  StoreLE16(central.data() + zipfmt::central::kCommentLength, 0);
+  StoreLE16(central.data() + zipfmt::central::kDiskStart, 0);
+  StoreLE32(central.data() + zipfmt::central::kLocalOffset, localOffset);
+  return central;
 }
 
 std::span<const uint8_t> Part::StoredBytes() const noexcept {

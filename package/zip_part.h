@@ -66,11 +66,12 @@ class Part {
   // Bytes of the entry's data as they stand in the archive (compressed for method 8).
   std::span<const uint8_t> StoredBytes() const noexcept;
 
-  // Used by ZipPackage: the extraction allowance this entry is charged against; and, on a
-  // copy about to be written, the local-header offset, with the headers reduced to what is
-  // written (no extra field, comment or data descriptor).
+  // Used by ZipPackage: the extraction allowance this entry is charged against.
   void SetBudget(std::shared_ptr<ZipBudget> budget) { m_budget = std::move(budget); }
-  void PrepareForArchive(uint32_t localOffset) noexcept;
+  // The header images as the archive writes them: no extra field, comment or data
+  // descriptor, and the local header's offset in the central one.
+  std::array<uint8_t, 30> LocalImageForArchive() const noexcept;
+  std::array<uint8_t, 46> CentralImageForArchive(uint32_t localOffset) const noexcept;
 
   // True when the name is acceptable for an entry that is written (see SetNameUtf8).
   static bool IsSafeEntryName(std::string_view name) noexcept;

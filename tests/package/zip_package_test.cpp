@@ -264,6 +264,29 @@ TEST(ZipPackageOpen, HostileNamesAreOnlyKeysAndAreNeverWrittenAgain) {
   }
 }
 
+TEST(ZipPackageWrite, EntriesReadFromAnArchiveAreWrittenWithoutExtrasOrDescriptors) {
+  Archive a;
+  a.entries.push_back(MakeEntry("word/document.xml", Bytes(std::string(3000, 'd'))));
+  a.entries.back().flags = 8;
+  a.entries.back().extra = {0x55, 0x54, 0x01, 0x00, 0x07};
+  auto bytes = a.Build();
+  ZipPackage zip;
+  ASSERT_TRUE(zip.OpenFromMemory(bytes.data(), bytes.size()));
+  Part part;
+  ASSERT_TRUE(zip.FindPart(std::string_view("word/document.xml"), part));
+  ZipPackage copy;
+  ASSERT_TRUE(copy.AddPart(part));
+  std::vector<uint8_t> written;
+  ASSERT_TRUE(copy.WriteArchive(written));
+  EXPECT_EQ(kw::LoadLE16(written.data() + 6), 0);   // no descriptor flag
+  EXPECT_EQ(kw::LoadLE16(written.data() + 28), 0);  // no extra field
+  ZipPackage back;
+  ASSERT_TRUE(back.OpenFromMemory(written.data(), written.size()));
+  ZipStatus status;
+  EXPECT_EQ(Extract(back, "word/document.xml", status), Bytes(std::string(3000, 'd')));
+  EXPECT_EQ(status, ZipStatus::kOk);
+}
+
 TEST(ZipPackageOpen, ManyCraftedEndRecordsCostBoundedWork) {
   // A long directory whose last header is broken, and thousands of end records that each
   // would walk all of it: the search gives up instead of walking it thousands of times.
