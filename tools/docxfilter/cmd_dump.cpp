@@ -1,14 +1,18 @@
 // `docxfilter dump FILE.host` prints a host document as JSON: header, blocks with their
 // paragraphs, runs and formats decoded by name, document record and section records.
 // `docxfilter check FILE.host` lists every violation of the format with its byte offset
-// (exit 0 when valid, 2 when not). Both read the file itself, not through the filter.
+// (exit 0 when valid, 2 when not). `docxfilter build DESC.txt OUT.host` writes the host
+// document a text description gives (host/host_document_description.h). They work on
+// files directly, not through the filter's exports.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "commands.h"
+#include "frame/error.h"
 #include "host/host_document_check.h"
+#include "host/host_document_description.h"
 #include "host/host_document_dump.h"
 
 namespace docxtool {
@@ -21,6 +25,26 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& out) {
   return !in.bad();
 }
 }  // namespace
+
+int Cmd_build(Args args) {
+  if (args.size() != 2 || IsHelp(args[0]))
+    return UsageError("build takes a description and an output file", "build DESC.txt OUT.host");
+  std::vector<uint8_t> text;
+  if (!ReadWholeFile(args[0], text)) return Fail(4, std::string("cannot read ") + args[0]);
+  std::vector<uint8_t> doc;
+  size_t line = 0;
+  try {
+    doc = kw::BuildHostDocument(
+        kw::ParseHostDescription(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), &line));
+  } catch (const kw::exception& e) {
+    if (line) return Fail(static_cast<int>(e.code), std::string(args[0]) + ":" + std::to_string(line) + ": cannot read this line");
+    return FailResult(static_cast<uint16_t>(e.code), "build");
+  }
+  std::ofstream out(args[1], std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(doc.data()), static_cast<std::streamsize>(doc.size()));
+  if (!out) return Fail(kExitCannotWrite, std::string("cannot write ") + args[1]);
+  return kExitOk;
+}
 
 int Cmd_dump(Args args) {
   if (args.size() != 1 || IsHelp(args[0])) return UsageError("dump takes one host document", "dump FILE.host");

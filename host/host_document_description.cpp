@@ -1,0 +1,309 @@
+// The text form of a host document description.
+#include "host/host_document_description.h"
+
+#include <charconv>
+#include <vector>
+
+#include "host/host_names.h"
+
+namespace kw {
+
+namespace {
+
+struct BadLine {};
+
+std::vector<std::string_view> Split(std::string_view s) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    size_t j = i;
+    while (j < s.size() && s[j] != ' ' && s[j] != '\t') ++j;
+    if (j > i) out.push_back(s.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+uint64_t Number(std::string_view s) {
+  int base = 10;
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    s.remove_prefix(2);
+    base = 16;
+  }
+  uint64_t v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
+  if (ec != std::errc() || p != s.data() + s.size()) throw BadLine{};
+  return v;
+}
+
+int64_t Signed(std::string_view s) {
+  if (!s.empty() && s[0] == '-') return -static_cast<int64_t>(Number(s.substr(1)));
+  return static_cast<int64_t>(Number(s));
+}
+
+// UTF-8 with the escapes \n \t \\ \uXXXX to UTF-16.
+std::u16string Text(std::string_view s) {
+  std::u16string out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == '\\' && i + 1 < s.size()) {
+      char e = s[i + 1];
+      if (e == 'n') out.push_back(u'\n');
+      else if (e == 't') out.push_back(u'\t');
+      else if (e == '\\') out.push_back(u'\\');
+      else if (e == 'u' && i + 6 <= s.size()) {
+        out.push_back(static_cast<char16_t>(Number(std::string("0x") + std::string(s.substr(i + 2, 4)))));
+        i += 6;
+        continue;
+      } else {
+        // Any other backslash is itself (paths).
+        out.push_back(u'\\');
+        ++i;
+        continue;
+      }
+      i += 2;
+      continue;
+    }
+    uint32_t cp;
+    size_t n;
+    if (c < 0x80) { cp = c; n = 1; }
+    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; n = 2; }
+    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; n = 3; }
+    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; n = 4; }
+    else throw BadLine{};
+    if (i + n > s.size()) throw BadLine{};
+    for (size_t k = 1; k < n; ++k) {
+      unsigned char d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) throw BadLine{};
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+    i += n;
+  }
+  return out;
+}
+
+// The rest of the line after the first `skip` tokens.
+std::string_view Rest(std::string_view line, size_t skip) {
+  size_t i = 0;
+  for (size_t t = 0; t < skip; ++t) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+  }
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  return line.substr(i);
+}
+
+bool Option(std::string_view token, std::string_view key, std::string_view& value) {
+  if (token.size() <= key.size() || token.substr(0, key.size()) != key || token[key.size()] != '=') return false;
+  value = token.substr(key.size() + 1);
+  return true;
+}
+
+HostStoryKind StoryKind(std::string_view which, std::string_view kind) {
+  bool header = which == "header";
+  if (!header && which != "footer") throw BadLine{};
+  if (kind == "default") return header ? HostStoryKind::kDefaultHeader : HostStoryKind::kDefaultFooter;
+  if (kind == "first") return header ? HostStoryKind::kFirstHeader : HostStoryKind::kFirstFooter;
+  if (kind == "even") return header ? HostStoryKind::kEvenHeader : HostStoryKind::kEvenFooter;
+  throw BadLine{};
+}
+
+uint8_t FieldKind(std::string_view s) {
+  for (const auto& e : kFieldKindNames)
+    if (e.name == s) return static_cast<uint8_t>(e.value);
+  return static_cast<uint8_t>(Number(s));
+}
+
+class Parser {
+ public:
+  void Line(std::string_view line);
+  HostDescDocument Take() { return std::move(m_doc); }
+
+ private:
+  HostDescStory& Story() { return m_story ? *m_story : m_doc.body; }
+  uint32_t CurrentBlock() {
+    uint32_t b = 0;
+    for (const auto& p : Story().paragraphs)
+      if (p.endBlock) ++b;
+    return b;
+  }
+  HostDescParagraph& Paragraph() {
+    if (Story().paragraphs.empty()) Story().paragraphs.emplace_back();
+    return Story().paragraphs.back();
+  }
+  HostDescSection& Section() {
+    if (m_doc.sections.empty()) m_doc.sections.emplace_back();
+    return m_doc.sections.back();
+  }
+
+  HostDescDocument m_doc;
+  HostDescStory* m_story = nullptr;
+};
+
+void Parser::Line(std::string_view line) {
+  auto t = Split(line);
+  if (t.empty() || t[0][0] == '#') return;
+  std::string_view cmd = t[0];
+  std::string_view v;
+  if (cmd == "title") m_doc.record.title = Text(Rest(line, 1));
+  else if (cmd == "location") m_doc.record.location = Text(Rest(line, 1));
+  else if (cmd == "name") m_doc.record.names.push_back(Text(Rest(line, 1)));
+  else if (cmd == "style") {
+    HostDescStyle st;
+    bool character = t.size() > 2 && t[1] == "char";
+    st.type = character ? 2 : 1;
+    st.name = Text(Rest(line, character ? 2 : 1));
+    m_doc.record.styles.push_back(st);
+  } else if (cmd == "paragraph") {
+    HostDescParagraph p;
+    for (size_t i = 1; i < t.size(); ++i) {
+      if (Option(t[i], "align", v)) {
+        p.format.flags &= static_cast<uint16_t>(~parafmt::kAlignMask);
+        if (v == "right") p.format.flags |= parafmt::kAlignRight;
+        else if (v == "centre" || v == "center") p.format.flags |= parafmt::kAlignCentre;
+        else if (v == "justify") p.format.flags |= parafmt::kAlignJustify;
+        else if (v != "left") throw BadLine{};
+      } else if (Option(t[i], "style", v)) p.styleIndex = static_cast<uint16_t>(Number(v));
+      else if (Option(t[i], "section", v)) p.section = static_cast<uint16_t>(Number(v));
+      else if (Option(t[i], "left", v)) p.format.leftIndent = static_cast<int16_t>(Signed(v));
+      else if (Option(t[i], "right", v)) p.format.rightIndent = static_cast<int16_t>(Signed(v));
+      else if (Option(t[i], "first", v)) p.format.firstLineIndent = static_cast<int16_t>(Signed(v));
+      else if (Option(t[i], "before", v)) p.format.spaceBefore = static_cast<uint16_t>(Number(v));
+      else if (Option(t[i], "after", v)) p.format.spaceAfter = static_cast<uint16_t>(Number(v));
+      else throw BadLine{};
+    }
+    Story().paragraphs.push_back(p);
+  } else if (cmd == "run") {
+    size_t colon = line.find(" : ");
+    if (colon == std::string_view::npos) throw BadLine{};
+    HostDescRun r;
+    r.text = Text(line.substr(colon + 3));
+    auto options = Split(line.substr(0, colon));
+    for (size_t i = 1; i < options.size(); ++i) {
+      std::string_view tok = options[i];
+      if (tok == "bold") r.font.bold = true;
+      else if (tok == "italic") r.font.italic = true;
+      else if (tok == "strike") r.font.strike = true;
+      else if (Option(tok, "underline", v)) r.font.underline = static_cast<uint8_t>(Number(v));
+      else if (Option(tok, "size", v)) r.font.heightTwips = static_cast<int16_t>(Number(v));
+      else if (Option(tok, "font", v)) r.font.face = Text(v);
+      else if (Option(tok, "colour", v) || Option(tok, "color", v)) r.colour = static_cast<uint32_t>(Number(v));
+      else if (Option(tok, "field", v)) r.fieldId = static_cast<uint16_t>(Number(v));
+      else if (Option(tok, "kind", v)) r.fieldKind = FieldKind(v);
+      else if (Option(tok, "flags", v)) r.fieldFlags = static_cast<uint8_t>(Number(v));
+      else if (Option(tok, "lcid", v)) r.ext.lcid = static_cast<uint16_t>(Number(v));
+      else throw BadLine{};
+    }
+    Paragraph().runs.push_back(r);
+  } else if (cmd == "block") {
+    Paragraph().endBlock = true;
+  } else if (cmd == "bookmark" || cmd == "permission") {
+    if (t.size() < 4) throw BadLine{};
+    HostDescRange r{static_cast<uint32_t>(Number(t[1])), static_cast<uint32_t>(Number(t[2])), Text(Rest(line, 3))};
+    auto& ex = Story().Extras(CurrentBlock());
+    (cmd == "bookmark" ? ex.bookmarks : ex.permissions).push_back(r);
+  } else if (cmd == "mark") {
+    if (t.size() < 3) throw BadLine{};
+    Story().Extras(CurrentBlock()).marks.push_back({static_cast<uint32_t>(Number(t[1])), Text(Rest(line, 2))});
+  } else if (cmd == "revision") {
+    if (t.size() < 5 || (t[1] != "insert" && t[1] != "delete")) throw BadLine{};
+    HostDescRevision r;
+    r.kind = t[1] == "insert" ? kRevisionInsertion : kRevisionDeletion;
+    r.first = static_cast<uint32_t>(Number(t[2]));
+    r.last = static_cast<uint32_t>(Number(t[3]));
+    r.author = Text(Rest(line, 4));
+    Story().Extras(CurrentBlock()).revisions.push_back(r);
+  } else if (cmd == "table") {
+    if (t.size() < 4) throw BadLine{};
+    HostDescTable tab;
+    tab.rows = static_cast<uint16_t>(Number(t[1]));
+    tab.columns = static_cast<uint16_t>(Number(t[2]));
+    tab.firstParagraph = static_cast<uint32_t>(Number(t[3]));
+    for (size_t i = 4; i < t.size(); ++i) tab.columnWidths.push_back(static_cast<uint32_t>(Number(t[i])));
+    if (!tab.rows || !tab.columns) throw BadLine{};
+    Story().Extras(CurrentBlock()).tables.push_back(tab);
+  } else if (cmd == "fielddata") {
+    if (t.size() < 4) throw BadLine{};
+    HostDescFieldData fd;
+    fd.fieldId = static_cast<uint16_t>(Number(t[1]));
+    fd.fieldKind = FieldKind(t[2]);
+    fd.value = static_cast<uint32_t>(Number(t[3]));
+    std::u16string items = Text(Rest(line, 4));
+    std::vector<std::u16string> parts;
+    if (!items.empty()) {
+      size_t start = 0;
+      for (size_t i = 0; i <= items.size(); ++i)
+        if (i == items.size() || items[i] == u'|') {
+          parts.push_back(items.substr(start, i - start));
+          start = i + 1;
+        }
+    }
+    fd.data = HostDescFieldData::Texts(parts);
+    Story().Extras(CurrentBlock()).fieldData.push_back(fd);
+  } else if (cmd == "section") {
+    if (m_story) throw BadLine{};
+    HostDescSection s;
+    for (size_t i = 1; i < t.size(); ++i) {
+      if (Option(t[i], "width", v)) s.header.pageWidth = static_cast<uint32_t>(Number(v));
+      else if (Option(t[i], "height", v)) s.header.pageHeight = static_cast<uint32_t>(Number(v));
+      else if (t[i] == "landscape") s.header.sectionFlags |= secrec::kLandscape;
+      else if (t[i] == "restart") s.header.sectionFlags |= secrec::kPageNumberRestart;
+      else if (Option(t[i], "columns", v)) s.columns.count = static_cast<uint16_t>(Number(v));
+      else if (Option(t[i], "spacing", v)) {
+        s.columns.spacing = static_cast<uint32_t>(Number(v));
+        s.header.sectionFlags |= secrec::kEqualColumns;
+      } else throw BadLine{};
+    }
+    m_doc.sections.push_back(s);
+  } else if (cmd == "header" || cmd == "footer") {
+    if (m_story || t.size() != 2) throw BadLine{};
+    auto& slot = Section().stories[static_cast<size_t>(StoryKind(cmd, t[1]))];
+    slot.emplace();
+    m_story = &*slot;
+  } else if (cmd == "link") {
+    if (t.size() != 4) throw BadLine{};
+    Section().links[static_cast<size_t>(StoryKind(t[1], t[2]))] = static_cast<uint16_t>(Number(t[3]));
+  } else if (cmd == "end") {
+    if (!m_story) throw BadLine{};
+    if (m_story->paragraphs.empty()) m_story->paragraphs.emplace_back();
+    m_story = nullptr;
+  } else {
+    throw BadLine{};
+  }
+}
+
+}  // namespace
+
+HostDescDocument ParseHostDescription(std::string_view text, size_t* errorLine) {
+  Parser parser;
+  size_t number = 0;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t nl = text.find('\n', pos);
+    if (nl == std::string_view::npos) nl = text.size();
+    std::string_view line = text.substr(pos, nl - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ++number;
+    try {
+      parser.Line(line);
+    } catch (const BadLine&) {
+      if (errorLine) *errorLine = number;
+      ThrowError(err::kBadArgument);
+    }
+    pos = nl + 1;
+  }
+  HostDescDocument doc = parser.Take();
+  if (doc.body.paragraphs.empty()) doc.body.paragraphs.emplace_back();
+  if (doc.sections.empty()) doc.sections.emplace_back();
+  return doc;
+}
+
+}  // namespace kw

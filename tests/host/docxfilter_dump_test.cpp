@@ -1,0 +1,47 @@
+// The driver's build, check and dump commands on host documents.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::string Tool() { return std::string(DOCX_BIN_DIR) + "/docxfilter"; }
+
+int RunTool(const std::string& command, std::string* output = nullptr) {
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+    if (output) output->append(buf, n);
+  int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DocxfilterHostCommands, BuildCheckAndDump) {
+  if (access(Tool().c_str(), X_OK) != 0) GTEST_SKIP() << "the driver is not built";
+  std::string out = ::testing::TempDir() + "/two_sections.host";
+  std::string desc = std::string(DOCX_TEST_DATA) + "/host/two_sections.txt";
+  ASSERT_EQ(RunTool(Tool() + " build " + desc + " " + out), 0);
+  std::string text;
+  EXPECT_EQ(RunTool(Tool() + " check " + out, &text), 0) << text;
+  text.clear();
+  EXPECT_EQ(RunTool(Tool() + " dump " + out, &text), 0);
+  EXPECT_NE(text.find("\"fieldKind\": \"pageNumber\""), std::string::npos) << text;
+  // A corrupted copy: exit 2 and the violation's offset.
+  {
+    std::fstream f(out, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(0);
+    f.put(0x07);  // version 1799
+  }
+  text.clear();
+  EXPECT_EQ(RunTool(Tool() + " check " + out, &text), 2);
+  EXPECT_NE(text.find("0 (0x0): format version 1799"), std::string::npos) << text;
+  EXPECT_EQ(RunTool(Tool() + " check /nonexistent/file.host 2>/dev/null"), 4);
+}
+
+}  // namespace
