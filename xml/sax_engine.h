@@ -1,8 +1,22 @@
 // The SAX reading engine: it turns the reader's callbacks into calls of start handlers
 // installed per depth, keeps a frame per open element, reads attributes through one cursor,
 // resolves markup compatibility and captures requested subtrees as XML text.
-// The import object derives from SaxEngine; its handlers are its own member functions,
-// installed through SaxEngine::Handler(&CImport::ReadSomething).
+// The import object derives from SaxEngine (which is the content and the error handler, in
+// that order); its handlers are its own member functions without arguments:
+//
+//   class CImport : public SaxEngine, public CaptureSink {
+//     void ReadBody() {                       // start handler of the body's children
+//       switch (CurrentFrame().Key()) {
+//         case Key(Ns::WordMain, El::p):
+//         case Key(Ns::StrictWordMain, El::p):
+//           InstallChildHandler(Handler(&CImport::ReadParagraph), Handler(&CImport::EndParagraph));
+//           break;
+//       }                                     // not taken: skipped with its subtree
+//     }
+//   };
+//
+// Before a parse set m_startHandler (the handler of the document element) and m_passCode,
+// then call ParseXml; call ProbeMsxmlVersion once to make capture available.
 #pragma once
 
 #include <cstddef>
@@ -138,6 +152,9 @@ class SaxEngine : public SAXContentHandlerImpl, public SAXErrorHandlerImpl {
   int32_t ResolveQNameValue(size_t& colon);
   void BuildNamespaceScope(NamespaceScope& scope) const;
   const AttributeCursor& Cursor() const noexcept { return m_cursor; }
+  // The result slots of ReadValInteger and ReadValUnsigned.
+  int32_t ValInteger() const noexcept { return m_valInteger; }
+  uint32_t ValUnsigned() const noexcept { return m_valUnsigned; }
 
   // --- Markup compatibility.
   void HandleMarkupCompatibility();

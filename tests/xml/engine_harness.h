@@ -133,8 +133,6 @@ class EngineHarness : public SaxEngine, public CaptureSink {
   }
 
   uint32_t StartCount() const { return m_startCount; }
-  int32_t ValInteger() const { return m_valInteger; }
-  uint32_t ValUnsigned() const { return m_valUnsigned; }
   uint32_t McLevel() const { return m_mcLevel; }
 
   std::map<std::string, std::function<void()>> hooks;  // run first, by local name
