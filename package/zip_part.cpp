@@ -179,9 +179,12 @@ ZipStatus Part::GetData(std::vector<uint8_t>& out) const {
   }
   if (m_budget) m_budget->remaining -= std::min(produced, m_budget->remaining);
 
-  if (status == ZipStatus::kOk && out.size() == declared &&
-      static_cast<uint32_t>(crc32(0L, out.data(), static_cast<uInt>(out.size()))) != crc) {
-    status = ZipStatus::kCrcMismatch;
+  if (status == ZipStatus::kOk) {
+    if (out.size() != declared) {
+      status = ZipStatus::kStreamFailed;
+    } else if (static_cast<uint32_t>(crc32_z(0L, out.data(), out.size())) != crc) {
+      status = ZipStatus::kCrcMismatch;  // over exactly the bytes extracted
+    }
   }
   if (status != ZipStatus::kOk) {
     out.clear();
