@@ -69,7 +69,7 @@ void Checker::CheckBlock(const HostBlockReader& r, size_t base, bool mainStory, 
     HostParagraph p = r.Paragraph(i);
     size_t pAt = r.PartEntries(HostBlockPart::kParagraphs) + base + i * recsize::kParagraph;
     if (p.first != expect) Add(pAt, where + "paragraph " + Str(i + 1) + " starts at " + Str(p.first));
-    if (p.last < p.first || p.last > end) Add(pAt, where + "paragraph " + Str(i + 1) + " ends at " + Str(p.last));
+    if (p.last == 0 || p.last < p.first || p.last > end) Add(pAt, where + "paragraph " + Str(i + 1) + " ends at " + Str(p.last));
     else if (i + 1 < r.ParagraphCount() && text[p.last - 1] != kParagraphEnd)
       Add(pAt, where + "paragraph " + Str(i + 1) + " does not end on U+000A");
     if (p.formatIndex == 0 || p.formatIndex > r.Count(HostCount::kParagraphFormats))

@@ -86,6 +86,9 @@ TEST(HostDocumentCheck, FaultsAreAllReportedWithOffsets) {
       {"run gap", [&](auto& d) { StoreLE16(&d[runs + 20 + 2], 9); }, "run 2 starts at 9"},
       {"font index", [&](auto& d) { StoreLE16(&d[runs], 7); }, "names font 7"},
       {"paragraph end", [&](auto& d) { StoreLE16(&d[paras + 4], 5); }, "paragraph 1 does not end on U+000A"},
+      // Used to read the character before the text.
+      {"paragraph ending at 0", [&](auto& d) { StoreLE16(&d[paras + 2], 0); StoreLE16(&d[paras + 4], 0); },
+       "paragraph 1 ends at 0"},
       {"format index", [&](auto& d) { StoreLE16(&d[paras], 0); }, "names format 0"},
       {"section number", [&](auto& d) { StoreLE16(&d[ranges + 22], 3); }, "names section 3 of 2"},
       {"first range", [&](auto& d) { StoreLE16(&d[ranges + 2], 2); }, "section range 1 starts at 2"},
