@@ -11,6 +11,7 @@
 
 // X(name, usage after the name, one-line summary)
 #define DOCXTOOL_COMMANDS(X)                                                  \
+  X(bench, "bench export FILE.host", "time an export: MB/s, peak memory, deflate for scale") \
   X(build, "build DESC.txt OUT.host", "build a host document from a text description") \
   X(check, "check FILE.host", "validate a host document, every violation with its offset") \
   X(dump, "dump FILE.host", "print a host document as JSON")                 \

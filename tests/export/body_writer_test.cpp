@@ -1,0 +1,196 @@
+// The body writer and the section properties, through QX_Export: what host text,
+// runs and section records become in word/document.xml.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "export/export_harness.h"
+#include "export/samples/sample_documents.h"
+
+namespace kw::test {
+namespace {
+
+using BodyWriter = ExportTest;
+
+std::string Body(const HostDescDocument& doc) {
+  ExportResult r = ExportToMemory(BuildHostDocument(doc));
+  EXPECT_EQ(r.code, 0);
+  return r.Part("word/document.xml");
+}
+
+// The run content of the first paragraph: w:t texts in brackets, other elements by name.
+std::string RunContent(const std::string& xml) {
+  const size_t p = xml.find("<w:p>");
+  const std::string para = xml.substr(p, xml.find("</w:p>", p) - p);
+  std::string out;
+  const std::regex token(
+      R"re(<w:(t|delText) xml:space="preserve">([^<]*)</w:\1>|<w:(br|softHyphen)( w:type="(\w+)")?/>)re");
+  for (auto it = std::sregex_iterator(para.begin(), para.end(), token); it != std::sregex_iterator(); ++it) {
+    if ((*it)[1].matched) {
+      out += "[" + (*it)[2].str() + "]";
+    } else {
+      out += "<" + (*it)[3].str() + ((*it)[5].matched ? ":" + (*it)[5].str() : "") + ">";
+    }
+  }
+  return out;
+}
+
+TEST_F(BodyWriter, HostCharacterCodesBecomeTextBreaksOrNothing) {
+  struct Case {
+    std::u16string text;
+    std::string content;
+  };
+  std::u16string pair = u"a\U0001F600b";
+  std::u16string lowAlone = u"a?b";
+  lowAlone[1] = 0xDC00;
+  std::u16string highAlone = u"a?b";
+  highAlone[1] = 0xD800;
+  const Case cases[] = {
+      {u"plain", "[plain]"},
+      {u"tab\there", "[tab\there]"},
+      {u"one\u000Btwo", "[one]<br:textWrapping>[two]"},
+      {u"\u000Bstart", "<br:textWrapping>[start]"},
+      {u"page\u000C", "[page]<br:page>"},
+      {u"col\u000Enext", "[col]<br:column>[next]"},
+      {u"soft\u001Fhy\u001Ephen", "[soft]<softHyphen>[hy]<softHyphen>[phen]"},
+      {u"\u001Fx", "<softHyphen>[x]"},
+      {u"ctl\u0003\u0008\u000D\u001Dx", "[ctlx]"},
+      {u"bidi\u202A\u202B\u202C\u202D\u202Ex", "[bidix]"},
+      {u"no\uFFFE\uFFFFn", "[non]"},
+      {u"anchor\uFDD0\uFDEFx", "[anchorx]"},
+      {u"obj\u0001ect", "[obj][ect]"},
+      {u"place\u0002holder", "[placeholder]"},
+      {pair, "[a\xF0\x9F\x98\x80" "b]"},
+      {lowAlone, "[a b]"},
+      {highAlone, "[a b]"},
+      {u"<&>\"'", "[&lt;&amp;&gt;\"']"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    HostDescDocument doc = OneSection(PlainStory(c.text));
+    EXPECT_EQ(RunContent(Body(doc)), c.content);
+  }
+}
+
+TEST_F(BodyWriter, SurrogatePairAcrossARunEndLosesItsFirstHalf) {
+  HostDescParagraph p;
+  std::u16string a = u"x?", b = u"?y";
+  a[1] = 0xD83D;
+  b[0] = 0xDE00;
+  p.runs = {TextRun(a), TextRun(b)};
+  p.runs[1].font.bold = true;  // a run of its own
+  EXPECT_EQ(RunContent(Body(OneSection([&] { HostDescStory s; s.paragraphs = {p}; return s; }()))), "[x][ y]");
+}
+
+TEST_F(BodyWriter, EmptyParagraphHasNoRunAndKeepsItsMarkFormat) {
+  HostDescStory story;
+  story.paragraphs = {TextParagraph(u""), TextParagraph(u"text")};
+  story.paragraphs[1].runs[0].font.bold = true;
+  const std::string xml = Body(OneSection(story));
+  const std::vector<std::string> paragraphs = ParagraphTexts(xml);
+  ASSERT_EQ(paragraphs, (std::vector<std::string>{"", "text"}));
+  const size_t first = xml.find("<w:p>");
+  const std::string empty = xml.substr(first, xml.find("</w:p>", first) - first);
+  EXPECT_EQ(empty.find("<w:r>"), std::string::npos);
+  EXPECT_EQ(empty.find("<w:b/>"), std::string::npos) << "the empty paragraph's mark is not the next run's";
+}
+
+TEST_F(BodyWriter, InsertedAndDeletedRunNestsTheDeletionInTheInsertion) {
+  HostDescStory story = PlainStory(u"changed");
+  story.Extras(0).revisions = {{1, 7, u"Ann", 0, kRevisionInsertion}, {1, 7, u"Bob", 0, kRevisionDeletion}};
+  const std::string xml = Body(OneSection(story));
+  const std::regex nested(R"re(<w:ins w:id="\d+" w:author="Ann">\s*<w:del w:id="\d+" w:author="Bob">\s*<w:r>)re");
+  EXPECT_TRUE(std::regex_search(xml, nested)) << xml;
+  EXPECT_NE(xml.find("<w:delText xml:space=\"preserve\">changed</w:delText>"), std::string::npos);
+  EXPECT_EQ(xml.find("w:date"), std::string::npos) << "no date when the host has none";
+}
+
+TEST_F(BodyWriter, TextOfAStoryInSeveralBlocksIsWrittenOnce) {
+  HostDescStory story;
+  for (int i = 0; i < 5; ++i) {
+    story.paragraphs.push_back(TextParagraph(u"p" + std::u16string(1, char16_t(u'0' + i))));
+    story.paragraphs.back().endBlock = true;
+  }
+  EXPECT_EQ(ParagraphTexts(Body(OneSection(story))), (std::vector<std::string>{"p0", "p1", "p2", "p3", "p4"}));
+}
+
+TEST_F(BodyWriter, SectionBreaksAddAParagraphCarryingTheSection) {
+  HostDescDocument doc;
+  doc.body.paragraphs = {TextParagraph(u"one", 1), TextParagraph(u"two", 2), TextParagraph(u"three", 3)};
+  doc.sections = {Section(12240, 15840, {1800, 1440, 1800, 1440}), Section(15840, 12240, {720, 720, 720, 720}, true),
+                  Section(11906, 16838, {1134, 1134, 1134, 1134})};
+  const std::string xml = Body(doc);
+  EXPECT_EQ(ParagraphTexts(xml), (std::vector<std::string>{"one", "", "two", "", "three"}));
+  EXPECT_EQ(Count(xml, "<w:sectPr>"), 3u);
+  EXPECT_EQ(Count(xml, "w:orient=\"landscape\""), 1u);
+  const size_t body = xml.rfind("<w:sectPr>");
+  EXPECT_NE(xml.find("<w:pgSz w:w=\"11906\" w:h=\"16838\"/>", body), std::string::npos) << "the last in the body";
+}
+
+// The section properties of a one-section document whose section is `section`.
+std::string SectionXml(HostDescSection section) {
+  HostDescDocument doc = OneSection(PlainStory(u"x"));
+  doc.sections = {std::move(section)};
+  ExportResult r = ExportToMemory(BuildHostDocument(doc));
+  EXPECT_EQ(r.code, 0);
+  const std::string& xml = r.Part("word/document.xml");
+  const size_t at = xml.rfind("<w:sectPr>");
+  std::string out;
+  for (char c : xml.substr(at, xml.find("</w:sectPr>", at) - at))
+    if (c != '\n' && c != '\t') out += c;
+  return out;
+}
+
+TEST_F(BodyWriter, ColumnsOfEqualAndUnequalWidth) {
+  HostDescSection one;
+  EXPECT_EQ(SectionXml(one).find("w:cols"), std::string::npos) << "one column writes none";
+  HostDescSection two;
+  two.header.sectionFlags = 0x20;
+  two.columns.count = 2;
+  two.columns.spacing = 720;
+  two.columns.line = 15;
+  EXPECT_NE(SectionXml(two).find("<w:cols w:space=\"720\" w:num=\"2\" w:sep=\"1\"/>"), std::string::npos);
+  HostDescSection three;
+  three.columns.count = 3;
+  three.columnWidths = {2000, 3000, 4000};
+  three.columnSpacings = {300, 400};
+  EXPECT_NE(SectionXml(three).find("<w:cols w:equalWidth=\"0\" w:num=\"3\"><w:col w:w=\"2000\" w:space=\"300\"/>"
+                                   "<w:col w:w=\"3000\" w:space=\"400\"/><w:col w:w=\"4000\" w:space=\"0\"/></w:cols>"),
+            std::string::npos);
+  HostDescSection many;
+  many.columns.count = 50;
+  many.columnWidths.assign(50, 100);
+  many.columnSpacings.assign(49, 10);
+  const std::string xml = SectionXml(many);
+  EXPECT_EQ(Count(xml, "<w:col "), 45u);
+  EXPECT_NE(xml.find("<w:col w:w=\"600\" w:space=\"0\"/></w:cols>"), std::string::npos) << "columns 45..50 summed";
+}
+
+TEST_F(BodyWriter, PageBordersAndTheirSpacing) {
+  HostDescSection none;  // widths 0, measured from the page edge
+  EXPECT_NE(SectionXml(none).find("<w:pgBorders w:display=\"allPages\" w:offsetFrom=\"page\"/>"), std::string::npos);
+  HostDescSection fromText;
+  fromText.pageBorder->flags = 0x1;
+  EXPECT_EQ(SectionXml(fromText).find("pgBorders"), std::string::npos) << "no side, from the text: nothing";
+  HostDescSection sides;
+  sides.pageBorder->flags = 0x1 | 0x8;
+  sides.pageBorder->widths = {15, 30, 0, 0};  // left, top, right, bottom
+  sides.pageBorder->distances = {700, 20, 0, 0};
+  sides.pageBorder->colours = {0x0000FF, 0x40000000, 0, 0};
+  EXPECT_NE(SectionXml(sides).find("<w:pgBorders w:display=\"firstPage\" w:offsetFrom=\"text\">"
+                                   "<w:top w:val=\"single\" w:sz=\"12\" w:space=\"1\" w:color=\"auto\"/>"
+                                   "<w:left w:val=\"single\" w:sz=\"6\" w:space=\"31\" w:color=\"FF0000\"/></w:pgBorders>"),
+            std::string::npos);
+}
+
+TEST_F(BodyWriter, PageMarginsCarryTheRequiredGutter) {
+  HostDescSection s = Section(12240, 15840, {1000, 800, 1100, 900});
+  s.header.headerDistance = 400;
+  s.header.footerDistance = 500;
+  EXPECT_NE(SectionXml(s).find("<w:pgMar w:top=\"800\" w:right=\"1100\" w:bottom=\"900\" w:left=\"1000\" "
+                               "w:header=\"400\" w:footer=\"500\" w:gutter=\"0\"/>"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace kw::test
