@@ -653,3 +653,25 @@ TEST(HostBlockReader, EntryFlagWithoutObjectsHasNoEntries) {
 
 }  // namespace
 }  // namespace kw
+
+namespace kw {
+namespace {
+
+TEST(ExportHostState, MarginsWiderThanThePageBecomeZero) {
+  HostDescDocument doc;
+  doc.body = PlainStory(u"a");
+  doc.record.header.pageWidth = 1000;
+  doc.record.header.marginLeft = 600;
+  doc.record.header.marginRight = 600;
+  doc.sections.resize(1);
+  HostBlock b(BuildHostDocument(doc));
+  HostExportState st;
+  ReadAll(st, b);
+  EXPECT_EQ(st.margins[0], 0);
+  EXPECT_EQ(st.margins[2], 0);
+  EXPECT_EQ(st.margins[1], 1440);
+  EXPECT_EQ(st.sectionStates[0].textWidth, 1000);
+}
+
+}  // namespace
+}  // namespace kw
