@@ -130,7 +130,7 @@ void CExport::AdvanceSection(const HostSectionRange& range, bool blockStart) {
 
 // The extra empty paragraph after the one that ends a section: it carries the section's
 // properties (and, outside tables and controls, the last paragraph's formats).
-void CExport::WriteSectionBreakParagraph() {
+CWmlDomNode* CExport::WriteSectionBreakParagraph() {
   CWmlDomNode* p = Add(m_storyParent, El::p);
   CWmlDomNode* pPr = Add(p, El::pPr);
   if (m_container == m_storyParent) {
@@ -140,6 +140,7 @@ void CExport::WriteSectionBreakParagraph() {
     wml::DropIfEmpty(rPr);
   }
   WriteSectionProperties(pPr, m_section);
+  return p;
 }
 
 void CExport::WriteBlockParagraphs(bool moreBlocks) {
@@ -283,8 +284,14 @@ void CExport::WriteBlockParagraphs(bool moreBlocks) {
     WriteCharacterProperties(m_props, markRPr, m_charFormat, m_runValues, nullptr, m_paraStyle, m_charStyle);
     wml::DropIfEmpty(markRPr);
 
-    if (mainStory && m_sectionLast != 0 && m_paraLast == m_sectionLast && m_section < m_host.liveSections)
-      WriteSectionBreakParagraph();
+    // In the body a w:sectPr always follows, so a finished paragraph can enter the
+    // document now and its writer nodes be freed (the saved bytes are the same).
+    const bool finishNow = mainStory && m_container == m_storyParent;
+    if (finishNow) FinishAndFreeTree(p);
+    if (mainStory && m_sectionLast != 0 && m_paraLast == m_sectionLast && m_section < m_host.liveSections) {
+      CWmlDomNode* sectionBreak = WriteSectionBreakParagraph();
+      if (finishNow) FinishAndFreeTree(sectionBreak);
+    }
   }
 }
 

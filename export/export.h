@@ -126,7 +126,7 @@ class CExport {
   bool FlushTextRun(CWmlDomNode* paragraph, CWmlDomNode** run = nullptr);
   void WriteBreak(CWmlDomNode* paragraph, std::u16string_view type);
   void WriteSoftHyphen(CWmlDomNode* paragraph);
-  void WriteSectionBreakParagraph();
+  CWmlDomNode* WriteSectionBreakParagraph();
   void AdvanceSection(const HostSectionRange& range, bool first);
   const ExportStyleView* ParagraphStyle() const noexcept { return m_paraStyle; }
 
