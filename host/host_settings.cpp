@@ -3,6 +3,7 @@
 #include "host/host_settings.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "frame/byte_cursor.h"
 #include "frame/global_block.h"
@@ -241,6 +242,31 @@ void ReadDocumentInfoFromHost(const HostSettings& s, DocumentInfo& info, std::ve
     QxHandle h = s.Handle(settings::kCustomPropertyBlock);
     if (h && ReadCustomPropertiesFromHost(properties, h) > 0) info.presence |= DocumentInfo::kCustomProperties;
   }
+}
+
+std::u16string MakeDocumentInfoBlockText(const DocumentInfo& info) {
+  auto date = [&](const DateTime& d, uint32_t bit) {
+    if (!(info.presence & bit) || d.IsEmpty()) return std::u16string();
+    const SystemTime& t = d.Time();
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04u-%02u-%02uT%02u:%02u:%02u", unsigned{t.year}, unsigned{t.month},
+                  unsigned{t.day}, unsigned{t.hour}, unsigned{t.minute}, unsigned{t.second});
+    std::u16string out;
+    for (const char* c = buf; *c; ++c) out.push_back(static_cast<char16_t>(*c));
+    return out;
+  };
+  auto text = [&](const std::u16string& t, uint32_t bit) { return (info.presence & bit) ? t : std::u16string(); };
+  std::u16string keywords = text(info.keywords, DocumentInfo::kKeywords);
+  CommasToTabs(keywords);
+  std::u16string out;
+  for (const std::u16string& item : {date(info.created, DocumentInfo::kCreated), date(info.modified, DocumentInfo::kModified),
+                                     text(info.creator, DocumentInfo::kCreator), text(info.subject, DocumentInfo::kSubject),
+                                     text(info.application, DocumentInfo::kApplication), keywords}) {
+    out += item;
+    out.push_back(u'\0');
+  }
+  out.push_back(u'\0');
+  return out;
 }
 
 }  // namespace kw

@@ -157,6 +157,12 @@ size_t ReadCustomPropertiesFromHost(std::vector<CustomProperty>& out, QxHandle b
 // The title, document-information and custom-property blocks, each under its option bit.
 void ReadDocumentInfoFromHost(const HostSettings& s, DocumentInfo& info, std::vector<CustomProperty>& properties);
 
+// The units of a document-information block as the import hands it to the host: created,
+// modified ("%04u-%02u-%02uT%02u:%02u:%02u", no zone), creator, subject, application and
+// keywords (',' become TAB), each with a zero after it, then one more zero; absent items
+// are empty. The block is 2 x size() bytes.
+std::u16string MakeDocumentInfoBlockText(const DocumentInfo& info);
+
 // The UTF-16 text of a host block up to its first NUL or its end.
 std::u16string ReadBlockText(QxHandle block);
 

@@ -180,3 +180,38 @@ TEST(HostSettings, DocumentInformationUnderItsOptionBits) {
 
 }  // namespace
 }  // namespace kw
+
+namespace kw {
+namespace {
+
+TEST(HostSettings, DocumentInfoBlockRoundTrips) {
+  DocumentInfo in;
+  ASSERT_TRUE(in.created.ParseW3CDTF(u"2023-01-02T03:04:05Z", 0));
+  in.creator = u"Ann";
+  in.keywords = u"a,b";
+  in.subject = u"not present";
+  in.presence = DocumentInfo::kCreated | DocumentInfo::kCreator | DocumentInfo::kKeywords;
+  std::u16string units = MakeDocumentInfoBlockText(in);
+  const std::u16string expect = std::u16string(u"2023-01-02T03:04:05") + u'\0' + u'\0' + u"Ann" + u'\0' + u'\0' +
+                                u'\0' + u"a\tb" + u'\0' + u'\0';
+  EXPECT_EQ(units, expect);
+  // (sum of (length + 1)) x 2 + 2 bytes.
+  EXPECT_EQ(units.size() * 2, (19 + 1 + 1 + 3 + 1 + 1 + 1 + 3 + 1) * 2 + 2u);
+  QxHandle h = HostGlobalAlloc(QX_GHND, units.size() * 2);
+  auto* p = static_cast<uint8_t*>(HostGlobalLock(h));
+  for (size_t i = 0; i < units.size(); ++i) StoreLE16(p + 2 * i, units[i]);
+  HostGlobalUnlock(h);
+  std::vector<uint8_t> rec(374, 0);
+  StoreLE64(&rec[350], h);
+  StoreLE32(&rec[194], settings::kDocumentInfoExchange);
+  DocumentInfo out;
+  std::vector<CustomProperty> props;
+  ReadDocumentInfoFromHost(HostSettings(rec.data(), HostSettings::Access::kRead), out, props);
+  EXPECT_EQ(out.presence, in.presence);
+  EXPECT_EQ(out.created.Time(), in.created.Time());
+  EXPECT_EQ(out.keywords, u"a,b");
+  HostGlobalFree(h);
+}
+
+}  // namespace
+}  // namespace kw
