@@ -56,10 +56,11 @@ void CImport::ImportDocument() {
   // Document properties, document location, font table, theme and settings come with
   // the document-level parts; the font list starts with its default entry meanwhile.
   InitDefaultFont(*this);
+  ImportSettingsPart();
   ReadDocumentPart(pass::kStructure);
   // Numbering and styles: not read yet.
   ReadDocumentPart(pass::kContent);
-  // Headers and footers: not read yet.
+  ReadHeadersFooters();
   WriteImportResult();
   WriteBackSettings();
   if (m_versionSlot) *m_versionSlot = m_output.Detach();

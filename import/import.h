@@ -157,6 +157,18 @@ class CImport : public SaxEngine {
   void ReadSectionColumn();
   void BeginSection();
 
+  // ---- Sections, settings and the header and footer pass (section_parts.cpp) ---------
+  void BeginPageBorders(ImportSection& section);
+  void ReadPageBorderSide();
+  void EndPageBorders();
+  void ReadStoryReference(ImportSection& section);
+  void ImportSettingsPart();
+  void ReadHeadersFooters();
+  void ReadHeaderFooterRoot();
+  void PrepassTextBoxBody();
+  void ReadNumPrChild();
+  void ApplyListLevelOnce();
+
   // ---- Body and story ----------------------------------------------------------------
   void ReadDocumentChild();
   void ReadBodyChild();
@@ -335,6 +347,7 @@ class CImport : public SaxEngine {
   uint32_t m_prepassTableDepth = 0;
   bool m_bodySeen = false;
   ImportSection* m_sectionBeingRead = nullptr;
+  BorderSet m_pageBorderScratch{0xFFFFFFFEu};  // sides a w:pgBorders gives
 
   // Document data and the page background.
   CDocData m_docData;

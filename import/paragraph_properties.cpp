@@ -4,6 +4,7 @@
 #include <array>
 
 #include "frame/error.h"
+#include "import/frame_properties.h"
 #include "import/import.h"
 #include "parts/styles_import.h"
 
@@ -102,6 +103,7 @@ void CImport::ReadParagraphProperties() {
       break;
     case El::ind: {
       Take();
+      if (pf.list != 0) ApplyListLevelOnce();  // direct indents win over the list's
       bool hangingSeen = false, hangingCharsSeen = false;
       while (NextAttribute()) {
         const int32_t a = m_cursor.id;
@@ -182,8 +184,20 @@ void CImport::ReadParagraphProperties() {
       if (IsMainStory() && !InTableCell() && m_currentSection + 1 < m_sections.size())
         m_modeFlags |= mode::kSectionBreak;
       break;
+    case El::numPr:
+      Take();
+      InstallChildHandler(Handler(&CImport::ReadNumPrChild), Handler(&CImport::ApplyListLevelOnce));
+      break;
+    case El::framePr:
+      Take();
+      pf.paragraphFlags |= pflag::kFramed;
+      ReadFrameProperties(*this, pf.frame);
+      break;
+    case El::cnfStyle:
+      Take();
+      if (InTableCell()) pf.conditionalFlags = ReadCnfStyle();
+      break;
     default:
-      // Lists, frames and the rest come with the Parts that import them.
       break;
   }
 }
@@ -217,7 +231,7 @@ void CImport::EndParagraphProperties() {
   ApplyCurrentParagraphStyle();
   SelectFontForCharacter(*this, 0x0001);
   m_runBaseFormat.Assign(m_charFormat);
-  m_paragraphState |= pstate::kListApplied;  // lists are not imported yet
+  ApplyListLevelOnce();
   FlushParagraphFormat();
   m_paragraphState |= pstate::kFormatFlushed;
 }

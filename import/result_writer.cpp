@@ -6,6 +6,7 @@
 #include "frame/byte_cursor.h"
 #include "frame/error.h"
 #include "import/import.h"
+#include "import/story_assembly.h"
 
 namespace kw {
 
@@ -29,31 +30,9 @@ constexpr uint32_t kExchangeProtection = 0x10000000;
 }  // namespace
 
 uint32_t CImport::AssembleStories() {
-  uint64_t total = 0;
-  uint32_t lastDefaultHeader = 0, lastDefaultFooter = 0;
-  for (ImportSection& s : m_sections) {
-    for (size_t k = 0; k < 6; ++k) {
-      if (s.stories[k].empty()) continue;
-      s.host.totalSize += WriteAnchoredObjects(*this, s.stories[k], false);
-      s.host.storyFlags |= StoryFlags(static_cast<HostStoryKind>(k)).text;
-    }
-    s.effectiveStoryFlags |= s.host.storyFlags;
-    // Default header and footer apply on from the last section that carries one.
-    if (s.host.storyFlags & 0x0001) lastDefaultHeader = s.number;
-    else if (lastDefaultHeader && !(s.effectiveStoryFlags & 0x0001)) {
-      s.host.sectionFlags |= 0x00010000;
-      s.effectiveStoryFlags |= 0x0001;
-    }
-    if (s.host.storyFlags & 0x0004) lastDefaultFooter = s.number;
-    else if (lastDefaultFooter && !(s.effectiveStoryFlags & 0x0004)) {
-      s.host.sectionFlags |= 0x00040000;
-      s.effectiveStoryFlags |= 0x0004;
-    }
-    total += s.host.totalSize;
-  }
-  if (!m_sections.empty()) m_sections.front().host.sectionFlags |= secrec::kFirstSectionTakenOver;
-  if (total > 0xFFFFFFFFull) ThrowError(err::kOutOfMemory);
-  return static_cast<uint32_t>(total);
+  StoryAssemblyHooks hooks;
+  hooks.layoutStory = [this](TBlockList& blocks) { return WriteAnchoredObjects(*this, blocks, false); };
+  return AssembleSectionStories(m_sections, (m_modeFlags & mode::kEvenOddHeaders) != 0, hooks);
 }
 
 void CImport::WriteImportResult() {

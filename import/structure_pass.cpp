@@ -186,6 +186,10 @@ void CImport::ReadSectionProperty() {
         s->flags |= ImportSection::kRestartNumbering;
       }
     }
+  } else if (el == Id(El::pgBorders)) {
+    BeginPageBorders(*s);
+  } else if (el == Id(El::headerReference) || el == Id(El::footerReference)) {
+    ReadStoryReference(*s);
   } else if (el == Id(El::titlePg)) {
     if (ReadValOnOff()) s->flags |= ImportSection::kTitlePage;
     else s->flags &= ~ImportSection::kTitlePage;
