@@ -1,5 +1,6 @@
 // Feeds one input to everything that reads a host document: the checker, the dump, the
-// export's reading (header, record, sections, every block with its runs and fields) and,
+// export's reading (header, record, sections, every block with its runs and fields), the
+// settings record's host blocks (title, document information, custom properties) and,
 // when the input maps as a single text block, the block editors. Malformed input must end
 // in kw::exception; an edited block that no longer maps is a finding.
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "host/host_block_reader.h"
 #include "host/host_document_check.h"
 #include "host/host_document_dump.h"
+#include "host/host_settings.h"
 
 namespace {
 
@@ -23,6 +25,15 @@ void ReadForExport(const uint8_t* data, size_t size) {
     HostGlobalUnlock(block);
   }
   try {
+    // The same bytes as the settings record's host blocks.
+    std::vector<kw::CustomProperty> props;
+    kw::ReadCustomPropertiesFromHost(props, block);
+    std::vector<uint8_t> record(QX_SETTINGS_SIZE, 0);
+    kw::StoreLE32(&record[kw::settings::kOptionWord], 0xFFFFFFFFu);
+    for (size_t off : {kw::settings::kTitleBlock, kw::settings::kDocumentInfoBlock, kw::settings::kCustomPropertyBlock})
+      kw::StoreLE64(&record[off], block);
+    kw::DocumentInfo info;
+    kw::ReadDocumentInfoFromHost(kw::HostSettings(record.data(), kw::HostSettings::Access::kRead), info, props);
     kw::HostExportState st;
     QxHandle out = 0;
     kw::InitExportFromHost(st, block, QX_INVALID_FILE, &out, nullptr);
