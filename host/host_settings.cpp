@@ -14,28 +14,13 @@
 namespace kw {
 
 namespace {
-constexpr size_t kPage = 4096;
-
-// Units before the NUL, every page checked before it is read; code 1 when a page is
-// unreadable or there is no NUL within maxUnits.
+// Units before the NUL, through the guarded length of util (every byte checked readable);
+// code 1 when unreadable or when there is no NUL within maxUnits.
 size_t GuardedLength(const uint8_t* p, size_t maxUnits) {
-  size_t checkedTo = 0;  // bytes known readable
-  for (size_t n = 0; n <= maxUnits; ++n) {
-    size_t need = 2 * n + 2;
-    if (need > checkedTo) {
-      uintptr_t addr = reinterpret_cast<uintptr_t>(p) + checkedTo;
-      size_t toPageEnd = kPage - (addr % kPage);
-      size_t chunk = std::max(toPageEnd, need - checkedTo);
-      if (IsBadReadBlock(p + checkedTo, chunk)) {
-        // The page may end inside the chunk: the exact bytes still needed decide.
-        if (IsBadReadBlock(p + checkedTo, need - checkedTo)) ThrowError(err::kBadArgument);
-        chunk = need - checkedTo;
-      }
-      checkedTo += chunk;
-    }
-    if (LoadLE16(p + 2 * n) == 0) return n;
-  }
-  ThrowError(err::kBadArgument);
+  uint32_t limit = static_cast<uint32_t>(std::min<size_t>(maxUnits, 0xFFFFFFF0u)) + 1;
+  uint32_t n = SafeWcsNLen(reinterpret_cast<const char16_t*>(p), limit);
+  if (n == 0xFFFFFFFFu || n > maxUnits) ThrowError(err::kBadArgument);
+  return n;
 }
 }  // namespace
 
