@@ -185,6 +185,13 @@ void CExport::WriteBlockParagraphs(bool moreBlocks) {
       }
     }
 
+    // The story's final character after its last paragraph is the story's end mark
+    // (the import closes every story with it), not a paragraph of its own: writing it
+    // would add an empty paragraph at every round trip.
+    if (!moreBlocks && pi + 1 == paragraphs && pi > 0 && m_paraFirst >= endPos && endPos - 1 < text.size() &&
+        text[endPos - 1] == kStoryEnd)
+      break;
+
     // The paragraph format, with the list part and colours of its extension.
     const HostParagraph hp = r.Paragraph(pi);
     m_paraFormat = DefaultParagraphFormat();
