@@ -22,10 +22,15 @@ void CImport::ReadDocumentPart(uint32_t passCode) {
     ThrowError(err::kBadArgument);
   }
   m_startHandler = Handler(&CImport::ReadDocumentRoot);
-  ParsePart(part);
+  // Inflated once: the content pass reads the same bytes as the structure pass.
+  if (passCode == pass::kStructure || m_mainDocumentBytes.empty()) InflatePart(part, m_mainDocumentBytes);
+  ParseXml(std::span<const uint8_t>(m_mainDocumentBytes));
   if ((m_parseFlags & (kDocumentElementSeen | kBodySeen)) != (kDocumentElementSeen | kBodySeen))
     ThrowError(err::kBadArgument);
-  if (passCode == pass::kContent) FinishStory();
+  if (passCode == pass::kContent) {
+    std::vector<uint8_t>().swap(m_mainDocumentBytes);
+    FinishStory();
+  }
 }
 
 void CImport::ReadDocumentRoot() {

@@ -21,6 +21,10 @@ class FormatTable {
   // Number of the first equal record; when there is none: 0 with findOnly, else the record
   // is appended and its number returned.
   uint32_t FindOrAdd(const Record& record, bool findOnly = false) {
+    // Neighbouring runs and paragraphs mostly repeat the format just interned.
+    if (m_last != 0 && m_last <= m_records.size() &&
+        std::memcmp(m_records[m_last - 1].data(), record.data(), N) == 0)
+      return m_last;
     const uint64_t h = Hash(record);
     auto [lo, hi] = m_index.equal_range(h);
     uint32_t best = 0;
@@ -28,10 +32,14 @@ class FormatTable {
       const uint32_t n = it->second;
       if (std::memcmp(m_records[n - 1].data(), record.data(), N) == 0 && (best == 0 || n < best)) best = n;
     }
-    if (best != 0 || findOnly) return best;
+    if (best != 0 || findOnly) {
+      if (best != 0) m_last = best;
+      return best;
+    }
     m_records.push_back(record);
     const uint32_t n = static_cast<uint32_t>(m_records.size());
     m_index.emplace(h, n);
+    m_last = n;
     return n;
   }
 
@@ -43,6 +51,7 @@ class FormatTable {
   void Clear() noexcept {
     m_records.clear();
     m_index.clear();
+    m_last = 0;
   }
   // Keeps the records whose 1-based number has keep[number] set, in order (keep has
   // Size() + 1 entries); the index is rebuilt.
@@ -64,18 +73,27 @@ class FormatTable {
 
  private:
   static uint64_t Hash(const Record& r) noexcept {
-    // FNV-1a over the record's bytes.
-    uint64_t h = 1469598103934665603ull;
-    for (uint8_t b : r) h = (h ^ b) * 1099511628211ull;
+    // Eight bytes at a time, multiplied and folded.
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ N;
+    size_t i = 0;
+    for (; i + 8 <= N; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, r.data() + i, 8);
+      h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 32;
+    }
+    for (; i < N; ++i) h = (h ^ r[i]) * 0x100000001B3ull;
     return h;
   }
   void Rebuild() {
+    m_last = 0;
     m_index.clear();
     for (size_t i = 0; i < m_records.size(); ++i) m_index.emplace(Hash(m_records[i]), static_cast<uint32_t>(i + 1));
   }
 
   std::vector<Record> m_records;
   std::unordered_multimap<uint64_t, uint32_t> m_index;
+  uint32_t m_last = 0;  // number of the record found or added last
 };
 
 using ParagraphFormatTable = FormatTable<94>;

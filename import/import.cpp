@@ -93,6 +93,11 @@ void CImport::OpenImportSource() {
 
   m_fonts.entries.reserve(10);
   ProbeMsxmlVersion();
+  // Parts are handed to the parser in pieces so that it does not keep a second copy of a
+  // whole large part.
+  SaxReaderSettings reader;
+  reader.chunkSize = 64u << 10;
+  SetReaderSettings(reader);
   const ScreenDpi dpi = GetScreenDpi(m_hostWindow);
   m_dpiX = std::max<uint32_t>(dpi.x, 96);
   m_dpiY = std::max<uint32_t>(dpi.y, 96);
@@ -138,11 +143,15 @@ void CImport::InstallParagraphBuilder() {
   m_currentBuilder = m_builder.get();
 }
 
-void CImport::ParsePart(const Part& part) {
-  std::vector<uint8_t> bytes;
+void CImport::InflatePart(const Part& part, std::vector<uint8_t>& bytes) {
   const ZipStatus status = part.GetData(bytes);
   if (status == ZipStatus::kOutOfMemory) ThrowError(err::kOutOfMemory);
   if (status != ZipStatus::kOk) ThrowError(err::kRead);
+}
+
+void CImport::ParsePart(const Part& part) {
+  std::vector<uint8_t> bytes;
+  InflatePart(part, bytes);
   ParseXml(std::span<const uint8_t>(bytes));
 }
 

@@ -133,6 +133,7 @@ class CImport : public SaxEngine {
   void ResolveRelationshipTarget(std::u16string& target) const;
   void LocateMainDocument();
   void ParsePart(const Part& part);
+  void InflatePart(const Part& part, std::vector<uint8_t>& bytes);
 
   // ---- Document passes ---------------------------------------------------------------
   void ReadDocumentPart(uint32_t passCode);
@@ -353,6 +354,9 @@ class CImport : public SaxEngine {
   CDocData m_docData;
   Shading m_background{30, 0x80000000u, kNoColour};
   uint32_t m_pageColour = 0x80000000u;
+
+  // The main document's bytes, inflated once for both of its passes.
+  std::vector<uint8_t> m_mainDocumentBytes;
 
   // Result.
   GlobalBlock m_output;
