@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -66,6 +67,25 @@ int RunJudge(const std::filesystem::path& manifest, std::string& report) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The package exported again from the host document the import makes of it.
+std::vector<uint8_t> ReExport(const std::vector<uint8_t>& package) {
+  QxHandle in = HostGlobalAlloc(QX_GHND, package.size());
+  std::memcpy(HostGlobalLock(in), package.data(), package.size());
+  HostGlobalUnlock(in);
+  std::vector<uint8_t> settings(QX_SETTINGS_SIZE, 0);
+  settings[0] = 1800 & 0xFF;
+  settings[1] = 1800 >> 8;
+  uint64_t slot = 0;
+  const uint16_t code = QX_Import(in, QX_INVALID_FILE, nullptr, &slot, settings.data(), 0);
+  HostGlobalFree(in);
+  if (code != 0 || !slot) return {};
+  const auto* data = static_cast<const uint8_t*>(HostGlobalLock(slot));
+  std::vector<uint8_t> host(data, data + HostGlobalSize(slot));
+  HostGlobalUnlock(slot);
+  HostGlobalFree(slot);
+  return ExportToMemory(host).package;
+}
+
 class RealReaders : public ExportTest {};
 
 TEST_F(RealReaders, AcceptEverySampleWithItsParagraphsAndPageSetup) {
@@ -74,10 +94,23 @@ TEST_F(RealReaders, AcceptEverySampleWithItsParagraphsAndPageSetup) {
   std::filesystem::create_directories(dir);
   std::string manifest = "{\"docs\": [\n";
   bool first = true;
-  for (const SampleDocument& sample : SampleDocuments()) {
+  // Every sample as exported, and (where the import reads everything it holds) as
+  // exported again after a round trip through the import.
+  std::vector<SampleDocument> samples = SampleDocuments();
+  for (const SampleDocument& s : SampleDocuments()) {
+    if (s.name == "changes") continue;  // tracked changes are not read back by the import yet
+    SampleDocument again = s;
+    again.name += "-roundtrip";
+    samples.push_back(std::move(again));
+  }
+  for (const SampleDocument& sample : samples) {
     SCOPED_TRACE(sample.name);
     ExportResult r = ExportToMemory(BuildHostDocument(sample.doc));
     ASSERT_EQ(r.code, 0);
+    if (sample.name.ends_with("-roundtrip")) {
+      r.package = ReExport(r.package);
+      ASSERT_FALSE(r.package.empty());
+    }
     std::ofstream(dir / (sample.name + ".docx"), std::ios::binary)
         .write(reinterpret_cast<const char*>(r.package.data()), static_cast<std::streamsize>(r.package.size()));
     manifest += first ? "" : ",\n";
