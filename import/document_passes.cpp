@@ -2,6 +2,7 @@
 // the content pass that fills the paragraph builder.
 #include "frame/error.h"
 #include "import/import.h"
+#include "parts/theme_colors.h"
 
 namespace kw {
 
@@ -79,7 +80,11 @@ void CImport::ReadBackgroundChild() {
 }
 
 void CImport::EndBackground() {
-  uint32_t colour = ResolveShadingColor(m_background, 0x80000000u);
+  // A background whose colour is "auto" (and no theme colour) is the automatic page
+  // colour, not the window-text colour that an unset shading colour stands for.
+  const bool unset = m_background.pattern == vals::kShdSolid && m_background.colour == kNoColour &&
+                     ResolveThemeColor(*this, m_background.colourTheme) == kNoColour;
+  uint32_t colour = unset ? 0x80000000u : ResolveShadingColor(m_background, 0x80000000u);
   if (colour > 0x00FFFFFFu) colour = 0x80000000u;
   m_pageColour = colour;
   m_docData.SetPageColour(colour);

@@ -327,6 +327,7 @@ class CImport : public SaxEngine {
   uint32_t m_paragraphState = 0;
   uint32_t m_paragraphSerial = 0;
   uint32_t m_fieldDepth = 0;  // open fields (fields are not imported yet)
+  bool m_capsSuspended = false;
 
   // Builder and stories.
   std::unique_ptr<ParagraphBuilder> m_builder;

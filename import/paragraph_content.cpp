@@ -41,6 +41,7 @@ void CImport::ReadRunContent() {
     case El::t:
     case El::delText:
       if (CanAddRunText()) {
+        m_capsSuspended = false;
         m_charHandler = TextHandler(&CImport::AppendTextHandler);
         InstallEndCallback(Handler(&CImport::EndRunText));
       }
@@ -110,7 +111,9 @@ void CImport::AppendRunCharacter(char16_t c) {
 
 void CImport::AppendText(const char16_t* text, size_t n) {
   if (n == 0 || !CanAddRunText()) return;
-  bool upper = m_charFormat.Has(cflag::kCaps);
+  // A symbol-font character ends upper-casing for the rest of the element's text, which
+  // the parser may deliver in several pieces.
+  bool upper = m_charFormat.Has(cflag::kCaps) && !m_capsSuspended;
   for (size_t i = 0; i < n; ++i) {
     char16_t c = text[i];
     if (c < 0x20 && c != 0x0009) continue;
@@ -125,7 +128,7 @@ void CImport::AppendText(const char16_t* text, size_t n) {
       continue;
     }
     if (upper) {
-      if (c >= 0xF020 && c <= 0xF0FF) upper = false;  // symbol-font characters stay
+      if (c >= 0xF020 && c <= 0xF0FF) upper = false, m_capsSuspended = true;  // symbol-font characters stay
       else c = UpperCaseChar(c);
     }
     SelectFontForCharacter(*this, c);
@@ -172,7 +175,9 @@ void CImport::EndParagraphElement() {
   const bool endsSection = (m_modeFlags & mode::kSectionBreak) != 0;
   const bool empty = b.TextLength() == b.paragraphEnd;
   if (!endsSection) {
-    const bool suppressed = m_charFormat.Has(cflag::kVanish) || m_fieldDepth != 0;
+    // A mark whose own run properties hide it counts as hidden too.
+    const bool markHidden = (m_paragraphState & pstate::kMarkProperties) && m_markFormat.Has(cflag::kVanish);
+    const bool suppressed = m_charFormat.Has(cflag::kVanish) || markHidden || m_fieldDepth != 0;
     if (suppressed && empty && !InTableCell()) {
       m_paragraphState = 0;
       return;
