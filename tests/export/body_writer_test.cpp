@@ -192,5 +192,35 @@ TEST_F(BodyWriter, PageMarginsCarryTheRequiredGutter) {
             std::string::npos);
 }
 
+TEST_F(BodyWriter, OneByteTextIsReadInItsCodePage) {
+  HostDescStory story = PlainStory(u"caf\u00E9 \u00FC");
+  story.oneByteText = true;
+  story.codePage = 1252;
+  EXPECT_EQ(ParagraphTexts(Body(OneSection(story))), (std::vector<std::string>{"caf\xC3\xA9 \xC3\xBC"}));
+}
+
+TEST_F(BodyWriter, FontTableListsTheDefaultsAndEveryRunFont) {
+  HostDescStory story = PlainStory(u"x");
+  story.paragraphs[0].runs[0].font.face = u"Unknown Face";
+  story.paragraphs[0].runs.push_back(TextRun(u"y"));
+  story.paragraphs[0].runs[1].font.face = u"courier new";
+  ExportResult r = ExportToMemory(BuildHostDocument(OneSection(story)));
+  ASSERT_EQ(r.code, 0);
+  const std::string& fonts = r.Part("word/fontTable.xml");
+  const std::regex names("w:name=\"([^\"]+)\"");
+  std::vector<std::string> found;
+  for (auto it = std::sregex_iterator(fonts.begin(), fonts.end(), names); it != std::sregex_iterator(); ++it)
+    found.push_back((*it)[1].str());
+  EXPECT_EQ(found, (std::vector<std::string>{"Arial", "Times New Roman", "Symbol", "Unknown Face", "Courier New"}));
+  // The substituted name keeps its request: no signature, no PANOSE, charset 00.
+  const size_t unknown = fonts.find("w:name=\"Unknown Face\"");
+  const std::string entry = fonts.substr(unknown, fonts.find("</w:font>", unknown) - unknown);
+  EXPECT_EQ(entry.find("w:sig"), std::string::npos);
+  EXPECT_EQ(entry.find("w:panose1"), std::string::npos);
+  EXPECT_NE(entry.find("<w:charset w:val=\"00\"/>"), std::string::npos);
+  EXPECT_NE(r.Part("word/document.xml").find("w:ascii=\"Courier New\""), std::string::npos)
+      << "runs name the font as the system knows it";
+}
+
 }  // namespace
 }  // namespace kw::test
