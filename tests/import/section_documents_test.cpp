@@ -11,6 +11,7 @@
 #include "host/host_format.h"
 #include "host/host_records.h"
 #include "import/import_test_support.h"
+#include "import/section_reader.h"
 
 namespace {
 
@@ -19,53 +20,6 @@ using namespace importtest;
 std::vector<uint8_t> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The stories of one section record, by kind, with the record's fixed parts.
-struct SectionStories {
-  kw::HostSectionHeader header;
-  std::map<kw::HostStoryKind, std::u16string> texts;
-  std::array<uint16_t, 2> evenLinks{};
-  kw::HostColumnRecord columns;
-  kw::HostPageBorder pageBorder;
-};
-
-std::u16string Trimmed(std::u16string_view t) {
-  while (!t.empty() && (t.back() == u'\n' || t.back() == u'\0')) t.remove_suffix(1);
-  return std::u16string(t);
-}
-
-SectionStories ReadSection(const std::vector<uint8_t>& bytes) {
-  SectionStories s;
-  s.header = kw::HostSectionHeader::FromBytes(bytes);
-  std::span<const uint8_t> all(bytes);
-  kw::HostBlockReader reader;
-  reader.SetBuffer(all);
-  size_t offset = s.header.headerLength;
-  for (kw::HostStoryKind k : kw::kHeaderFooterOrder) {
-    if (!(s.header.storyFlags & kw::StoryFlags(k).text)) continue;
-    reader.Read(offset);
-    s.texts[k] = Trimmed(reader.Text());
-    offset = reader.End();
-  }
-  kw::ByteReader r(all);
-  r.Seek(offset);
-  s.columns = kw::HostColumnRecord::Read(r);
-  if (s.header.storyFlags & (kw::secrec::kColumnWidthsPresent | kw::secrec::kColumnSpacingsPresent))
-    r.Skip((2 * s.columns.count - 1) * 4u);
-  if (s.header.storyFlags & kw::secrec::kPageBorderPresent) s.pageBorder = kw::HostPageBorder::Read(r);
-  for (size_t e = 0; e < 2; ++e) {
-    const kw::HostStoryKind k = kw::kEvenOrder[e];
-    if (!(s.header.storyFlags & kw::StoryFlags(k).text)) continue;
-    s.evenLinks[e] = r.U16();
-    if (s.evenLinks[e] == 0) {
-      reader.Read(r.Position());
-      s.texts[k] = Trimmed(reader.Text());
-      r.Seek(reader.End());
-    }
-  }
-  EXPECT_EQ(r.Position(), bytes.size()) << "section record fully read";
-  return s;
 }
 
 void ExpectCheckPasses(const std::vector<uint8_t>& block, const std::string& name) {

@@ -1,0 +1,150 @@
+// Section properties from w:sectPr snippets to the host section record, one row per case;
+// and shading and borders from snippets to the host paragraph and run records.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "import/import_test_support.h"
+#include "import/section_reader.h"
+
+namespace {
+
+using namespace importtest;
+
+SectionStories LastSection(const std::string& sectPr, const std::string& settings = "") {
+  Parts parts = MinimalParts("<w:p/><w:sectPr>" + sectPr + "</w:sectPr>");
+  if (!settings.empty()) {
+    parts["[Content_Types].xml"].insert(parts["[Content_Types].xml"].find("</Types>"),
+                                        R"(<Override PartName="/word/settings.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"/>)");
+    parts["word/_rels/document.xml.rels"] =
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="st" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings" Target="settings.xml"/></Relationships>)";
+    parts["word/settings.xml"] =
+        R"(<w:settings xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)" + settings + "</w:settings>";
+  }
+  const auto r = ImportParts(parts);
+  EXPECT_EQ(r.code, 0);
+  const HostDocument doc = ReadHostDocument(r.block);
+  EXPECT_EQ(doc.sections.size(), 1u);
+  return doc.sections.empty() ? SectionStories{} : ReadSection(doc.sections.back());
+}
+
+TEST(SectionProperties, SectionRecordTable) {
+  using Check = std::function<bool(const SectionStories&)>;
+  struct Case {
+    const char* sectPr;
+    Check check;
+  } cases[] = {
+      {"", [](auto& s) {
+         return s.header.totalSize == 122 && s.header.pageWidth == 12240 && s.header.pageHeight == 15840 &&
+                s.header.margins == std::array<int16_t, 4>{1440, 1440, 1440, 1440} && s.header.headerDistance == 720 &&
+                s.header.sectionFlags == (0x80000000u | 512 | 32 | 0x800 | 0x003F0000u);
+       }},
+      {R"(<w:pgSz w:w="0" w:h="12240" w:orient="landscape"/>)",
+       [](auto& s) { return s.header.pageWidth == 12240 && s.header.pageHeight == 12240 && (s.header.sectionFlags & 0x40000000u); }},
+      {R"(<w:pgMar w:top="-720" w:left="7000" w:right="6000" w:bottom="1in"/>)",
+       [](auto& s) { return s.header.margins == std::array<int16_t, 4>{0, 0, 0, 1440}; }},
+      {R"(<w:pgMar w:header="8000" w:footer="300"/>)",
+       [](auto& s) { return s.header.headerDistance == 720 && s.header.footerDistance == 300; }},
+      {R"(<w:pgSz w:h="1200"/><w:pgMar w:top="0" w:bottom="0" w:header="8000"/>)",
+       [](auto& s) { return s.header.headerDistance == 0; }},
+      {R"(<w:type w:val="continuous"/>)", [](auto& s) { return (s.header.sectionFlags & 0x300) == 0x100; }},
+      {R"(<w:type w:val="oddPage"/>)", [](auto& s) { return (s.header.sectionFlags & 0x300) == 0x200; }},
+      {R"(<w:pgNumType w:fmt="bullet" w:start="abc"/>)", [](auto& s) { return (s.header.sectionFlags & 0xC00) == 0x400; }},
+      {R"(<w:cols w:num="60" w:space="360"/>)",
+       [](auto& s) { return s.columns.count == 45 && s.columns.spacing == 360 && (s.header.sectionFlags & 32); }},
+      {R"(<w:cols w:num="2" w:sep="1"/>)", [](auto& s) { return s.columns.count == 2 && s.columns.line == 15; }},
+      {R"(<w:cols w:equalWidth="0"><w:col w:w="3000" w:space="500"/><w:col w:w="0"/><w:col w:w="4000"/></w:cols>)",
+       [](auto& s) {
+         return s.columns.count == 2 && (s.header.storyFlags & 0x3000) == 0x3000 && !(s.header.sectionFlags & 32) &&
+                s.columnWidths == std::vector<uint32_t>{3000, 4000} && s.columnSpacings == std::vector<uint32_t>{500} &&
+                s.header.totalSize == 122 + 3 * 4;
+       }},
+      {R"(<w:pgBorders w:offsetFrom="page" w:display="firstPage"><w:top w:val="double" w:sz="6" w:space="24" w:color="00FF00"/>)"
+       R"(<w:left w:val="apples" w:sz="10"/><w:right w:val="nil"/><w:bottom w:val="single" w:color="auto"/></w:pgBorders>)",
+       [](auto& s) {
+         const auto& b = s.pageBorder;
+         // Host order: left, top, right, bottom. Art borders count their width in points.
+         return b.widths == std::array<uint16_t, 4>{200, 30, 0, 5} && b.distances[1] == 480 &&
+                b.colours == std::array<uint32_t, 4>{0x40000000u, 0x0000FF00u, 0x40000000u, 0x40000000u} &&
+                b.flags == (2u | 4u | 8u);
+       }},
+      {R"(<w:pgBorders w:display="notFirstPage" w:offsetFrom="text"><w:top w:val="single"/></w:pgBorders>)",
+       [](auto& s) { return s.pageBorder.flags == (1u | 2u | 4u | 16u); }},
+      {R"(<w:titlePg/>)", [](auto& s) { return s.header.storyFlags == 0x4000; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sectPr);
+    EXPECT_TRUE(c.check(LastSection(c.sectPr)));
+  }
+}
+
+TEST(SectionProperties, SettingsDecideWhetherPageBordersSurroundHeaderAndFooter) {
+  const char* borders = R"(<w:pgBorders><w:top w:val="single"/></w:pgBorders>)";
+  EXPECT_EQ(LastSection(borders, "<w:bordersDoNotSurroundHeader/>").pageBorder.flags, 1u | 4u);
+  EXPECT_EQ(LastSection(borders, "<w:bordersDoNotSurroundFooter/><w:bordersDoNotSurroundHeader/>").pageBorder.flags, 1u);
+}
+
+// Shading and borders of paragraphs and runs, as the host records keep them.
+struct FirstBlock {
+  std::vector<uint8_t> bytes;
+  kw::HostBlockReader reader;
+};
+std::unique_ptr<FirstBlock> Import(const std::string& body) {
+  auto out = std::make_unique<FirstBlock>();
+  auto r = ImportParts(MinimalParts(body));
+  EXPECT_EQ(r.code, 0);
+  out->bytes = std::move(r.block);
+  out->reader.SetBuffer(out->bytes);
+  out->reader.Read(size_t{14});
+  return out;
+}
+
+TEST(BordersAndShading, ParagraphTable) {
+  struct Case {
+    const char* pPr;
+    uint16_t borderFlags, borderWidth, borderDistance;
+    uint32_t borderColour, background;
+  } cases[] = {
+      {"", 0x2A0, 15, 0, 0x40000000u, 0x50000000u},
+      {R"(<w:shd w:val="clear" w:fill="FFFF00"/>)", 0x2A0, 15, 0, 0x40000000u, 0x0000FFFFu},
+      {R"(<w:shd w:val="pct25" w:color="000000" w:fill="FFFFFF"/>)", 0x2A0, 15, 0, 0x40000000u, 0x00BFBFBFu},
+      {R"(<w:shd w:val="solid" w:color="0000FF"/>)", 0x2A0, 15, 0, 0x40000000u, 0x00FF0000u},
+      {R"(<w:shd w:val="diagCross" w:color="000000" w:fill="auto"/>)", 0x2A0, 15, 0, 0x40000000u, 0x50000000u},
+      {R"(<w:shd w:val="stripes" w:fill="FF0000"/>)", 0x2A0, 15, 0, 0x40000000u, 0x50000000u},
+      {R"(<w:pBdr><w:top w:val="single" w:sz="8" w:space="4" w:color="FF0000"/><w:between w:val="single"/></w:pBdr>)",
+       0x224, 20, 80, 0x000000FFu, 0x50000000u},
+      {R"(<w:pBdr><w:left w:val="triple" w:sz="4"/><w:right w:val="single" w:sz="4"/></w:pBdr>)", 0x2C3, 10, 0,
+       0x40000000u, 0x50000000u},
+      {R"(<w:pBdr><w:bottom w:val="nil"/><w:top w:val="none"/></w:pBdr>)", 0x2A0, 15, 0, 0x40000000u, 0x50000000u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pPr);
+    auto doc = Import(std::string("<w:p><w:pPr>") + c.pPr + "</w:pPr><w:r><w:t>x</w:t></w:r></w:p>");
+    const auto& r = doc->reader;
+    const size_t format = r.Paragraph(0).formatIndex - 1;
+    const auto f = r.ParagraphFormat(format);
+    const auto ext = r.ParagraphFormatExt(format);
+    ASSERT_TRUE(ext.has_value());
+    EXPECT_EQ(f.borderWord, c.borderFlags);
+    EXPECT_EQ(f.borderWidth, c.borderWidth);
+    EXPECT_EQ(f.borderDistance, c.borderDistance);
+    EXPECT_EQ(ext->borderColour, c.borderColour);
+    EXPECT_EQ(ext->shadingColour, c.background);
+  }
+}
+
+TEST(BordersAndShading, RunBackgrounds) {
+  auto doc = Import(
+      R"(<w:p><w:r><w:rPr><w:shd w:val="clear" w:fill="000080"/></w:rPr><w:t>a</w:t></w:r>)"
+      R"(<w:r><w:rPr><w:shd w:val="pct50" w:color="FF0000" w:fill="0000FF"/></w:rPr><w:t>b</w:t></w:r>)"
+      R"(<w:r><w:rPr><w:highlight w:val="yellow"/><w:shd w:val="clear" w:fill="FF0000"/></w:rPr><w:t>c</w:t></w:r></w:p>)");
+  const auto& r = doc->reader;
+  ASSERT_GE(r.RunCount(), 3u);
+  EXPECT_EQ(r.Run(0).background, 0x00800000u);
+  EXPECT_EQ(r.Run(0).colour, 0x00FFFFFFu);  // automatic text on navy turns white
+  EXPECT_EQ(r.Run(1).background, 0x007F007Fu);
+  EXPECT_EQ(r.Run(2).background, 0x0000FFFFu);  // the highlight wins over the shading
+}
+
+}  // namespace
