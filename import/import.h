@@ -202,6 +202,12 @@ class CImport : public SaxEngine {
   void EndRunText();
   void AppendRunCharacter(char16_t c);
   void AppendCharacter(char16_t c, bool flush);
+  // Appends an object anchor (U+FDD0) where the drawing import anchors an object.
+  void AppendObjectAnchor();
+  // Handlers that the drawing import provides (w:drawing children, a:extLst).
+  void InstallDrawingHandlers();
+  void ReadExtensionListChild();
+  void EndExtensionList();
   void ReadBidiOverride();
   void ReadBidiEmbedding();
   void EndBidiRun();

@@ -76,6 +76,20 @@ void ImportSection::Finish(uint32_t pageBorderOptions) {
   host.sectionFlags |= (flags & kRestartNumbering) ? secrec::kPageNumberRestart : secrec::kPageNumberContinue;
 }
 
+uint32_t ImportSection::AddStoryBlock(std::vector<uint8_t> record, uint32_t kind, bool placeAgainstPage) {
+  if (record.empty() || kind >= 6) return 0;
+  auto& list = objectLists[kind];
+  const uint64_t added = record.size() + (list.empty() ? 2 : 0);
+  if (list.size() >= 0xFFFF || uint64_t{host.totalSize} + added > 0xFFFFFFFFull) ThrowError(err::kInconsistentData);
+  objectListBytes[kind] += static_cast<uint32_t>(record.size());
+  host.totalSize += static_cast<uint32_t>(added);
+  const auto& f = StoryFlags(static_cast<HostStoryKind>(kind));
+  host.storyFlags |= f.objectList;
+  if (placeAgainstPage) placementWord |= f.text;
+  list.push_back(std::move(record));
+  return static_cast<uint32_t>(list.size());
+}
+
 void ImportSection::Write(ByteWriter& out) const {
   std::vector<uint8_t> bytes;
   ByteSink s(bytes);
@@ -88,6 +102,13 @@ void ImportSection::Write(ByteWriter& out) const {
       s.Bytes(std::span(b->bytes.Data(), b->bytes.Size()));
     }
   }
+  auto writeObjects = [&](HostStoryKind k) {
+    const auto& list = objectLists[static_cast<size_t>(k)];
+    if (!(host.storyFlags & StoryFlags(k).objectList) || list.empty()) return;
+    s.U16(static_cast<uint16_t>(list.size()));
+    for (const auto& record : list) s.Bytes(record);
+  };
+  for (HostStoryKind k : kHeaderFooterOrder) writeObjects(k);
   columns.Write(s);
   if (host.storyFlags & (secrec::kColumnWidthsPresent | secrec::kColumnSpacingsPresent)) {
     for (uint32_t i = 0; i < columnCount; ++i) s.U32(columnWidths[i]);
@@ -103,6 +124,7 @@ void ImportSection::Write(ByteWriter& out) const {
       if (evenLinks[e] == 0 && !list.empty()) s.Bytes(std::span(list.front()->bytes.Data(), list.front()->bytes.Size()));
     }
   }
+  for (HostStoryKind k : kEvenOrder) writeObjects(k);
   if (bytes.size() != host.totalSize) ThrowError(err::kInternal);
   out.Bytes(bytes);
 }

@@ -28,6 +28,11 @@ class ImportSection {
   void InheritPageNumberStart(const ImportSection& previous) { pageNumberStart = previous.pageNumberStart; }
   void SetPageNumberFormat(int32_t index);
 
+  // Appends a serialised object record (36-byte head) to the object list of story kind
+  // `kind`, keeping the record's total size; with `placeAgainstPage` the kind's text flag
+  // goes into the placement word. Returns the list's new length (0 for an empty record).
+  uint32_t AddStoryBlock(std::vector<uint8_t> record, uint32_t kind, bool placeAgainstPage);
+
   // Byte size of the serialised record (the running total of the host header).
   uint32_t RecordSize() const { return host.totalSize; }
   // Writes the record: header, stories, column record, widths, page borders, even-page stories.
@@ -61,6 +66,8 @@ class ImportSection {
   HostPageBorder pageBorder;
 
   std::array<TBlockList, 6> stories;
+  std::array<std::vector<std::vector<uint8_t>>, 6> objectLists;  // by story kind
+  std::array<uint32_t, 6> objectListBytes{};
   std::array<uint32_t, 2> evenLinks{};  // even-page header and footer links
   uint32_t effectiveStoryFlags = 0;
   uint32_t placeholderFlags = 0;

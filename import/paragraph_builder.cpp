@@ -206,4 +206,21 @@ bool ParagraphBuilder::TrailingEmptyFieldRun(uint8_t& kind) const {
   return true;
 }
 
+std::shared_ptr<CFIShape> FindObjectNode(const std::vector<std::shared_ptr<CFIShape>>& shapes, uint32_t id,
+                                         bool byHostObjectId) {
+  // Group nesting comes from the input: walk with an explicit stack, children in order.
+  std::vector<const std::shared_ptr<CFIShape>*> pending;
+  for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) pending.push_back(&*it);
+  while (!pending.empty()) {
+    const std::shared_ptr<CFIShape>& shape = *pending.back();
+    pending.pop_back();
+    if (!shape) continue;
+    const bool marked = (shape->flags & CFIShape::kByHostObjectId) != 0;
+    if (byHostObjectId ? (marked && shape->hostObjectId == id) : (!marked && id != 0 && shape->shapeId == id))
+      return shape;
+    for (auto it = shape->children.rbegin(); it != shape->children.rend(); ++it) pending.push_back(&*it);
+  }
+  return nullptr;
+}
+
 }  // namespace kw

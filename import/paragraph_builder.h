@@ -166,4 +166,10 @@ class ParagraphBuilder {
   uint8_t m_revisionsPending = 0;
 };
 
+// The first drawing object with this id among `shapes` and their children, depth first:
+// by host object id among objects marked for it (flag bit 27), else by shape id among the
+// others (an id of 0 then finds nothing).
+std::shared_ptr<CFIShape> FindObjectNode(const std::vector<std::shared_ptr<CFIShape>>& shapes, uint32_t id,
+                                         bool byHostObjectId);
+
 }  // namespace kw

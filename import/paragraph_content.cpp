@@ -103,6 +103,12 @@ void CImport::AppendCharacter(char16_t c, bool flush) {
   if (flush) FlushCharacterFormat(0);
 }
 
+void CImport::AppendObjectAnchor() {
+  m_currentBuilder->AppendUnit(kFirstAnchorChar);
+  ++m_currentBuilder->objectCount;
+  FlushCharacterFormat(0);
+}
+
 void CImport::AppendRunCharacter(char16_t c) {
   if (!CanAddRunText()) return;
   AppendCharacter(c, true);
