@@ -11,8 +11,8 @@ namespace {
 
 using namespace importtest;
 
-SectionStories LastSection(const std::string& sectPr, const std::string& settings = "") {
-  Parts parts = MinimalParts("<w:p/><w:sectPr>" + sectPr + "</w:sectPr>");
+Parts WithSettings(const std::string& body, const std::string& settings) {
+  Parts parts = MinimalParts(body);
   if (!settings.empty()) {
     parts["[Content_Types].xml"].insert(parts["[Content_Types].xml"].find("</Types>"),
                                         R"(<Override PartName="/word/settings.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"/>)");
@@ -22,7 +22,11 @@ SectionStories LastSection(const std::string& sectPr, const std::string& setting
     parts["word/settings.xml"] =
         R"(<w:settings xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)" + settings + "</w:settings>";
   }
-  const auto r = ImportParts(parts);
+  return parts;
+}
+
+SectionStories LastSection(const std::string& sectPr, const std::string& settings = "") {
+  const auto r = ImportParts(WithSettings("<w:p/><w:sectPr>" + sectPr + "</w:sectPr>", settings));
   EXPECT_EQ(r.code, 0);
   const HostDocument doc = ReadHostDocument(r.block);
   EXPECT_EQ(doc.sections.size(), 1u);
@@ -83,6 +87,32 @@ TEST(SectionProperties, SettingsDecideWhetherPageBordersSurroundHeaderAndFooter)
   const char* borders = R"(<w:pgBorders><w:top w:val="single"/></w:pgBorders>)";
   EXPECT_EQ(LastSection(borders, "<w:bordersDoNotSurroundHeader/>").pageBorder.flags, 1u | 4u);
   EXPECT_EQ(LastSection(borders, "<w:bordersDoNotSurroundFooter/><w:bordersDoNotSurroundHeader/>").pageBorder.flags, 1u);
+}
+
+TEST(SectionProperties, DefaultTabDistanceFromTheSettings) {
+  // A hanging indent without stops starts the default stops from the indent: with a
+  // distance of 0 there are none, rather than a division by zero.
+  const std::string body = R"(<w:p><w:pPr><w:ind w:left="720" w:hanging="360"/></w:pPr><w:r><w:t>x</w:t></w:r></w:p>)";
+  struct Case {
+    const char* settings;
+    uint16_t firstStop, secondStop;
+  } cases[] = {
+      {R"(<w:defaultTabStop w:val="0"/>)", 720, 32767},  // only the hanging-indent stop
+      {R"(<w:defaultTabStop w:val="0"/><w:noTabHangInd/>)", 32767, 32767},
+      {R"(<w:defaultTabStop w:val="500"/>)", 720, 1000},
+      {R"(<w:zoom w:percent="100"/>)", 720, 1440},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    const auto r = ImportParts(WithSettings(body, c.settings));
+    ASSERT_EQ(r.code, 0);
+    kw::HostBlockReader reader;
+    reader.SetBuffer(r.block);
+    reader.Read(size_t{14});
+    const auto f = reader.ParagraphFormat(reader.Paragraph(0).formatIndex - 1);
+    EXPECT_EQ(f.tabs[0].position, c.firstStop);
+    EXPECT_EQ(f.tabs[1].position, c.secondStop);
+  }
 }
 
 // Shading and borders of paragraphs and runs, as the host records keep them.
