@@ -675,3 +675,33 @@ TEST(ExportHostState, MarginsWiderThanThePageBecomeZero) {
 
 }  // namespace
 }  // namespace kw
+
+namespace kw {
+namespace {
+
+// Every state of a section copies its record; the column lists are shared, not copied,
+// so a record with many columns and many ranges costs its lists once.
+TEST(ExportHostState, StatesShareTheColumnLists) {
+  HostDescDocument doc;
+  for (uint16_t s : {1, 2, 1, 2}) {
+    HostDescParagraph p;
+    HostDescRun run;
+    run.text = u"x";
+    p.runs = {run};
+    p.section = s;
+    doc.body.paragraphs.push_back(p);
+  }
+  doc.sections.resize(2);
+  doc.sections[0].columns.count = 3;
+  doc.sections[0].columnWidths = {1, 2, 3};
+  HostBlock b(BuildHostDocument(doc));
+  HostExportState st;
+  ReadAll(st, b);
+  ASSERT_EQ(st.sectionStates.size(), 4u);
+  EXPECT_EQ(st.sectionStates[0].record.columnWidths, (std::vector<uint32_t>{1, 2, 3}));
+  EXPECT_EQ(st.sectionStates[0].record.columnWidths.begin(), st.sectionStates[2].record.columnWidths.begin());
+  EXPECT_EQ(st.sectionStates[2].record.columnWidths.begin(), st.sections[0].columnWidths.begin());
+}
+
+}  // namespace
+}  // namespace kw
