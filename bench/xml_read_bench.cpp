@@ -37,7 +37,10 @@ void BM_Libxml2Sax2(benchmark::State& state) {
   sax.characters = XmlCharacters;
   for (auto _ : state) {
     xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr);
-    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_HUGE);
+    // The options our libxml2-based reader uses; without NOERROR and NOWARNING libxml2 runs
+    // slower on this document.
+    xmlCtxtUseOptions(ctxt, XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR |
+                                XML_PARSE_NOWARNING);
     int rc = xmlParseChunk(ctxt, xml.data(), static_cast<int>(xml.size()), 1);
     if (rc != 0 || !ctxt->wellFormed) std::abort();
     xmlFreeParserCtxt(ctxt);

@@ -1,12 +1,17 @@
-// Expat drives this reader in its plain (namespace-unaware) mode; prefixes are bound here,
-// where each binding keeps its namespace id, so no URI is looked up per element.
+// libxml2's SAX2 push parser drives this reader: it binds prefixes itself and reports each
+// element's declarations apart from its attributes. Its lenient spots are closed here:
+// namespace errors are fatal, entities are substituted (safe, as every DOCTYPE is refused
+// and no entity can be looked up) so that attribute values arrive decoded, and nothing is
+// loaded from outside. All state is per parser context.
 #include "xml/sax_reader.h"
 
-#include <expat.h>
+#include <libxml/parser.h>
+#include <libxml/dict.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
 
 #include <algorithm>
 #include <bit>
-#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -16,20 +21,15 @@
 namespace kw {
 namespace {
 
-constexpr std::string_view kXmlUri = "http://www.w3.org/XML/1998/namespace";
 constexpr std::string_view kXmlnsUri = "http://www.w3.org/2000/xmlns/";
-constexpr size_t kMaxFeed = size_t{1} << 30;  // XML_Parse takes an int length
+constexpr size_t kMaxFeed = size_t{1} << 30;
+const unsigned char kXmlnsPrefix[] = "xmlns";
 
-XML_Parser P(void* parser) { return static_cast<XML_Parser>(parser); }
-
-// "xmlns" or "xmlns:..." as an attribute name (checked without measuring the name).
-bool IsDeclarationName(const char* name) {
-  return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
-}
+xmlParserCtxtPtr C(void* p) { return static_cast<xmlParserCtxtPtr>(p); }
+std::string_view V(const xmlChar* s) { return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view(); }
 
 }  // namespace
 
-// The C callbacks: no exception may cross expat, so each one catches and stops the parse.
 struct SaxReader::Callbacks {
   template <typename F>
   static void Guard(void* userData, F&& f) {
@@ -40,102 +40,126 @@ struct SaxReader::Callbacks {
     } catch (...) {
       self->m_exception = std::current_exception();
       self->m_finished = true;
-      XML_StopParser(P(self->m_parser), XML_FALSE);
+      xmlStopParser(C(self->m_parser));
     }
   }
-  static void Start(void* ud, const XML_Char* name, const XML_Char** atts) {
-    Guard(ud, [&](SaxReader& r) { r.StartElement(name, atts); });
+  static void Start(void* ud, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri,
+                    int nbNs, const xmlChar** ns, int nbAttr, int, const xmlChar** attrs) {
+    Guard(ud, [&](SaxReader& r) { r.StartElementNs(local, prefix, uri, nbNs, ns, nbAttr, attrs); });
   }
-  static void End(void* ud, const XML_Char* name) {
-    Guard(ud, [&](SaxReader& r) { r.EndElement(name); });
+  static void End(void* ud, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri) {
+    Guard(ud, [&](SaxReader& r) { r.EndElementNs(local, prefix, uri); });
   }
-  static void Characters(void* ud, const XML_Char* s, int len) {
+  static void Characters(void* ud, const xmlChar* s, int len) {
     Guard(ud, [&](SaxReader& r) {
-      if (r.m_content && !r.m_content->characters(std::string_view(s, static_cast<size_t>(len))))
+      if (r.m_content &&
+          !r.m_content->characters(std::string_view(reinterpret_cast<const char*>(s), static_cast<size_t>(len))))
         r.Stop();
     });
   }
-  static void Instruction(void* ud, const XML_Char* target, const XML_Char* data) {
+  static void Instruction(void* ud, const xmlChar* target, const xmlChar* data) {
     Guard(ud, [&](SaxReader& r) {
-      if (r.m_content && !r.m_content->processingInstruction(target, data ? data : "")) r.Stop();
+      if (r.m_content && !r.m_content->processingInstruction(V(target), V(data))) r.Stop();
     });
   }
-  static void Comment(void* ud, const XML_Char* data) {
+  static void Comment(void* ud, const xmlChar* data) {
     Guard(ud, [&](SaxReader& r) {
-      if (r.m_lexical && !r.m_lexical->comment(data)) r.Stop();
+      if (r.m_lexical && !r.m_lexical->comment(V(data))) r.Stop();
     });
   }
-  static void Doctype(void* ud, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+  static void Doctype(void* ud, const xmlChar*, const xmlChar*, const xmlChar*) {
     Guard(ud, [&](SaxReader& r) { r.Fail("a document type declaration is not accepted"); });
+  }
+  // No entity exists but the predefined ones, which libxml2 resolves before asking.
+  static xmlEntityPtr NoEntity(void*, const xmlChar*) { return nullptr; }
+  static xmlParserInputPtr NoInput(void*, const xmlChar*, const xmlChar*) { return nullptr; }
+  static void Error(void* ud, xmlErrorPtr e) {
+    auto* self = static_cast<SaxReader*>(ud);
+    if (!e || self->m_finished) return;
+    if (e->code == XML_ERR_NO_MEMORY) self->m_outOfMemory = true;
+    // Warnings (a relative namespace URI, for one) are not errors; a namespace error, which
+    // libxml2 would let pass, is fatal like any other error.
+    if (e->level == XML_ERR_WARNING) return;
+    self->Fail(e->message ? e->message : "malformed XML");
   }
 };
 
 SaxReader::SaxReader(const SaxReaderSettings& settings) : m_settings(settings) {}
 
 SaxReader::~SaxReader() {
-  if (m_parser) XML_ParserFree(P(m_parser));
+  if (m_parser) xmlFreeParserCtxt(C(m_parser));
 }
 
-SaxResult SaxReader::Parse(std::span<const uint8_t> bytes) {
-  return Run(bytes.data(), bytes.size(), nullptr);
-}
+SaxResult SaxReader::Parse(std::span<const uint8_t> bytes) { return Run(bytes.data(), bytes.size(), nullptr); }
 
 SaxResult SaxReader::Parse(std::u16string_view text) {
   static_assert(std::endian::native == std::endian::little);
-  return Run(reinterpret_cast<const uint8_t*>(text.data()), text.size() * sizeof(char16_t),
-             "UTF-16LE");
+  return Run(reinterpret_cast<const uint8_t*>(text.data()), text.size() * sizeof(char16_t), "UTF-16LE");
 }
 
 SaxResult SaxReader::Run(const uint8_t* data, size_t size, const char* encoding) {
-  if (m_parser) XML_ParserFree(P(m_parser));
-  m_parser = XML_ParserCreate(encoding);
-  if (!m_parser) ThrowError(err::kOutOfMemory);
-  XML_Parser p = P(m_parser);
-  XML_SetUserData(p, this);
-  XML_SetElementHandler(p, &Callbacks::Start, &Callbacks::End);
-  XML_SetCharacterDataHandler(p, &Callbacks::Characters);
-  XML_SetProcessingInstructionHandler(p, &Callbacks::Instruction);
-  if (m_lexical) XML_SetCommentHandler(p, &Callbacks::Comment);
-  XML_SetStartDoctypeDeclHandler(p, &Callbacks::Doctype);
-  // No external-entity handler and no parameter-entity parsing: nothing outside is read.
+  if (m_parser) {
+    xmlFreeParserCtxt(C(m_parser));
+    m_parser = nullptr;
+  }
+  xmlSAXHandler sax{};
+  sax.initialized = XML_SAX2_MAGIC;
+  sax.startElementNs = &Callbacks::Start;
+  sax.endElementNs = &Callbacks::End;
+  sax.characters = &Callbacks::Characters;
+  sax.cdataBlock = &Callbacks::Characters;
+  sax.processingInstruction = &Callbacks::Instruction;
+  if (m_lexical) sax.comment = &Callbacks::Comment;
+  sax.ignorableWhitespace = &Callbacks::Characters;
+  sax.internalSubset = &Callbacks::Doctype;
+  sax.externalSubset = &Callbacks::Doctype;
+  sax.getEntity = &Callbacks::NoEntity;
+  sax.getParameterEntity = &Callbacks::NoEntity;
+  sax.resolveEntity = &Callbacks::NoInput;
+  sax.serror = &Callbacks::Error;
 
   m_finished = false;
+  m_outOfMemory = false;
   m_result = SaxResult::Done;
   m_exception = nullptr;
   m_depth = 0;
-  m_bindings.clear();
-  m_bindings.push_back({"xml", std::string(kXmlUri), Id(Ns::Xml)});
-  ++m_bindingsVersion;
-  m_bindMarks.clear();
+  m_declared.clear();
+  m_declaredMarks.clear();
+  m_uris.assign(kUriSlots, UriEntry{});
+  for (NameEntry& e : m_names) {
+    e.local = nullptr;
+    e.prefix = nullptr;
+  }
+  m_names.resize(kNameSlots);
+
+  xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, this, nullptr, 0, nullptr);
+  if (!ctxt) ThrowError(err::kOutOfMemory);
+  m_parser = ctxt;
+  int options = XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  if (encoding) {
+    xmlSwitchEncoding(ctxt, XML_CHAR_ENCODING_UTF16LE);
+    options |= XML_PARSE_IGNORE_ENC;
+  }
+  xmlCtxtUseOptions(ctxt, options);
 
   if (m_content && !m_content->startDocument()) return SaxResult::Stopped;
 
   size_t chunk = m_settings.chunkSize ? std::min(m_settings.chunkSize, kMaxFeed) : kMaxFeed;
   size_t pos = 0;
-  bool ok = true;
   do {
     size_t n = std::min(chunk, size - pos);
     bool last = pos + n == size;
-    if (XML_Parse(p, reinterpret_cast<const char*>(data + pos), static_cast<int>(n),
-                  last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
-      ok = false;
-      break;
-    }
+    xmlParseChunk(ctxt, reinterpret_cast<const char*>(data + pos), static_cast<int>(n), last ? 1 : 0);
     pos += n;
+    if (m_finished || ctxt->disableSAX) break;
   } while (pos < size);
 
   if (m_exception) std::rethrow_exception(std::exchange(m_exception, nullptr));
-  if (!ok && !m_finished) {
-    XML_Error code = XML_GetErrorCode(p);
-    if (code == XML_ERROR_NO_MEMORY) ThrowError(err::kOutOfMemory);
-    m_finished = true;
-    m_result = SaxResult::Malformed;
-    if (m_error) {
-      SaxError e{XML_GetCurrentLineNumber(p), XML_GetCurrentColumnNumber(p), XML_ErrorString(code)};
-      m_error->fatalError(e);
-    }
+  if (m_outOfMemory) ThrowError(err::kOutOfMemory);
+  if (!m_finished && (!ctxt->wellFormed || !ctxt->nsWellFormed)) {
+    Fail("malformed XML");
   }
-  if (ok && m_content && !m_content->endDocument()) m_result = SaxResult::Stopped;
+  if (!m_finished && m_content && !m_content->endDocument()) m_result = SaxResult::Stopped;
   return m_result;
 }
 
@@ -143,182 +167,145 @@ void SaxReader::Fail(std::string_view message) {
   if (m_finished) return;
   m_finished = true;
   m_result = SaxResult::Malformed;
-  XML_Parser p = P(m_parser);
+  xmlParserCtxtPtr ctxt = C(m_parser);
   if (m_error) {
-    SaxError e{XML_GetCurrentLineNumber(p), XML_GetCurrentColumnNumber(p), message};
+    SaxError e{static_cast<uint64_t>(xmlSAX2GetLineNumber(ctxt)),
+               static_cast<uint64_t>(xmlSAX2GetColumnNumber(ctxt)), message};
     m_error->fatalError(e);
   }
-  XML_StopParser(p, XML_FALSE);
+  xmlStopParser(ctxt);
 }
 
 void SaxReader::Stop() {
   if (m_finished) return;
   m_finished = true;
   m_result = SaxResult::Stopped;
-  XML_StopParser(P(m_parser), XML_FALSE);
+  xmlStopParser(C(m_parser));
 }
 
-// Most names of a part share one or two prefixes: the last hit is remembered until the
-// bindings change.
-const SaxReader::Binding* SaxReader::FindBinding(std::string_view prefix) noexcept {
-  if (m_hitVersion == m_bindingsVersion && m_hitIndex < m_bindings.size() && m_hitPrefix == prefix) {
-    return &m_bindings[m_hitIndex];
-  }
-  for (size_t i = m_bindings.size(); i-- > 0;) {
-    if (m_bindings[i].prefix == prefix) {
-      m_hitVersion = m_bindingsVersion;
-      m_hitIndex = i;
-      m_hitPrefix = m_bindings[i].prefix;
-      return &m_bindings[i];
+// libxml2 hands out names and URIs from its dictionary: one pointer per distinct text for
+// the whole parse. Their lengths, ids and qualified names are therefore kept by pointer.
+// Only texts of the parse's dictionary are kept: they stay put until the parse ends, so a
+// pointer seen again is the same text.
+bool SaxReader::Interned(const unsigned char* text) const {
+  return text == kXmlnsPrefix || xmlDictOwns(C(m_parser)->dict, text) == 1;
+}
+
+const SaxReader::UriEntry& SaxReader::Uri(const unsigned char* uri) {
+  static const UriEntry kNone{nullptr, {}, kNoNamespace};
+  if (!uri || !*uri) return kNone;
+  size_t h = (reinterpret_cast<uintptr_t>(uri) >> 3) & (kUriSlots - 1);
+  for (size_t n = 0; n < kUriSlots; ++n, h = (h + 1) & (kUriSlots - 1)) {
+    UriEntry& e = m_uris[h];
+    if (e.key == uri) return e;
+    if (!e.key && Interned(uri)) {
+      std::string_view text = V(uri);
+      e = {uri, text, LookupNamespace(text)};
+      return e;
     }
   }
-  return nullptr;
+  m_uriScratch = {uri, V(uri), LookupNamespace(V(uri))};
+  return m_uriScratch;
 }
 
-// Splits a qualified name and binds its prefix. Unprefixed attributes have no namespace;
-// unprefixed elements take the default namespace. False (after Fail) on a bad name.
-bool SaxReader::ResolveName(std::string_view qualified, bool isAttribute, SaxName& out) {
-  out.qualifiedName = qualified;
-  size_t colon = qualified.find(':');
-  if (colon == std::string_view::npos) {
-    out.localName = qualified;
-    out.uri = {};
-    out.nsId = kNoNamespace;
-    if (!isAttribute) {
-      if (const Binding* b = FindBinding({}); b && !b->uri.empty()) {
-        out.uri = b->uri;
-        out.nsId = b->nsId;
+std::string_view SaxReader::QName(const unsigned char* prefix, const unsigned char* local,
+                                   std::string_view& localView) {
+  size_t h = ((reinterpret_cast<uintptr_t>(local) >> 3) ^ (reinterpret_cast<uintptr_t>(prefix) >> 5)) &
+             (kNameSlots - 1);
+  for (size_t n = 0; n < 8; ++n, h = (h + 1) & (kNameSlots - 1)) {
+    NameEntry& e = m_names[h];
+    if (e.local == local && e.prefix == prefix && local) {
+      localView = std::string_view(e.qname).substr(e.qname.size() - e.localLength);
+      return e.qname;
+    }
+    if (!e.local && Interned(local) && (!prefix || prefix == kXmlnsPrefix || Interned(prefix))) {
+      e.local = local;
+      e.prefix = prefix;
+      e.qname.clear();
+      if (prefix) {
+        e.qname.append(V(prefix));
+        e.qname.push_back(':');
       }
+      std::string_view l = V(local);
+      e.qname.append(l);
+      e.localLength = l.size();
+      localView = std::string_view(e.qname).substr(e.qname.size() - e.localLength);
+      return e.qname;
     }
-    return true;
   }
-  std::string_view prefix = qualified.substr(0, colon);
-  out.localName = qualified.substr(colon + 1);
-  if (prefix.empty() || out.localName.empty() || out.localName.find(':') != std::string_view::npos) {
-    Fail("a name is not a valid qualified name");
-    return false;
+  // A crowded table: build the name for this start tag only.
+  std::string& s = m_slowNames.emplace_back();
+  if (prefix) {
+    s.append(V(prefix));
+    s.push_back(':');
   }
-  if (prefix == "xmlns") {
-    Fail("the prefix xmlns is reserved");
-    return false;
-  }
-  const Binding* b = FindBinding(prefix);
-  if (!b || b->uri.empty()) {
-    Fail("unbound prefix");
-    return false;
-  }
-  out.uri = b->uri;
-  out.nsId = b->nsId;
-  return true;
+  std::string_view l = V(local);
+  s.append(l);
+  localView = std::string_view(s).substr(s.size() - l.size());
+  return s;
 }
 
-void SaxReader::StartElement(const char* name, const char** atts) {
-  if (++m_depth > m_settings.maxDepth) {
-    Fail("the elements are nested too deeply");
-    return;
-  }
-  m_bindMarks.push_back(static_cast<uint32_t>(m_bindings.size()));
+void SaxReader::StartElementNs(const unsigned char* local, const unsigned char* prefix,
+                               const unsigned char* uri, int nbNs, const unsigned char** ns,
+                               int nbAttr, const unsigned char** attrs) {
+  if (++m_depth > m_settings.maxDepth) return Fail("the elements are nested too deeply");
   m_attributes.m_items.clear();
   m_attributes.m_declarations.clear();
+  m_slowNames.clear();
+  m_slowNames.reserve(static_cast<size_t>(nbNs + nbAttr + 1));
 
-  // Declarations first: they apply to the element's own name and attributes.
-  for (const char** a = atts; *a; a += 2) {
-    if (!IsDeclarationName(a[0])) continue;
-    std::string_view qn = a[0];
-    std::string_view uri = a[1];
-    std::string_view prefix = qn.size() > 5 ? qn.substr(6) : std::string_view{};
-    if (qn.size() > 5) {
-      if (prefix.empty() || prefix.find(':') != std::string_view::npos) {
-        return Fail("a namespace declaration has a bad prefix");
-      }
-      if (uri.empty()) return Fail("a prefix cannot be undeclared");
-      if (prefix == "xmlns") return Fail("the prefix xmlns cannot be declared");
-      if ((prefix == "xml") != (uri == kXmlUri)) {
-        return Fail("the prefix xml is bound to its own namespace only");
-      }
-    } else if (uri == kXmlUri) {
-      return Fail("the XML namespace cannot be the default namespace");
-    }
-    if (uri == kXmlnsUri) return Fail("the xmlns namespace cannot be declared");
-    m_bindings.push_back({std::string(prefix), std::string(uri), LookupNamespace(uri)});
-    ++m_bindingsVersion;
-    m_attributes.m_declarations.push_back({qn, prefix, uri, m_bindings.back().nsId});
+  for (int i = 0; i < nbNs; ++i) {
+    const unsigned char* p = ns[2 * i];
+    std::string_view pv;
+    std::string_view qn = QName(p ? kXmlnsPrefix : nullptr, p ? p : kXmlnsPrefix, pv);
+    const UriEntry& u = Uri(ns[2 * i + 1]);
+    m_attributes.m_declarations.push_back({qn, p ? pv : std::string_view(), u.text, u.nsId});
+    SaxAttribute a;
+    a.qualifiedName = qn;
+    a.uri = kXmlnsUri;
+    a.value = u.text;
+    a.nsId = Id(Ns::Xmlns);
+    a.isDeclaration = true;
+    m_attributes.m_items.push_back(a);
   }
-
+  for (int i = 0; i < nbAttr; ++i) {
+    const unsigned char** at = attrs + 5 * i;
+    SaxAttribute a;
+    a.qualifiedName = QName(at[1], at[0], a.localName);
+    const UriEntry& u = Uri(at[2]);
+    a.uri = u.text;
+    a.nsId = u.nsId;
+    a.value = std::string_view(reinterpret_cast<const char*>(at[3]), static_cast<size_t>(at[4] - at[3]));
+    m_attributes.m_items.push_back(a);
+  }
+  m_declaredMarks.push_back(static_cast<uint32_t>(m_declared.size()));
+  for (int i = 0; i < nbNs; ++i) m_declared.push_back(ns[2 * i]);
   SaxName element;
-  if (!ResolveName(name, false, element)) return;
-
-  size_t prefixed = 0;
-  for (const char** a = atts; *a; a += 2) {
-    std::string_view qn = a[0];
-    SaxAttribute attr;
-    attr.value = a[1];
-    if (IsDeclarationName(a[0])) {
-      attr.qualifiedName = qn;
-      attr.uri = kXmlnsUri;
-      attr.nsId = Id(Ns::Xmlns);
-      attr.isDeclaration = true;
-    } else {
-      SaxName n;
-      if (!ResolveName(qn, true, n)) return;
-      attr.qualifiedName = n.qualifiedName;
-      attr.localName = n.localName;
-      attr.uri = n.uri;
-      attr.nsId = n.nsId;
-      prefixed += !attr.uri.empty();
-    }
-    m_attributes.m_items.push_back(attr);
-  }
-  // Two prefixes bound to one URI may not name the same attribute twice; expat has already
-  // refused repeated qualified names.
-  if (prefixed > 1) {
-    const auto& items = m_attributes.m_items;
-    if (prefixed <= 8) {
-      for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i].uri.empty() || items[i].isDeclaration) continue;
-        for (size_t j = i + 1; j < items.size(); ++j) {
-          if (!items[j].isDeclaration && items[j].localName == items[i].localName && items[j].uri == items[i].uri) {
-            return Fail("an attribute is repeated in one namespace");
-          }
-        }
-      }
-    } else {
-      m_nameScratch.clear();
-      for (const SaxAttribute& a : items)
-        if (!a.uri.empty() && !a.isDeclaration) m_nameScratch.emplace_back(a.uri, a.localName);
-      std::sort(m_nameScratch.begin(), m_nameScratch.end());
-      if (std::adjacent_find(m_nameScratch.begin(), m_nameScratch.end()) != m_nameScratch.end()) {
-        return Fail("an attribute is repeated in one namespace");
-      }
-    }
-  }
-
+  element.qualifiedName = QName(prefix, local, element.localName);
+  const UriEntry& u = Uri(uri);
+  element.uri = u.text;
+  element.nsId = u.nsId;
   if (!m_content) return;
-  for (const SaxNamespaceDecl& d : m_attributes.m_declarations) {
+  for (const SaxNamespaceDecl& d : m_attributes.m_declarations)
     if (!m_content->startPrefixMapping(d)) return Stop();
-  }
   if (!m_content->startElement(element, m_attributes)) Stop();
 }
 
-void SaxReader::EndElement(const char* name) {
+void SaxReader::EndElementNs(const unsigned char* local, const unsigned char* prefix, const unsigned char* uri) {
+  m_slowNames.clear();
+  m_slowNames.reserve(1);
   SaxName element;
-  if (!ResolveName(name, false, element)) return;
+  element.qualifiedName = QName(prefix, local, element.localName);
+  const UriEntry& u = Uri(uri);
+  element.uri = u.text;
+  element.nsId = u.nsId;
   if (m_content && !m_content->endElement(element)) return Stop();
-  uint32_t mark = m_bindMarks.back();
-  m_bindMarks.pop_back();
-  if (m_content) {
-    for (size_t i = m_bindings.size(); i-- > mark;) {
-      if (!m_content->endPrefixMapping(m_bindings[i].prefix)) {
-        m_bindings.resize(mark);
-        ++m_bindingsVersion;
-        return Stop();
-      }
-    }
+  const uint32_t mark = m_declaredMarks.back();
+  m_declaredMarks.pop_back();
+  for (size_t i = m_declared.size(); i-- > mark;) {
+    if (m_content && !m_content->endPrefixMapping(V(m_declared[i]))) return Stop();
   }
-  if (m_bindings.size() != mark) {
-    m_bindings.resize(mark);
-    ++m_bindingsVersion;
-  }
+  m_declared.resize(mark);
   --m_depth;
 }
 

@@ -1,7 +1,8 @@
-// The streaming XML reader: expat without its namespace mode, plus our own prefix-binding
-// stack, so that elements and attributes arrive with namespace ids and decoded values.
-// Every DOCTYPE is refused, the element depth is capped, an unbound prefix is fatal, and a
-// handler's stop is reported apart from malformed input.
+// The streaming XML reader over libxml2's SAX2 parser: elements and attributes arrive with
+// namespace ids and decoded values. Every DOCTYPE is refused, no entity beyond the five
+// predefined ones and character references exists, nothing outside the input is read, the
+// element depth is capped, a namespace error (an unbound prefix) is fatal, and a handler's
+// stop is reported apart from malformed input.
 #pragma once
 
 #include <cstddef>
@@ -49,11 +50,7 @@ class SaxReader {
   // Depth of the element being reported (1 for the document element).
   uint32_t Depth() const noexcept { return m_depth; }
 
-  struct Binding {
-    std::string prefix;  // empty for the default namespace
-    std::string uri;     // empty: the default namespace undeclared
-    int32_t nsId;
-  };
+
 
  private:
   struct Callbacks;
@@ -62,30 +59,45 @@ class SaxReader {
   SaxResult Run(const uint8_t* data, size_t size, const char* encoding);
   void Fail(std::string_view message);
   void Stop();
-  const Binding* FindBinding(std::string_view prefix) noexcept;
-  bool ResolveName(std::string_view qualified, bool isAttribute, SaxName& out);
-  void StartElement(const char* name, const char** attributes);
-  void EndElement(const char* name);
+  struct UriEntry {
+    const unsigned char* key;
+    std::string_view text;
+    int32_t nsId;
+  };
+  struct NameEntry {
+    const unsigned char* local = nullptr;
+    const unsigned char* prefix = nullptr;
+    std::string qname;
+    size_t localLength = 0;
+  };
+  static constexpr size_t kUriSlots = 256;
+  static constexpr size_t kNameSlots = 4096;
+  const UriEntry& Uri(const unsigned char* uri);
+  bool Interned(const unsigned char* text) const;
+  std::string_view QName(const unsigned char* prefix, const unsigned char* local, std::string_view& localView);
+  void StartElementNs(const unsigned char* local, const unsigned char* prefix, const unsigned char* uri,
+                      int nbNs, const unsigned char** ns, int nbAttr, const unsigned char** attrs);
+  void EndElementNs(const unsigned char* local, const unsigned char* prefix, const unsigned char* uri);
 
   SaxReaderSettings m_settings;
   SAXContentHandlerImpl* m_content = nullptr;
   SAXErrorHandlerImpl* m_error = nullptr;
   SaxLexicalHandler* m_lexical = nullptr;
 
-  void* m_parser = nullptr;  // XML_Parser
-  bool m_finished = false;   // stopped, failed or thrown: ignore late callbacks
+  void* m_parser = nullptr;  // xmlParserCtxtPtr
+  bool m_finished = false;
+  bool m_outOfMemory = false;
   SaxResult m_result = SaxResult::Done;
   std::exception_ptr m_exception;
   uint32_t m_depth = 0;
 
-  std::vector<Binding> m_bindings;     // innermost last; [0] is the fixed "xml" prefix
-  std::vector<uint32_t> m_bindMarks;   // m_bindings size before each open element
-  uint64_t m_bindingsVersion = 0;      // changes whenever m_bindings does
-  uint64_t m_hitVersion = ~uint64_t{0};
-  size_t m_hitIndex = 0;
-  std::string_view m_hitPrefix;        // views m_bindings[m_hitIndex].prefix
-  SaxAttributes m_attributes;          // reused for every start tag
-  std::vector<std::pair<std::string_view, std::string_view>> m_nameScratch;
+  SaxAttributes m_attributes;
+  std::vector<const unsigned char*> m_declared;  // prefixes declared by the open elements
+  std::vector<uint32_t> m_declaredMarks;         // m_declared size before each open element
+  std::vector<UriEntry> m_uris;
+  UriEntry m_uriScratch{};
+  std::vector<NameEntry> m_names;
+  std::vector<std::string> m_slowNames;
 };
 
 }  // namespace kw

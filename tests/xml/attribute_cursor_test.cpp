@@ -39,6 +39,8 @@ TEST(AttributeCursor, DeliversEveryOrdinaryAttributeWhateverStandsBeforeIt) {
   };
   const Case cases[] = {
       {"<w:jc w:val=\"center\"/>", {"60:391=center"}},
+      // References arrive decoded, whitespace references kept.
+      {"<w:jc w:val=\"a&#38;b&amp;c&#x3C;&#9;d\"/>", {"60:391=a&b&c<\td"}},
       // Before the fix a declaration or an mc: attribute ended the loop early.
       {"<w:jc xmlns:a=\"urn:a\" w:val=\"left\"/>", {"60:391=left"}},
       {"<w:jc xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "

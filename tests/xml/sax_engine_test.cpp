@@ -114,6 +114,12 @@ TEST(SaxEngine, HowAPartEnds) {
   }
 }
 
+TEST(SaxEngine, ARelativeNamespaceUriIsAcceptedAsUnlisted) {
+  EngineHarness h;
+  ASSERT_EQ(h.Run(Doc("<x:p xmlns:x=\"relative\"/><w:p/>")), 0u);
+  EXPECT_EQ(h.Joined(), "<document:60 <p:60 >p >document");
+}
+
 TEST(SaxEngine, SuccessiveParsesStartFromZero) {
   EngineHarness h;
   ASSERT_EQ(h.Run(Doc("<w:p/><w:p/>")), 0u);
