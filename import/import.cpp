@@ -8,6 +8,7 @@
 #include "frame/host_file.h"
 #include "frame/host_pointer.h"
 #include "frame/module_state.h"
+#include "parts/document_parts.h"
 #include "parts/numbering_import.h"
 #include "platform/host_file.h"
 #include "platform/host_window.h"
@@ -53,18 +54,24 @@ void CImport::ImportDocument() {
   ReadContentTypes();
   ReadPackageRelationships();
   LocateMainDocument();
-  // Document properties, document location, font table, theme and settings come with
-  // the document-level parts; the font list starts with its default entry meanwhile.
-  InitDefaultFont(*this);
+  ImportDocumentProperties(*this);
+  SetDocumentLocation();
+  ImportFontTable(*this);
+  ImportThemePart(*this);
   ImportSettingsPart();
   ReadDocumentPart(pass::kStructure);
-  // Numbering and styles: not read yet.
+  ImportNumberingPart(*this);
+  ImportStylesPart(*this);
   ReadDocumentPart(pass::kContent);
   ReadHeadersFooters();
   WriteImportResult();
   WriteBackSettings();
   if (m_versionSlot) *m_versionSlot = m_output.Detach();
 }
+
+// The document's location (from the settings' folders) serves link targets, which are
+// not imported yet; the document record carries no location meanwhile.
+void CImport::SetDocumentLocation() {}
 
 void CImport::ReadSettingsRecord() {
   if (!m_settings) return;

@@ -138,6 +138,7 @@ class CImport : public SaxEngine {
   // ---- Document passes ---------------------------------------------------------------
   void ReadDocumentPart(uint32_t passCode);
   void ReadDocumentRoot();
+  void SetDocumentLocation();
 
   // ---- Structure pass ----------------------------------------------------------------
   void PrepassBody();
