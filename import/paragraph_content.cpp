@@ -2,6 +2,7 @@
 // and how, and how a paragraph ends, is dropped or ends its section.
 #include "frame/error.h"
 #include "import/import.h"
+#include "import/symbol_reader.h"
 #include "parts/styles_import.h"
 #include "util/text_helpers.h"
 
@@ -83,6 +84,10 @@ void CImport::ReadRunContent() {
     case El::rPr:
       Take();
       InstallChildHandler(Handler(&CImport::ReadRunProperties), Handler(&CImport::EndRunProperties));
+      break;
+    case El::sym:
+      Take();
+      if (CanAddRunText()) ReadSymbolElement(*this);
       break;
     default:
       // Symbols, fields, drawings, objects, pictures, references and the rest are skipped

@@ -178,3 +178,27 @@ TEST(BordersAndShading, RunBackgrounds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SymbolCharacters, OwnRunInTheirFontAndTheFormatStays) {
+  auto r = importtest::ImportParts(importtest::MinimalParts(
+      R"(<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>a</w:t><w:sym w:font="Wingdings" w:char="F04A"/><w:t>b</w:t>)"
+      R"(<w:sym w:font="" w:char="0041"/><w:sym w:font="Symbol" w:char="41"/></w:r></w:p>)"));
+  ASSERT_EQ(r.code, 0);
+  kw::HostBlockReader reader;
+  reader.SetBuffer(r.block);
+  reader.Read(size_t{14});
+  EXPECT_EQ(std::u16string(reader.Text().substr(0, 3)), u"a\xF04A" u"b");
+  ASSERT_GE(reader.RunCount(), 3u);
+  const auto a = reader.Run(0), sym = reader.Run(1), b = reader.Run(2);
+  EXPECT_EQ(sym.first, 2u);
+  EXPECT_EQ(sym.length, 1u);
+  const auto symFace = reader.FontExt(sym.fontIndex - 1);
+  ASSERT_TRUE(symFace.has_value());
+  EXPECT_EQ(symFace->FaceName(), u"Wingdings");
+  EXPECT_EQ(reader.Font(sym.fontIndex - 1).weight, 700);  // still bold: only the font changed
+  EXPECT_EQ(a.fontIndex, b.fontIndex);
+}
+
+}  // namespace
