@@ -22,8 +22,7 @@ void CExport::RegisterBlockFonts() {
   const uint32_t count = r.Count(HostCount::kFonts);
   m_blockFontMap.assign(count, 0);
   for (uint32_t i = 0; i < count; ++i) {
-    HostFontSpec spec = r.LoadFont(i);
-    m_blockFontMap[i] = m_fonts.RegisterFont(spec, false);
+    m_blockFontMap[i] = m_fonts.RegisterFont(r.LoadFont(i), false);
   }
 }
 
