@@ -127,6 +127,18 @@ TEST_F(BodyWriter, SectionBreaksAddAParagraphCarryingTheSection) {
   EXPECT_NE(xml.find("<w:pgSz w:w=\"11906\" w:h=\"16838\"/>", body), std::string::npos) << "the last in the body";
 }
 
+TEST_F(BodyWriter, SectionsGoOnAcrossBlocks) {
+  HostDescDocument doc;
+  doc.body.paragraphs = {TextParagraph(u"a", 1), TextParagraph(u"b", 1), TextParagraph(u"c", 2),
+                         TextParagraph(u"d", 2), TextParagraph(u"e", 2)};
+  doc.body.paragraphs[0].endBlock = true;  // section 1 continues in block 2
+  doc.body.paragraphs[2].endBlock = true;  // section 2 continues in block 3
+  doc.sections = {Section(12240, 15840, {1800, 1440, 1800, 1440}), Section(15840, 12240, {720, 720, 720, 720}, true)};
+  const std::string xml = Body(doc);
+  EXPECT_EQ(ParagraphTexts(xml), (std::vector<std::string>{"a", "b", "", "c", "d", "e"}));
+  EXPECT_EQ(Count(xml, "<w:sectPr>"), 2u);
+}
+
 // The section properties of a one-section document whose section is `section`.
 std::string SectionXml(HostDescSection section) {
   HostDescDocument doc = OneSection(PlainStory(u"x"));
