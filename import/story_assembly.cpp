@@ -16,8 +16,16 @@ const size_t kEmptyBlockSize = EmptyParagraphBlock().size();
 const HostStoryFlags& Flags(HostStoryKind k) { return StoryFlags(k); }
 size_t Index(HostStoryKind k) { return static_cast<size_t>(k); }
 
+// Bytes an object list adds to its section record: its records and the u16 count.
+uint32_t ObjectListSize(const ImportSection& s, HostStoryKind k) {
+  return s.objectLists[Index(k)].empty() ? 0 : s.objectListBytes[Index(k)] + 2;
+}
+
 void ClearStory(ImportSection& s, HostStoryKind k) {
   s.stories[Index(k)].clear();
+  s.host.totalSize -= ObjectListSize(s, k);
+  s.objectLists[Index(k)].clear();
+  s.objectListBytes[Index(k)] = 0;
   s.placementWord &= ~static_cast<uint32_t>(Flags(k).text);
 }
 
@@ -36,15 +44,22 @@ void AddPlaceholder(ImportSection& s, HostStoryKind k, uint64_t& size) {
 void HandOnFirstPageStory(std::vector<ImportSection>& sections, size_t i, HostStoryKind k) {
   ImportSection& s = sections[i];
   const HostStoryFlags& f = Flags(k);
-  const bool carries = (s.host.storyFlags & f.text) || !s.stories[Index(k)].empty();
+  const bool carries = (s.host.storyFlags & f.text) || !s.stories[Index(k)].empty() || !s.objectLists[Index(k)].empty();
   if (!carries) return;
   for (size_t j = i + 1; j < sections.size(); ++j) {
     ImportSection& t = sections[j];
-    if ((t.host.storyFlags & f.text) || !t.stories[Index(k)].empty()) break;  // has its own
+    if ((t.host.storyFlags & f.text) || !t.stories[Index(k)].empty() || !t.objectLists[Index(k)].empty())
+      break;  // has its own
     if (t.flags & ImportSection::kTitlePage) {
       t.stories[Index(k)] = s.stories[Index(k)];
       t.host.storyFlags |= f.text;
       t.placementWord |= s.placementWord & f.text;
+      if (!s.objectLists[Index(k)].empty()) {
+        t.objectLists[Index(k)] = s.objectLists[Index(k)];
+        t.objectListBytes[Index(k)] = s.objectListBytes[Index(k)];
+        t.host.totalSize += ObjectListSize(t, k);
+        t.host.storyFlags |= f.objectList;
+      }
       break;
     }
   }
@@ -186,11 +201,11 @@ uint32_t AssembleSectionStories(std::vector<ImportSection>& sections, bool evenA
   uint32_t firstHeader = 0, firstFooter = 0;
   for (size_t i = 0; i < sections.size(); ++i) {
     ImportSection& s = sections[i];
-    uint64_t size = s.host.totalSize;
     if (!(s.flags & ImportSection::kTitlePage)) {
       HandOnFirstPageStory(sections, i, HostStoryKind::kFirstHeader);
       HandOnFirstPageStory(sections, i, HostStoryKind::kFirstFooter);
     }
+    uint64_t size = s.host.totalSize;
     for (size_t k = 0; k < kHostStoryKindCount; ++k) {
       if (s.stories[k].empty()) continue;
       if (hooks.layoutStory) size += hooks.layoutStory(s.stories[k]);

@@ -153,6 +153,21 @@ TEST(StoryAssembly, FirstPageHeaderMovesToTheNextTitlePageSection) {
   EXPECT_EQ(AssembleSectionStories(w, false, {}), 2 * secrec::kSmallestSectionSize);
 }
 
+TEST(StoryAssembly, FirstPageObjectsMoveWithTheirStory) {
+  auto v = Sections(2);
+  ReadWithContent(v, 0, K::kFirstHeader, 100);
+  v[0].AddStoryBlock(std::vector<uint8_t>(40, 1), 4, true);
+  v[1].flags |= ImportSection::kTitlePage;
+  const uint32_t total = AssembleSectionStories(v, false, {});
+  EXPECT_TRUE(v[0].objectLists[4].empty());
+  EXPECT_FALSE(v[0].host.storyFlags & 0x0200);
+  EXPECT_EQ(v[0].host.totalSize, secrec::kSmallestSectionSize);
+  ASSERT_EQ(v[1].objectLists[4].size(), 1u);
+  EXPECT_TRUE(v[1].host.storyFlags & 0x0200);
+  EXPECT_EQ(v[1].host.totalSize, secrec::kSmallestSectionSize + 100 + 40 + 2);
+  EXPECT_EQ(total, v[0].host.totalSize + v[1].host.totalSize);
+}
+
 TEST(StoryAssembly, FirstPageStoriesFollowEarlierTitlePageSections) {
   auto v = Sections(3);
   for (auto& s : v) s.flags |= ImportSection::kTitlePage;
