@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "export/export_harness.h"
+#include "frame/byte_cursor.h"
 
 namespace kw::test {
 namespace {
@@ -35,6 +36,30 @@ TEST_F(ExportRoad, PlainParagraphsBecomeAPackage) {
   EXPECT_EQ(ParagraphTexts(doc), (std::vector<std::string>{"Hello world", "", "Second paragraph"}));
   EXPECT_NE(doc.find("w:gutter=\"0\""), std::string::npos);
   EXPECT_EQ(doc.find("w:pStyle"), std::string::npos) << "no styles, no style references";
+}
+
+TEST_F(ExportRoad, SettingsRecordGivesPageSetupAndColour) {
+  std::vector<uint8_t> settings(QX_SETTINGS_SIZE, 0);
+  StoreLE32(settings.data() + 20, 10000);  // page width
+  StoreLE32(settings.data() + 24, 14000);  // page height
+  const int16_t margins[4] = {500, 600, 700, -1};  // left, top, right, bottom (-1: the document's)
+  for (int i = 0; i < 4; ++i) StoreLE16(settings.data() + 28 + 2 * i, static_cast<uint16_t>(margins[i]));
+  StoreLE32(settings.data() + 44, 0x0000FF00);  // page colour
+  ExportResult r = ExportToMemory(BuildHostDocument(OneSection(PlainStory(u"coloured"))), settings.data());
+  ASSERT_EQ(r.code, 0);
+  const std::string& doc = r.Part("word/document.xml");
+  EXPECT_NE(doc.find("<w:background w:color=\"00FF00\"/>"), std::string::npos);
+  EXPECT_LT(doc.find("<w:background"), doc.find("<w:body>")) << "the background comes before the body";
+  EXPECT_NE(doc.find("<w:pgSz w:w=\"10000\" w:h=\"14000\"/>"), std::string::npos);
+  EXPECT_NE(doc.find("w:top=\"600\" w:right=\"700\" w:bottom=\"1440\" w:left=\"500\""), std::string::npos);
+
+  // Automatic page colours write no background.
+  for (uint32_t automatic : {0x50000000u, 0x80000000u, 0xFF000000u}) {
+    StoreLE32(settings.data() + 44, automatic);
+    ExportResult plain = ExportToMemory(BuildHostDocument(OneSection(PlainStory(u"x"))), settings.data());
+    ASSERT_EQ(plain.code, 0);
+    EXPECT_EQ(plain.Part("word/document.xml").find("w:background"), std::string::npos) << std::hex << automatic;
+  }
 }
 
 }  // namespace
