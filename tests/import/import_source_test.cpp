@@ -141,3 +141,20 @@ TEST(ImportSource, FailureLeavesNoBlockBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImportSource, EmptyInputsAreRefused) {
+  auto settings = Settings(1800, 0);
+  uint64_t slot = 0;
+  const QxHandle empty = HostGlobalAlloc(QX_GHND, 0);
+  EXPECT_EQ(Import(empty, QX_INVALID_FILE, nullptr, &slot, settings.data()), 1);
+  HostGlobalFree(empty);
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(Import(0, fileno(f), nullptr, &slot, settings.data()), 1);
+  std::fclose(f);
+  EXPECT_EQ(slot, 0u);
+}
+
+}  // namespace
