@@ -18,6 +18,7 @@
 #include "import/format_table.h"
 #include "import/import_entry.h"
 #include "import/import_section.h"
+#include "import/list_number_runs.h"
 #include "import/paragraph_builder.h"
 #include "import/text_block.h"
 #include "import/value_lists.h"
@@ -170,6 +171,12 @@ class CImport : public SaxEngine {
   void PrepassTextBoxBody();
   void ReadNumPrChild();
   void ApplyListLevelOnce();
+  // List-number runs (list_number_members.cpp), called around the numbering import's work.
+  void BeginListNumber();
+  void StartListNumberRun(char16_t c);
+  bool SetListNumberKind(int64_t start, uint32_t numberFormat);
+  void EndListNumber();
+  ListNumberRun& ListNumber() { return m_listNumber; }
 
   // ---- Body and story ----------------------------------------------------------------
   void ReadDocumentChild();
@@ -357,6 +364,7 @@ class CImport : public SaxEngine {
   bool m_bodySeen = false;
   ImportSection* m_sectionBeingRead = nullptr;
   BorderSet m_pageBorderScratch{0xFFFFFFFEu};  // sides a w:pgBorders gives
+  ListNumberRun m_listNumber;
 
   // Document data and the page background.
   CDocData m_docData;

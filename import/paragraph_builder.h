@@ -100,6 +100,10 @@ class ParagraphBuilder {
   // Text -----------------------------------------------------------------------------
   void AppendUnit(char16_t c);
   uint32_t TextLength() const { return static_cast<uint32_t>(m_text.size()); }
+  // Cuts the text back to `length` units (a list number's text that the host keeps elsewhere).
+  void CutText(uint32_t length) {
+    if (length < m_text.size()) m_text.resize(length);
+  }
   const std::u16string& Text() const { return m_text; }
 
   // Paragraphs and runs --------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "frame/byte_cursor.h"
 #include "frame/error.h"
+#include "import/import.h"
 
 namespace kw {
 namespace {
@@ -100,6 +101,51 @@ TEST(ListNumberRun, TextShorterThanWhatWasKeptIsAnInternalError) {
   } catch (const kw::exception& e) {
     EXPECT_EQ(e.code, err::kInternal);
   }
+}
+
+}  // namespace
+}  // namespace kw
+
+namespace kw {
+namespace {
+
+// The import object's routines around a list number, as the numbering import calls them.
+struct ListImport {
+  CImport import{ImportArguments{0, QX_INVALID_FILE, nullptr, nullptr, nullptr, 0}};
+  ListImport() { import.InstallParagraphBuilder(); }
+  void Write(std::u16string_view text) {
+    for (char16_t c : text) import.Builder()->AppendUnit(c);
+  }
+};
+
+TEST(ListNumberMembers, ComputedNumberGoesIntoTheParagraphFormat) {
+  ListImport t;
+  t.Write(u"x");
+  t.import.BeginListNumber();
+  t.import.StartListNumberRun(u'1');
+  t.Write(u"1.");  // the level text, which the host keeps as a number instead
+  ASSERT_TRUE(t.import.SetListNumberKind(4, 61));
+  t.import.EndListNumber();
+  EXPECT_EQ(t.import.Builder()->Text(), u"x");
+  const auto& f = t.import.HostParagraphFormatRecord();
+  EXPECT_EQ(LoadLE16(f.data() + 62), 6u);  // upper-case roman
+  EXPECT_EQ(LoadLE16(f.data() + 62 + 7), 4u);
+}
+
+TEST(ListNumberMembers, BulletStaysAsTextWithItsSeparator) {
+  ListImport t;
+  t.import.CurrentCharacterFormat().size = 22;
+  t.import.BeginListNumber();
+  t.import.StartListNumberRun(0x2022);
+  t.import.CurrentCharacterFormat().size = 40;  // the level's own run format
+  t.Write(u"\x2022");
+  t.import.ListNumber().KeepText(1);
+  t.import.ListNumber().Part().SetSeparator(9);
+  EXPECT_FALSE(t.import.SetListNumberKind(1, 5));
+  t.import.EndListNumber();
+  EXPECT_EQ(t.import.Builder()->Text(), u"\x2022\t");
+  EXPECT_EQ(t.import.CurrentCharacterFormat().size, 22u);
+  EXPECT_EQ(LoadLE16(t.import.HostParagraphFormatRecord().data() + 62), 1u);  // nothing stored
 }
 
 }  // namespace
