@@ -19,6 +19,7 @@
 #include "import/import_entry.h"
 #include "import/import_section.h"
 #include "import/list_number_runs.h"
+#include "import/property_list.h"
 #include "import/paragraph_builder.h"
 #include "import/text_block.h"
 #include "import/value_lists.h"
@@ -177,6 +178,17 @@ class CImport : public SaxEngine {
   bool SetListNumberKind(int64_t start, uint32_t numberFormat);
   void EndListNumber();
   ListNumberRun& ListNumber() { return m_listNumber; }
+  // Recorded property lists (property_recording.cpp): the start handlers that the style,
+  // numbering and table-style readers install for the children of w:pPr and w:rPr.
+  void RecordParagraphProperty();
+  void RecordRunProperty();
+  void RecordBorderSide();
+  void RecordTabStop();
+  void RecordNumPrChild();
+  void EndRecordedGroup();
+  PropertyList& PendingPropertyList() { return m_pendingList; }
+  // Where run properties mark their presence while the document defaults are read.
+  void SetRunPropertyMarks(RunPropertyMarks* marks) { m_runMarks = marks; }
 
   // ---- Body and story ----------------------------------------------------------------
   void ReadDocumentChild();
@@ -365,6 +377,8 @@ class CImport : public SaxEngine {
   ImportSection* m_sectionBeingRead = nullptr;
   BorderSet m_pageBorderScratch{0xFFFFFFFEu};  // sides a w:pgBorders gives
   ListNumberRun m_listNumber;
+  PropertyList m_pendingList;
+  RunPropertyMarks* m_runMarks = nullptr;
 
   // Document data and the page background.
   CDocData m_docData;

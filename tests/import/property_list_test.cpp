@@ -247,3 +247,52 @@ TEST(RecordedRunProperties, PresenceMarksOfTheDocumentDefaults) {
 
 }  // namespace
 }  // namespace kw
+
+#include "import/import.h"
+
+namespace kw {
+namespace {
+
+// A style reader's view: the import object's recording handlers under w:pPr and w:rPr.
+class RecordingImport : public CImport {
+ public:
+  RecordingImport() : CImport(ImportArguments{0, QX_INVALID_FILE, nullptr, nullptr, nullptr, 0}) {
+    ProbeMsxmlVersion();
+  }
+  void Read(const std::string& body) {
+    m_passCode = kContentPass;
+    m_startHandler = Handler(&RecordingImport::Any);
+    ParseXml(test::WordXml(body));
+  }
+  void Any() {
+    const std::string_view name = ElementNameUtf8(CurrentFrame().elementId);
+    if (name == "pPr") InstallChildHandler(Handler(&CImport::RecordParagraphProperty), Handler(&CImport::RestoreParentHandler));
+    else if (name == "rPr") InstallChildHandler(Handler(&CImport::RecordRunProperty), Handler(&CImport::RestoreParentHandler));
+    else InstallChildHandler(Handler(&RecordingImport::Any), Handler(&CImport::RestoreParentHandler));
+  }
+};
+
+TEST(RecordingHandlers, StyleListsReplayOntoFormats) {
+  RecordingImport imp;
+  imp.Read(R"(<w:style><w:pPr><w:pBdr><w:top w:val="single"/></w:pBdr><w:tabs><w:tab w:val="center" w:pos="4680"/></w:tabs>)"
+           R"(<w:numPr><w:numId w:val="3"/></w:numPr><w:jc w:val="right"/></w:pPr></w:style>)");
+  // The style reader takes the pending list over at the end of each w:pPr and w:rPr.
+  const PropertyList paragraphList = std::move(imp.PendingPropertyList());
+  imp.PendingPropertyList().clear();
+  imp.Read(R"(<w:style><w:rPr><w:rFonts w:ascii="Courier New"/><w:b/></w:rPr></w:style>)");
+  ParagraphFormat p;
+  ApplyParagraphPropertyList(p, paragraphList);
+  EXPECT_EQ(p.borders.lines[BorderSet::kTop].style, 143u);
+  ASSERT_EQ(p.tabStops.size(), 1u);
+  EXPECT_EQ(p.tabStops[0].position, 4680);
+  EXPECT_EQ(p.list, 3u);
+  EXPECT_EQ(p.alignment, vals::kJcRight);
+  CharacterFormat c;
+  ApplyCharacterPropertyList(c, imp.PendingPropertyList(), 0);
+  EXPECT_TRUE(c.flags & cflag::kBold);
+  // The face went into the import's font list.
+  EXPECT_EQ(imp.Fonts().entries.at(c.fonts[CharacterFormat::kAscii]).Face(), u"Courier New");
+}
+
+}  // namespace
+}  // namespace kw
