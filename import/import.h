@@ -33,6 +33,7 @@
 namespace kw {
 
 class CFIShape;
+struct DocumentHandBack;
 
 // An Override or Default of [Content_Types].xml.
 struct ContentTypeEntry {
@@ -189,6 +190,9 @@ class CImport : public SaxEngine {
   PropertyList& PendingPropertyList() { return m_pendingList; }
   // Where run properties mark their presence while the document defaults are read.
   void SetRunPropertyMarks(RunPropertyMarks* marks) { m_runMarks = marks; }
+  // What the document-level readers fill and the result hands back to the host.
+  // (document_info_members.cpp; made on first use)
+  DocumentHandBack& HandBack();
 
   // ---- Body and story ----------------------------------------------------------------
   void ReadDocumentChild();
@@ -379,6 +383,7 @@ class CImport : public SaxEngine {
   ListNumberRun m_listNumber;
   PropertyList m_pendingList;
   RunPropertyMarks* m_runMarks = nullptr;
+  std::unique_ptr<DocumentHandBack, void (*)(DocumentHandBack*)> m_handBack{nullptr, nullptr};
 
   // Document data and the page background.
   CDocData m_docData;

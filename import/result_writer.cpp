@@ -15,18 +15,9 @@ namespace settings {
 constexpr size_t kPageWidth = 20;
 constexpr size_t kPageHeight = 24;
 constexpr size_t kMargins = 28;
-constexpr size_t kTitleBlock = 36;
 constexpr size_t kPageColour = 44;
 constexpr size_t kAfterColour = 48;
-constexpr size_t kOptionWord = 194;
-constexpr size_t kDocumentInfoBlock = 350;
-constexpr size_t kCustomPropertiesBlock = 358;
-constexpr size_t kProtectionBlock = 366;
 }  // namespace settings
-constexpr uint32_t kExchangeTitle = 0x00000080;
-constexpr uint32_t kExchangeDocumentInfo = 0x02000000;
-constexpr uint32_t kExchangeCustomProperties = 0x08000000;
-constexpr uint32_t kExchangeProtection = 0x10000000;
 }  // namespace
 
 uint32_t CImport::AssembleStories() {
@@ -78,22 +69,6 @@ void CImport::WriteBackSettings() {
   StoreLE32(m_settings + settings::kPageColour, h.pageColour);
   StoreLE32(m_settings + settings::kAfterColour, 0);
   WriteDocumentInfoToHost();
-}
-
-void CImport::WriteDocumentInfoToHost() {
-  const uint32_t options = LoadLE32(m_settings + settings::kOptionWord);
-  // Every block placed in the record is the caller's from then on; a field whose option
-  // is set reads 0 when there is nothing to hand back.
-  if (options & kExchangeTitle) StoreLE64(m_settings + settings::kTitleBlock, 0);
-  GlobalBlock info;
-  if (options & kExchangeDocumentInfo) {
-    StoreLE64(m_settings + settings::kDocumentInfoBlock, 0);
-    // Document properties are not imported yet: six empty texts and the final zero.
-    info.Allocate(6 * 2 + 2);
-  }
-  if (options & kExchangeCustomProperties) StoreLE64(m_settings + settings::kCustomPropertiesBlock, 0);
-  if (options & kExchangeProtection) StoreLE64(m_settings + settings::kProtectionBlock, 0);
-  if (!info.Empty()) StoreLE64(m_settings + settings::kDocumentInfoBlock, info.Detach());
 }
 
 }  // namespace kw

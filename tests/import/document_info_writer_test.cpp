@@ -126,3 +126,23 @@ TEST(DocumentInfoHandBack, ProtectionTable) {
 
 }  // namespace
 }  // namespace kw
+
+#include "import/import_test_support.h"
+
+namespace {
+
+TEST(DocumentInfoHandBack, ThroughTheImportWithNothingRead) {
+  const uint32_t options = kw::settings::kTitleExchange | kw::settings::kDocumentInfoExchange |
+                           kw::settings::kCustomPropertyExchange | kw::settings::kHandBackProtection;
+  const auto r = importtest::ImportParts(importtest::MinimalParts("<w:p/>"), options);
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(kw::LoadLE64(r.settings.data() + kw::settings::kTitleBlock), 0u);
+  EXPECT_EQ(kw::LoadLE64(r.settings.data() + kw::settings::kCustomPropertyBlock), 0u);
+  EXPECT_EQ(kw::LoadLE64(r.settings.data() + kw::settings::kProtectionBlock), 0u);
+  // Six empty texts and the final zero.
+  kw::GlobalBlock info(kw::LoadLE64(r.settings.data() + kw::settings::kDocumentInfoBlock), 0);
+  ASSERT_FALSE(info.Empty());
+  EXPECT_EQ(info.Size(), 14u);
+}
+
+}  // namespace
