@@ -160,6 +160,29 @@ TEST(SectionDocuments, EvenPageReferencesCountOnlyWithTheSetting) {
   }
 }
 
+TEST(SectionDocuments, ReferenceOrderRules) {
+  const std::map<std::string, std::string> stories{
+      {"header1.xml", Para("First")}, {"header2.xml", Para("Second")}, {"header3.xml", Para("Untyped")}};
+  const auto untyped = [](int id) { return "<w:headerReference r:id=\"s" + std::to_string(id) + "\"/>"; };
+  struct Case {
+    std::string refs;
+    std::u16string expected;
+  } cases[] = {
+      {Ref("header", "default", 1) + Ref("header", "default", 2), u"Second"},  // a later one replaces
+      {Ref("header", "default", 1) + untyped(3), u"First"},                     // an untyped one does not
+      {untyped(3), u"Untyped"},                                                 // but counts as default
+      {Ref("header", "odd", 1), u"First"},                                      // an unknown type too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refs);
+    const auto r = ImportParts(WithStories(Para("x") + "<w:sectPr>" + c.refs + "</w:sectPr>", stories));
+    ASSERT_EQ(r.code, 0);
+    const SectionStories s = ReadSection(ReadHostDocument(r.block).sections[0]);
+    ASSERT_EQ(s.texts.count(K::kDefaultHeader), 1u);
+    EXPECT_EQ(s.texts.at(K::kDefaultHeader), c.expected);
+  }
+}
+
 TEST(SectionDocuments, MismatchedRootsAndMissingPartsReadNothing) {
   // A header reference to a part whose root is a footer, and one to a missing part.
   Parts parts = WithStories(Para("x") + "<w:sectPr>" + Ref("header", "default", 1) + Ref("footer", "default", 2) +
