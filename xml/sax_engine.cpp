@@ -138,7 +138,8 @@ void SaxEngine::GrowStacks() {
 
 void SaxEngine::DecodeElementFrame(ElementFrame& frame, const SaxName& name,
                                    const SaxAttributes& attributes) {
-  frame.elementId = LookupElement(name.localName);
+  frame.elementId = name.elementId != SaxName::kIdNotKnown ? name.elementId
+                                                           : LookupElement(name.localName);
   frame.nsId = name.nsId;
   if (frame.nsId == kUnlistedNamespace) {
     frame.unlistedUri.assign(name.uri);

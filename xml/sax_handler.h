@@ -15,6 +15,9 @@ struct SaxName {
   std::string_view localName;
   std::string_view qualifiedName;
   int32_t nsId = -2;
+  // The element vocabulary id of `localName` when the reader knows it, else kIdNotKnown.
+  int32_t elementId = kIdNotKnown;
+  static constexpr int32_t kIdNotKnown = -3;
 };
 
 // One attribute of a start tag. Namespace declarations are listed too, in document order,

@@ -209,13 +209,14 @@ const SaxReader::UriEntry& SaxReader::Uri(const unsigned char* uri) {
 }
 
 std::string_view SaxReader::QName(const unsigned char* prefix, const unsigned char* local,
-                                   std::string_view& localView) {
+                                   std::string_view& localView, int32_t* elementId) {
   size_t h = ((reinterpret_cast<uintptr_t>(local) >> 3) ^ (reinterpret_cast<uintptr_t>(prefix) >> 5)) &
              (kNameSlots - 1);
   for (size_t n = 0; n < 8; ++n, h = (h + 1) & (kNameSlots - 1)) {
     NameEntry& e = m_names[h];
     if (e.local == local && e.prefix == prefix && local) {
       localView = std::string_view(e.qname).substr(e.qname.size() - e.localLength);
+      if (elementId) *elementId = e.elementId;
       return e.qname;
     }
     if (!e.local && Interned(local) && (!prefix || prefix == kXmlnsPrefix || Interned(prefix))) {
@@ -229,7 +230,9 @@ std::string_view SaxReader::QName(const unsigned char* prefix, const unsigned ch
       std::string_view l = V(local);
       e.qname.append(l);
       e.localLength = l.size();
+      e.elementId = LookupElement(l);
       localView = std::string_view(e.qname).substr(e.qname.size() - e.localLength);
+      if (elementId) *elementId = e.elementId;
       return e.qname;
     }
   }
@@ -281,7 +284,7 @@ void SaxReader::StartElementNs(const unsigned char* local, const unsigned char* 
   m_declaredMarks.push_back(static_cast<uint32_t>(m_declared.size()));
   for (int i = 0; i < nbNs; ++i) m_declared.push_back(ns[2 * i]);
   SaxName element;
-  element.qualifiedName = QName(prefix, local, element.localName);
+  element.qualifiedName = QName(prefix, local, element.localName, &element.elementId);
   const UriEntry& u = Uri(uri);
   element.uri = u.text;
   element.nsId = u.nsId;

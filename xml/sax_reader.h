@@ -69,12 +69,14 @@ class SaxReader {
     const unsigned char* prefix = nullptr;
     std::string qname;
     size_t localLength = 0;
+    int32_t elementId = -1;
   };
   static constexpr size_t kUriSlots = 256;
   static constexpr size_t kNameSlots = 4096;
   const UriEntry& Uri(const unsigned char* uri);
   bool Interned(const unsigned char* text) const;
-  std::string_view QName(const unsigned char* prefix, const unsigned char* local, std::string_view& localView);
+  std::string_view QName(const unsigned char* prefix, const unsigned char* local, std::string_view& localView,
+                         int32_t* elementId = nullptr);
   void StartElementNs(const unsigned char* local, const unsigned char* prefix, const unsigned char* uri,
                       int nbNs, const unsigned char** ns, int nbAttr, const unsigned char** attrs);
   void EndElementNs(const unsigned char* local, const unsigned char* prefix, const unsigned char* uri);
