@@ -202,3 +202,25 @@ TEST(SymbolCharacters, OwnRunInTheirFontAndTheFormatStays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ListParagraphs, NumberingPropertiesAreReadAndDirectIndentsWin) {
+  // Until the numbering part is read no number is written; the paragraph keeps its own
+  // indents, its frame and its conditional flags are read without effect on the text.
+  auto r = importtest::ImportParts(importtest::MinimalParts(
+      R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="1"/><w:numId w:val="2"/></w:numPr><w:ind w:left="720" w:hanging="360"/>)"
+      R"(<w:framePr w:w="2000" w:hAnchor="page" w:xAlign="center"/><w:cnfStyle w:val="100000000000"/></w:pPr>)"
+      R"(<w:r><w:t>item</w:t></w:r></w:p>)"
+      R"(<w:p><w:pPr><w:numPr><w:numId w:val="2"/></w:numPr><w:sectPr/></w:pPr></w:p><w:p><w:r><w:t>end</w:t></w:r></w:p>)"));
+  ASSERT_EQ(r.code, 0);
+  kw::HostBlockReader reader;
+  reader.SetBuffer(r.block);
+  reader.Read(size_t{14});
+  EXPECT_EQ(std::u16string(reader.Text()), std::u16string(u"item\n\nend\n\0", 11));
+  const auto f = reader.ParagraphFormat(reader.Paragraph(0).formatIndex - 1);
+  EXPECT_EQ(f.leftIndent, 720);
+  EXPECT_EQ(f.firstLineIndent, -360);
+}
+
+}  // namespace
