@@ -64,12 +64,18 @@ void CExport::WriteHeadersFooters() {
   const auto& states = m_host.sectionStates;
   m_storyRelations.assign(states.size(), {});
   std::map<size_t, uint32_t> written;  // story block -> relationship number of its part
+  std::array<uint32_t, 2> empty{};  // the empty footer and header parts, once made
   m_storyKind = kStoryHeaderFooter;
   for (size_t n = 1; n <= states.size(); ++n) {
     for (size_t s = 0; s < kHostStoryKindCount; ++s) {
       const size_t block = states[n - 1].stories[s];
-      if (block == 0) continue;
       uint32_t& relation = m_storyRelations[n - 1][s];
+      if (block == 0) {
+        // A section without a story of this kind would show the previous section's (a
+        // section without a reference inherits it): it refers to an empty part instead.
+        if (n >= 2 && m_storyRelations[n - 2][s] != 0) relation = EmptyStoryPart(kSlots[s].header, n, empty);
+        continue;
+      }
       if (block == HostSectionState::kSameStory) {
         relation = n >= 2 ? m_storyRelations[n - 2][s] : 0;
         continue;
@@ -95,6 +101,23 @@ void CExport::WriteHeadersFooters() {
     }
   }
   m_storyKind = kStoryMain;
+}
+
+uint32_t CExport::EmptyStoryPart(bool header, size_t section, std::array<uint32_t, 2>& made) {
+  uint32_t& number = made[header ? 1 : 0];
+  if (number != 0) return number;
+  std::u16string name = u"/word/";
+  name += header ? u"header" : u"footer";
+  name += FormatUnsigned(static_cast<uint32_t>(section));
+  name += u"_none.xml";
+  CWmlPackageRelation* rel = nullptr;
+  CWmlDomTree* tree = CreatePart(name, header ? ExportPartType::kHeader : ExportPartType::kFooter, &rel);
+  if (!tree) ThrowError(err::kInternal);
+  number = RelationNumber(rel);
+  CreateRoot(tree, header ? El::hdr : El::ftr);
+  Add(tree, El::p);  // a header or footer holds at least one paragraph
+  FinishAndFreeTree(tree);
+  return number;
 }
 
 int CExport::WriteSectionProperties(CWmlDomNode* parent, size_t n) {

@@ -3,6 +3,7 @@
 // part writers build, and drives the parts in their fixed order (ExportDocument).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -113,6 +114,7 @@ class CExport {
 
   // Document root, headers, footers, sections.
   void WriteHeadersFooters();
+  uint32_t EmptyStoryPart(bool header, size_t section, std::array<uint32_t, 2>& made);
   void WriteDocumentBody(CWmlDomNode* parent);
   int WriteSectionProperties(CWmlDomNode* parent, size_t sectionIndex);
 

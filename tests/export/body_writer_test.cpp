@@ -139,6 +139,24 @@ TEST_F(BodyWriter, SectionsGoOnAcrossBlocks) {
   EXPECT_EQ(Count(xml, "<w:sectPr>"), 2u);
 }
 
+TEST_F(BodyWriter, ASectionWithoutTheHeaderOfTheOneBeforeRefersToAnEmptyPart) {
+  HostDescDocument doc;
+  doc.body.paragraphs = {TextParagraph(u"a", 1), TextParagraph(u"b", 2), TextParagraph(u"c", 3)};
+  doc.sections = {HostDescSection{}, HostDescSection{}, HostDescSection{}};
+  doc.sections[0].stories[static_cast<size_t>(HostStoryKind::kDefaultHeader)] = PlainStory(u"only in one");
+  ExportResult r = ExportToMemory(BuildHostDocument(doc));
+  ASSERT_EQ(r.code, 0);
+  EXPECT_TRUE(r.parts.count("word/header1.xml"));
+  EXPECT_TRUE(r.parts.count("word/header2_none.xml")) << "one empty part, shared by sections 2 and 3";
+  EXPECT_EQ(r.parts.count("word/header3_none.xml"), 0u);
+  EXPECT_EQ(ParagraphTexts(r.Part("word/header2_none.xml")), std::vector<std::string>{""});
+  const std::vector<std::string> parts =
+      NormaliseRelationshipIds({r.Part("word/document.xml"), r.Part("word/_rels/document.xml.rels")});
+  EXPECT_EQ(Count(parts[0], "<w:headerReference w:type=\"default\" r:id=\"rId1\"/>"), 1u);
+  EXPECT_EQ(Count(parts[0], "<w:headerReference w:type=\"default\" r:id=\"rId2\"/>"), 2u);
+  EXPECT_EQ(Count(parts[0], "footerReference"), 0u) << "no section has a footer";
+}
+
 // The section properties of a one-section document whose section is `section`.
 std::string SectionXml(HostDescSection section) {
   HostDescDocument doc = OneSection(PlainStory(u"x"));
