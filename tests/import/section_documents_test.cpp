@@ -208,6 +208,24 @@ TEST(SectionDocuments, LongHeaderIsCutAtItsLastParagraphThatFits) {
   EXPECT_EQ(text.size() + 1, 65u * 1000u);
 }
 
+TEST(SectionDocuments, HeaderAtTheBlockLimit) {
+  // At most 65534 characters may stand before a block's final mark: a paragraph whose end
+  // mark would be the 65535th character does not fit.
+  struct Case {
+    size_t characters;
+    size_t kept;
+  } cases[] = {{65533, 65533}, {65534, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.characters);
+    const auto r = ImportParts(WithStories(Para("x") + "<w:sectPr>" + Ref("header", "default", 1) + "</w:sectPr>",
+                                           {{"header1.xml", Para(std::string(c.characters, 'h'))}}));
+    ASSERT_EQ(r.code, 0);
+    ExpectCheckPasses(r.block, "header-limit");
+    const SectionStories s = ReadSection(ReadHostDocument(r.block).sections[0]);
+    EXPECT_EQ(s.texts.at(K::kDefaultHeader).size(), c.kept);
+  }
+}
+
 TEST(SectionDocuments, LongBodySplitsAndReassemblesToTheSameText) {
   std::string body;
   std::u16string expected;
