@@ -146,7 +146,6 @@ class CExport {
   // ---- Package ----------------------------------------------------------------------------
   std::shared_ptr<CWmlPackage> m_package;
   CWmlPackagePart* m_mainPart = nullptr;
-  CWmlDomTree* m_tree = nullptr;
   CWmlDomNode* m_container = nullptr;
   CWmlDomNode* m_storyParent = nullptr;
 
@@ -170,7 +169,6 @@ class CExport {
   uint32_t m_runEnd = 0;
   uint32_t m_lineBreakMarker = 0;
   std::u16string m_text;  // text of the current run not yet written
-  CWmlDomNode* m_lastRun = nullptr;  // the run that received the last flushed text
 
   // ---- Fonts ------------------------------------------------------------------------------
   ExportFontTable m_fonts;
@@ -196,7 +194,6 @@ class CExport {
   LanguageTagCache m_languages;
   PropertyContext m_props;
   uint32_t m_markIds = 0;
-  uint32_t m_controlIds = 0;
 };
 
 }  // namespace kw
