@@ -106,3 +106,42 @@ TEST(BodyContent, TooManySectionsFailCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BodyContent, SectionBreakParagraphsThatAreTheirSectionsOnlyParagraph) {
+  // The second section consists of nothing but its empty break paragraph: it stays, so
+  // that the section holds a paragraph.
+  const auto r = ImportParts(MinimalParts(
+      "<w:p><w:pPr><w:sectPr/></w:pPr><w:r><w:t>one</w:t></w:r></w:p>"
+      "<w:p><w:pPr><w:sectPr/></w:pPr></w:p>"
+      "<w:p><w:r><w:t>three</w:t></w:r></w:p><w:sectPr/>"));
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(ReadHostDocument(r.block).text, Host(u"one\n\nthree\n"));
+}
+
+TEST(BodyContent, AttributesOutsideTheirElementsNamespaceAreIgnored) {
+  struct Case {
+    const char* pPr;
+    uint16_t flags;
+    int16_t first;
+  } cases[] = {
+      // A Strict w:jc whose w:val is in the Transitional namespace keeps the alignment.
+      {R"(<s:jc xmlns:s="http://purl.oclc.org/ooxml/wordprocessingml/main" w:val="center"/>)", 0x20, 0},
+      {R"(<s:jc xmlns:s="http://purl.oclc.org/ooxml/wordprocessingml/main" s:val="center"/>)", 0x8020, 0},
+      // A negative hanging indent is not a twips measure and is ignored.
+      {R"(<w:ind w:left="720" w:hanging="-200"/>)", 0x20, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pPr);
+    const auto r = ImportParts(MinimalParts(std::string("<w:p><w:pPr>") + c.pPr + "</w:pPr><w:r><w:t>x</w:t></w:r></w:p>"));
+    ASSERT_EQ(r.code, 0);
+    kw::HostBlockReader reader;
+    reader.SetBuffer(r.block);
+    reader.Read(size_t{14});
+    EXPECT_EQ(reader.ParagraphFormat(0).flags, c.flags);
+    EXPECT_EQ(reader.ParagraphFormat(0).firstLineIndent, c.first);
+  }
+}
+
+}  // namespace
