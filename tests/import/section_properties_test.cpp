@@ -115,6 +115,32 @@ TEST(SectionProperties, DefaultTabDistanceFromTheSettings) {
   }
 }
 
+TEST(SectionProperties, DefaultTabTables) {
+  // A paragraph without stops and without hanging indent takes the default tab table.
+  struct Case {
+    const char* settings;
+    std::vector<uint16_t> positions;  // the 14 slots
+  } cases[] = {
+      {R"(<w:defaultTabStop w:val="1134"/>)",
+       {1134, 2268, 3402, 4536, 5670, 6804, 7938, 9072, 10206, 11340, 12474, 13608, 14742, 15876}},
+      {R"(<w:defaultTabStop w:val="5000"/>)",
+       {5000, 10000, 15000, 20000, 25000, 30000, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 32767}},
+      {"", {720, 1440, 2160, 2880, 3600, 4320, 5040, 5760, 6480, 7200, 7920, 8640, 9360, 10080}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    const auto r = ImportParts(WithSettings("<w:p><w:r><w:t>x</w:t></w:r></w:p>", c.settings));
+    ASSERT_EQ(r.code, 0);
+    kw::HostBlockReader reader;
+    reader.SetBuffer(r.block);
+    reader.Read(size_t{14});
+    const auto f = reader.ParagraphFormat(reader.Paragraph(0).formatIndex - 1);
+    std::vector<uint16_t> got;
+    for (const auto& t : f.tabs) got.push_back(t.position);
+    EXPECT_EQ(got, c.positions);
+  }
+}
+
 // Shading and borders of paragraphs and runs, as the host records keep them.
 struct FirstBlock {
   std::vector<uint8_t> bytes;
