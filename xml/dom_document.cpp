@@ -107,9 +107,9 @@ uint32_t DomDocument::Intern(std::u16string_view text) {
 }
 
 DomNode* DomDocument::NewNode(DomNodeType type) {
-  if (!m_freeNodes.empty()) {
-    DomNode* node = m_freeNodes.back();
-    m_freeNodes.pop_back();
+  if (m_freeNodes) {
+    DomNode* node = m_freeNodes;
+    m_freeNodes = node->m_next;
     *node = DomNode(this, type);
     return node;
   }
@@ -191,19 +191,23 @@ void DomDocument::Detach(DomNode& node) noexcept {
 void DomDocument::Release(DomNode* node) noexcept {
   if (!node || node == m_root || node->m_free) return;
   Detach(*node);
-  // Iteratively: a deep subtree must not recurse.
-  std::vector<DomNode*> pending{node};
-  while (!pending.empty()) {
-    DomNode* n = pending.back();
-    pending.pop_back();
-    for (DomNode* c = n->m_first; c; c = c->m_next) pending.push_back(c);
-    n->m_first = n->m_last = n->m_next = n->m_previous = n->m_parent = nullptr;
-    n->m_value.clear();
-    n->m_value.shrink_to_fit();
-    n->m_attributes.clear();
-    n->m_attributes.shrink_to_fit();
+  // Iteratively and without allocating, since this runs in destructors: the nodes still to
+  // free are chained through m_next, a node's children spliced in front of the chain, and
+  // the freed nodes form the free list through m_next as well.
+  DomNode* pending = node;
+  while (pending) {
+    DomNode* n = pending;
+    pending = n->m_next;
+    if (n->m_first) {
+      n->m_last->m_next = pending;
+      pending = n->m_first;
+    }
+    n->m_first = n->m_last = n->m_previous = n->m_parent = nullptr;
+    std::u16string().swap(n->m_value);
+    std::vector<DomNode::Attribute>().swap(n->m_attributes);
     n->m_free = true;
-    m_freeNodes.push_back(n);
+    n->m_next = m_freeNodes;
+    m_freeNodes = n;
   }
 }
 

@@ -121,7 +121,7 @@ class DomDocument {
   DomNode* NewNode(DomNodeType type);
 
   std::deque<DomNode> m_nodes;
-  std::vector<DomNode*> m_freeNodes;
+  DomNode* m_freeNodes = nullptr;  // released nodes, chained through m_next
   std::deque<std::u16string> m_strings;  // stable addresses for the views in m_stringIds
   std::unordered_map<std::u16string_view, uint32_t> m_stringIds;
   DomNode* m_root;

@@ -12,6 +12,12 @@
 
 #include "xml/dom_writer.h"
 
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
 namespace kw {
 namespace {
 
@@ -187,6 +193,53 @@ TEST(DomDocument, ReleasedNodesAreReused) {
   doc.AppendChild(*root, *again);
   EXPECT_EQ(Save(doc), "<r><n/></r>");
 }
+
+
+// Releasing runs in destructors of the writer trees: it must not need memory. Before, it
+// collected the subtree and the free list in vectors, and a document released when memory
+// had run out ended the process from a noexcept function (std::terminate).
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+size_t AddressSpaceBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  size_t kb = 0;
+  while (status >> key) {
+    if (key == "VmSize:") {
+      status >> kb;
+      break;
+    }
+  }
+  return kb * 1024;
+}
+
+// Builds a wide and a deep subtree, leaves 1 MB of address space, releases both; exits 0
+// when that worked.
+void ReleaseWithoutHeadroom() {
+  DomDocument doc;
+  DomNode* root = doc.CreateElement(u"r", u"");
+  doc.AppendChild(doc.Root(), *root);
+  DomNode* wide = doc.CreateElement(u"w", u"");
+  doc.AppendChild(*root, *wide);
+  for (int i = 0; i < 400000; ++i) doc.AppendChild(*wide, *doc.CreateElement(u"c", u""));
+  DomNode* deep = root;
+  for (int i = 0; i < 400000; ++i) {
+    DomNode* c = doc.CreateElement(u"d", u"");
+    doc.AppendChild(*deep, *c);
+    deep = c;
+  }
+  const size_t now = AddressSpaceBytes();
+  if (now == 0) std::_Exit(0);  // no /proc: nothing to show
+  const rlimit limit{now + (1u << 20), now + (1u << 20)};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(0);
+  doc.Release(wide);
+  doc.Release(root->FirstChild());
+  std::_Exit(root->HasChildNodes() ? 1 : 0);
+}
+
+TEST(DomDocumentDeathTest, ReleaseNeedsNoMemory) {
+  EXPECT_EXIT(ReleaseWithoutHeadroom(), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 }  // namespace
 }  // namespace kw
