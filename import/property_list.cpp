@@ -1,5 +1,6 @@
 #include "import/property_list.h"
 
+#include <algorithm>
 #include <array>
 
 #include "import/border_styles.h"
@@ -220,9 +221,10 @@ void RecordBorderSideElement(SaxEngine& reader, PropertyList& list) {
     } else if (Is(c, At::frame) || Is(c, At::shadow)) {
       Pair(list, c.Key(), OnOffText(v) ? 1 : 0);
     } else if (Is(c, At::space)) {
-      Pair(list, c.Key(), static_cast<uint32_t>(static_cast<int64_t>(ParseDecimalInt(v)) * 20));
+      // Negative spacings and widths count as 0 rather than wrapping to huge values.
+      Pair(list, c.Key(), static_cast<uint32_t>(std::max<int64_t>(0, ParseDecimalInt(v)) * 20));
     } else if (Is(c, At::sz)) {
-      Pair(list, c.Key(), static_cast<uint32_t>(ParseDecimalInt(v)));
+      Pair(list, c.Key(), static_cast<uint32_t>(std::max(0, ParseDecimalInt(v))));
     } else if (Is(c, At::themeColor)) {
       Pair(list, c.Key(), IndexUnchecked(v, vals::kThemeColor));
     } else if (Is(c, At::themeShade) || Is(c, At::themeTint)) {

@@ -107,6 +107,8 @@ TEST(RecordedParagraphProperties, ReplayTable) {
                 f.borders.lines[BorderSet::kRight].style == 61 && f.borders.lines[BorderSet::kRight].space == 20 &&
                 (f.flags & pflag::kKeepLines);
        }},
+      {"<w:pBdr><w:top w:val=\"single\" w:sz=\"-4\" w:space=\"-2\"/></w:pBdr>",
+       [](auto& f) { return f.borders.lines[BorderSet::kTop].width == 0 && f.borders.lines[BorderSet::kTop].space == 0; }},
       // Not recorded: pStyle, framePr, rPr, sectPr.
       {"<w:pStyle w:val=\"Heading1\"/><w:framePr w:w=\"100\"/>", [](auto& f) { return f.frame.width == 0 && f.style == 0; }},
   };
