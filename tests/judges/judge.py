@@ -5,6 +5,7 @@ Reads a manifest (JSON) naming the packages of one test and what each must hold:
   {"docs": [{"file": "a.docx",
              "paragraphs": ["text", "", ...],     # body paragraphs, in order
              "pandoc_paragraphs": [...], "lo_paragraphs": [...],  # optional, where a reader differs
+             "reference": "/path/original.docx",  # instead: read as this package reads
              "sections": [{"width": 12240, "height": 15840, "left": 1800, "top": 1440,
                            "right": 1800, "bottom": 1440, "compare": true}, ...]}]}
 and checks, for every package:
@@ -94,20 +95,33 @@ def expected_lines(paragraphs):
     return [p.replace("\r", "\n").split("\n") for p in paragraphs]
 
 
-def check_pandoc(path, paragraphs):
-    name = os.path.basename(path)
+def pandoc_blocks(path):
+    """The non-empty paragraphs pandoc finds, normalised; None when it refuses the file."""
     r = run(["pandoc", "-f", "docx", "-t", "plain", "--wrap=none", path])
     if r.returncode != 0:
-        fail(name, f"pandoc refuses it: {r.stderr.decode(errors='replace').strip()[:300]}")
-        return
+        return None, r.stderr.decode(errors="replace").strip()[:300]
     got = [b for b in r.stdout.decode("utf-8").split("\n\n")]
     got = ["\n".join(collapse(l) for l in b.strip("\n").split("\n")) for b in got]
-    got = [b for b in got if b.strip() != ""]
-    want = []
-    for lines in expected_lines(paragraphs):
-        text = "\n".join(collapse(l) for l in lines)
-        if text.strip() != "":
-            want.append(text.strip("\n"))
+    return [b for b in got if b.strip() != ""], ""
+
+
+def check_pandoc(path, paragraphs, reference=None):
+    name = os.path.basename(path)
+    got, error = pandoc_blocks(path)
+    if got is None:
+        fail(name, f"pandoc refuses it: {error}")
+        return
+    if reference:
+        want, error = pandoc_blocks(reference)
+        if want is None:
+            fail(name, f"pandoc refuses the reference: {error}")
+            return
+    else:
+        want = []
+        for lines in expected_lines(paragraphs):
+            text = "\n".join(collapse(l) for l in lines)
+            if text.strip() != "":
+                want.append(text.strip("\n"))
     if got != want:
         fail(name, f"pandoc text differs:\n  want {want[:20]!r}\n  got  {got[:20]!r}")
     r = run(["pandoc", "-f", "docx", "-t", "native", path])
@@ -174,8 +188,16 @@ def page_layouts(fodt):
     return sequence
 
 
+def libreoffice_lines(txt):
+    data = open(txt, "rb").read()
+    lines = data[3:].decode("utf-8").replace("\r\n", "\n").split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    return data.startswith(b"\xef\xbb\xbf"), lines
+
+
 def check_libreoffice(docs, outdir, soffice, profile):
-    files = [d["path"] for d in docs]
+    files = [d["path"] for d in docs] + [d["reference_copy"] for d in docs if d.get("reference_copy")]
     env = dict(os.environ)
     env.pop("DISPLAY", None)
     base = [soffice, f"-env:UserInstallation=file://{profile}", "--headless", "--norestore", "--nologo"]
@@ -190,17 +212,21 @@ def check_libreoffice(docs, outdir, soffice, profile):
         if not os.path.exists(txt):
             fail(name, "LibreOffice made no text (it refused the package)")
         else:
-            data = open(txt, "rb").read()
-            if not data.startswith(b"\xef\xbb\xbf"):
+            bom, got = libreoffice_lines(txt)
+            if not bom:
                 fail(name, "LibreOffice text has no byte-order mark")
-            got = data[3:].decode("utf-8").replace("\r\n", "\n").split("\n")
-            if got and got[-1] == "":
-                got.pop()
-            want = [l for lines in expected_lines(d.get("lo_paragraphs") or d["paragraphs"]) for l in lines]
+            if d.get("reference_copy"):
+                ref = os.path.join(outdir, os.path.splitext(os.path.basename(d["reference_copy"]))[0] + ".txt")
+                want = libreoffice_lines(ref)[1] if os.path.exists(ref) else None
+            else:
+                want = [l for lines in expected_lines(d.get("lo_paragraphs") or d["paragraphs"]) for l in lines]
             if got != want:
                 fail(name, f"LibreOffice text differs:\n  want {want[:20]!r}\n  got  {got[:20]!r}")
         fodt = os.path.join(outdir, stem + ".fodt")
         sections = d.get("sections") or []
+        if d.get("reference_copy"):
+            ref = os.path.join(outdir, os.path.splitext(os.path.basename(d["reference_copy"]))[0] + ".fodt")
+            sections = [dict(s, compare=True) if s else {"compare": False} for s in page_layouts(ref)] if os.path.exists(ref) else []
         if not os.path.exists(fodt):
             fail(name, "LibreOffice made no fodt")
             continue
@@ -241,9 +267,13 @@ def main():
         return 1
     work = tempfile.mkdtemp(prefix="judge-", dir=base)
     for d in docs:
+        if d.get("reference"):
+            # A package that must read as another one does (a round trip of a real file).
+            d["reference_copy"] = os.path.join(work, os.path.splitext(d["file"])[0] + ".reference.docx")
+            shutil.copyfile(d["reference"], d["reference_copy"])
         check_xml(d["path"], work)
         check_validator(d["path"], args.validator)
-        check_pandoc(d["path"], d.get("pandoc_paragraphs") or d["paragraphs"])
+        check_pandoc(d["path"], d.get("pandoc_paragraphs") or d.get("paragraphs") or [], d.get("reference_copy"))
     check_libreoffice(docs, os.path.join(work, "lo"), args.soffice, os.path.abspath(args.profile))
     shutil.rmtree(work, ignore_errors=True)
     for f in failures:

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 
 #include "export/export_harness.h"
@@ -130,6 +132,28 @@ TEST_F(RealReaders, AcceptEverySampleWithItsParagraphsAndPageSetup) {
                   "}";
     }
     manifest += "]}";
+  }
+  // Real packages written by other word processors, through the import and this export:
+  // they must read as the originals do.
+  const std::filesystem::path real = std::filesystem::path(DOCX_TEST_DATA) / "import" / "documents";
+  if (std::filesystem::is_directory(real)) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(real))
+      if (entry.path().extension() == ".docx") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& path : files) {
+      SCOPED_TRACE(path.string());
+      std::ifstream in(path, std::ios::binary);
+      const std::vector<uint8_t> original{std::istreambuf_iterator<char>(in), {}};
+      const std::vector<uint8_t> again = ReExport(original);
+      ASSERT_FALSE(again.empty());
+      const std::string name = path.stem().string() + "-real-roundtrip.docx";
+      std::ofstream(dir / name, std::ios::binary)
+          .write(reinterpret_cast<const char*>(again.data()), static_cast<std::streamsize>(again.size()));
+      const std::string ref = path.string();
+      manifest += ",\n{\"file\": " + Json(std::u16string(name.begin(), name.end())) +
+                  ", \"reference\": " + Json(std::u16string(ref.begin(), ref.end())) + "}";
+    }
   }
   manifest += "\n]}\n";
   std::ofstream(dir / "manifest.json") << manifest;
