@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frame/byte_cursor.h"
+#include "host/host_block_reader.h"
 
 namespace kw {
 
@@ -134,6 +135,7 @@ void PlaceHorizontally(PageLayoutContext& c, PlacementStory& story, PlacedObject
     default: {
       AnchorArea a{0, static_cast<int32_t>(c.columns > 1 ? c.columnWidth : c.textWidth), 0, 0, false};
       if (services.locateAnchor) services.locateAnchor(story, o, a);
+      else if (story.text) LocateAnchorParagraph(*story.text, o.anchorPosition, a);
       if (reference == 3) {
         character = true;
         origin = a.rightToLeft ? int64_t{a.right} - a.leftIndent - a.firstLineIndent
@@ -255,6 +257,24 @@ size_t ExtensionOffset(const std::vector<uint8_t>& r) {
 }
 
 }  // namespace
+
+bool LocateAnchorParagraph(const TBlock& block, uint32_t anchor, AnchorArea& area) {
+  if (block.bytes.Empty()) return false;
+  HostBlockReader reader;
+  reader.SetBuffer(std::span<const uint8_t>(block.bytes.Data(), block.bytes.Size()));
+  reader.Read(size_t{0});
+  for (uint32_t i = 0; i < reader.ParagraphCount(); ++i) {
+    const HostParagraph p = reader.Paragraph(i);
+    if (anchor < p.first || anchor > p.last) continue;
+    if (p.formatIndex == 0) return false;
+    const HostParagraphFormat f = reader.ParagraphFormat(p.formatIndex - 1u);
+    area.leftIndent = f.leftIndent;
+    area.firstLineIndent = f.firstLineIndent;
+    area.rightToLeft = (f.flags & 0x0100) != 0;
+    return true;
+  }
+  return false;
+}
 
 void SetObjectRecordWidth(std::vector<uint8_t>& record, int32_t width) {
   if (record.size() < kHeadSize) return;

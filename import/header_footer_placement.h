@@ -62,6 +62,11 @@ struct PlacementServices {
   std::function<bool(const PlacementStory&, const PlacedObject&, AnchorArea&)> locateAnchor;
 };
 
+// The paragraph of a story block that holds the 1-based position `anchor`: its indents and
+// direction, in the text column `left`..`right`. False (area unchanged) when no paragraph
+// holds the position.
+bool LocateAnchorParagraph(const TBlock& block, uint32_t anchor, AnchorArea& area);
+
 // Places the objects of the header and footer of one pair (first-page, default or even-page)
 // of a section. Even-page stories count as left-hand pages for inside and outside.
 void PlaceHeaderFooterObjects(const ImportSection& section, HostStoryKind headerKind, PlacementStory& header,

@@ -205,3 +205,46 @@ TEST(HeaderFooterPlacement, NothingToPlaceAndMissingRecordsAreHarmless) {
 
 }  // namespace
 }  // namespace kw
+
+#include "import/import_test_support.h"
+
+namespace kw {
+namespace {
+
+// The first block of a small imported document, as a story block.
+TBlock FirstBlockOf(const std::string& body) {
+  const auto r = importtest::ImportParts(importtest::MinimalParts(body));
+  EXPECT_EQ(r.code, 0);
+  HostBlockReader reader;
+  reader.SetBuffer(r.block);
+  reader.Read(size_t{14});
+  TBlock b;
+  const auto bytes = reader.BlockBytes();
+  std::copy(bytes.begin(), bytes.end(), b.bytes.Resize(static_cast<uint32_t>(bytes.size())));
+  return b;
+}
+
+TEST(HeaderFooterPlacement, ByCharacterFromTheAnchorParagraph) {
+  TBlock text = FirstBlockOf(
+      R"(<w:p><w:r><w:t>one</w:t></w:r></w:p><w:p><w:pPr><w:ind w:left="720" w:firstLine="360"/></w:pPr>)"
+      R"(<w:r><w:t>two</w:t></w:r></w:p>)");
+  AnchorArea a;
+  ASSERT_TRUE(LocateAnchorParagraph(text, 6, a));
+  EXPECT_EQ(a.leftIndent, 720);
+  EXPECT_EQ(a.firstLineIndent, 360);
+  EXPECT_FALSE(LocateAnchorParagraph(text, 500, a));
+
+  std::vector<PlacedObject> objects{Box(400, 100)};
+  objects[0].horizontalReference = 3;  // character
+  objects[0].horizontalAlign = PlacedObject::kStart;
+  objects[0].verticalReference = 2;
+  objects[0].anchorPosition = 6;
+  std::vector<std::vector<uint8_t>> records{Record()};
+  PlacementStory header{&text, &objects, &records, true};
+  PlacementStory footer;
+  PlaceHeaderFooterObjects(Section(), HostStoryKind::kDefaultHeader, header, footer, PlacementServices{});
+  EXPECT_EQ(objects[0].left, 1080);
+}
+
+}  // namespace
+}  // namespace kw
