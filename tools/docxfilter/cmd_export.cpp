@@ -1,6 +1,7 @@
 // `docxfilter export IN.host OUT.docx`: converts a host document to a package the way a
 // host calls the filter: the document in a memory block, the output file handed over
 // as an open descriptor (the filter cuts it at its position and writes the package).
+#include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,11 +19,19 @@ int Cmd_export(Args args) {
   BlockGuard input(ReadFileToBlock(args[0], exitCode));
   if (!input.Get()) return exitCode;
 
-  const int fd = ::open(args[1], O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  // A file made here is removed again when the export fails, so that no empty or partial
+  // package is left behind; one that was there is handed over as it is.
+  bool created = true;
+  int fd = ::open(args[1], O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == EEXIST) {
+    created = false;
+    fd = ::open(args[1], O_WRONLY | O_CLOEXEC);
+  }
   if (fd < 0) return Fail(kExitCannotWrite, std::string("cannot write output ") + args[1]);
   uint32_t size = 0;
   const uint16_t code = QX_Export(input.Get(), fd, nullptr, nullptr, &size);
   const bool closed = ::close(fd) == 0;
+  if ((code != 0 || !closed) && created) ::unlink(args[1]);
   if (code != 0) return FailResult(code, std::string("export of ") + args[0]);
   if (!closed) return Fail(kExitCannotWrite, std::string("cannot write output ") + args[1]);
   std::printf("%s: %u bytes\n", args[1], size);

@@ -1,9 +1,14 @@
 // The command-line driver as scripts use it: exit statuses and the error line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -47,6 +52,39 @@ TEST(Driver, ExitStatusesAndMessages) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_NE(r.out.find(c.output), std::string::npos) << r.out;
   }
+}
+
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// A failed export leaves no output behind: before, the driver created the file first and
+// an empty OUT.docx stayed after the error. A file that was there already is not touched.
+TEST(Driver, FailedExportLeavesNoOutput) {
+  char dirTemplate[] = "/tmp/docxfilter-driver-XXXXXX";
+  ASSERT_NE(::mkdtemp(dirTemplate), nullptr);
+  const std::string dir = dirTemplate;
+  const std::string bad = dir + "/bad.host";
+  std::ofstream(bad) << "not a host document";
+  const std::string fresh = dir + "/new.docx";
+  DriverRun r = Driver("export " + bad + " " + fresh);
+  EXPECT_NE(r.status, 0) << r.out;
+  EXPECT_FALSE(Exists(fresh));
+
+  const std::string existing = dir + "/old.docx";
+  std::ofstream(existing) << "keep me";
+  r = Driver("export " + bad + " " + existing);
+  EXPECT_NE(r.status, 0) << r.out;
+  std::ifstream in(existing);
+  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "keep me");
+
+  ::unlink(bad.c_str());
+  ::unlink(fresh.c_str());
+  ::unlink(existing.c_str());
+  ::rmdir(dir.c_str());
 }
 
 }  // namespace
