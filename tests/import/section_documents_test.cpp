@@ -75,6 +75,24 @@ TEST(SectionDocuments, LibreOfficeThreeSectionsWithAllHeaderKinds) {
   EXPECT_EQ(plain.columns.count, 1u);
 }
 
+TEST(SectionDocuments, PandocDocumentWithTheHeadersOfItsReference) {
+  // pandoc keeps the header and footer parts of its reference document (the LibreOffice
+  // document above) for its one section.
+  const auto package =
+      ReadFile(std::string(DOCX_TEST_DATA) + "/../fixtures/import-sections/pandoc-reference-headers.docx");
+  ASSERT_FALSE(package.empty());
+  const auto r = ImportBytes(package);
+  ASSERT_EQ(r.code, 0);
+  ExpectCheckPasses(r.block, "pandoc-reference-headers");
+  const HostDocument doc = ReadHostDocument(r.block);
+  EXPECT_EQ(doc.text, std::u16string(u"Title\nA paragraph written by pandoc.\nAnother bold one.\n\0", 56));
+  ASSERT_EQ(doc.sections.size(), 1u);
+  const SectionStories s = ReadSection(doc.sections[0]);
+  EXPECT_EQ(s.texts.at(K::kDefaultHeader), u"Default header of part one");
+  EXPECT_EQ(s.texts.at(K::kFirstHeader), u"First page header");
+  EXPECT_EQ(s.texts.at(K::kDefaultFooter), u"Default footer of part one");
+}
+
 // A package with header and footer parts, in-memory.
 Parts WithStories(const std::string& body, const std::map<std::string, std::string>& stories,
                   const std::string& settings = "") {
