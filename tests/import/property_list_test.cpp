@@ -298,3 +298,61 @@ TEST(RecordingHandlers, StyleListsReplayOntoFormats) {
 
 }  // namespace
 }  // namespace kw
+
+#include "import/width_value.h"
+
+namespace kw {
+namespace {
+
+// Cell margins as the table-property recorders keep them: the container's key, each side's
+// key with a width group, and the container's terminator.
+class MarginRecorder : public SaxEngine {
+ public:
+  MarginRecorder() { ProbeMsxmlVersion(); }
+  PropertyList list;
+  void Run(const std::string& body) {
+    m_passCode = kContentPass;
+    m_startHandler = Handler(&MarginRecorder::Any);
+    ParseXml(test::WordXml(body));
+  }
+  void Any() {
+    if (ElementNameUtf8(CurrentFrame().elementId) == "tcMar") {
+      BeginRecordedMargins(*this, list);
+      InstallChildHandler(Handler(&MarginRecorder::Side), Handler(&MarginRecorder::End));
+    } else {
+      InstallChildHandler(Handler(&MarginRecorder::Any), Handler(&MarginRecorder::Restore));
+    }
+  }
+  void Side() { RecordMarginSideElement(*this, list); }
+  void End() { EndRecordedGroup(list); }
+  void Restore() { RestoreParentHandler(); }
+};
+
+TEST(RecordedMargins, SidesWithWidthGroups) {
+  MarginRecorder r;
+  r.Run(R"(<w:tcMar><w:top w:w="100" w:type="dxa"/><w:start w:w="50%" w:type="pct"/><w:bottom w:w="0"/>)"
+        R"(<w:insideH w:w="9"/><w:end w:w="1in"/></w:tcMar>)");
+  const uint32_t* c = r.list.data();
+  const uint32_t* const end = c + r.list.size();
+  ASSERT_EQ(*c++, Key(Ns::WordMain, El::tcMar));
+  struct Side {
+    El element;
+    WidthValue width;
+  } expected[] = {{El::top, {WidthValue::kDxa, 100}},
+                  {El::start, {WidthValue::kPct, 2500}},
+                  {El::bottom, {WidthValue::kDxa, 0}},  // no w pair for a zero width
+                  {El::end, {WidthValue::kDxa, 1440}}};
+  for (const Side& s : expected) {
+    ASSERT_LT(c, end);
+    EXPECT_EQ(*c++, Key(Ns::WordMain, s.element));
+    WidthValue w;
+    ASSERT_TRUE(ApplyWidthList(w, c, end));
+    EXPECT_EQ(w, s.width);
+  }
+  ASSERT_LT(c, end);
+  EXPECT_EQ(*c++, kRecordedGroupEnd);  // insideH is not a margin side
+  EXPECT_EQ(c, end);
+}
+
+}  // namespace
+}  // namespace kw
