@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "export/char_codes.h"
-#include "export/detail/wml_out.h"
+#include "export/wml_out.h"
 #include "export/export.h"
 #include "util/date_time.h"
 #include "xml/wml_dom_node.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "export/detail/wml_out.h"
+#include "export/wml_out.h"
 #include "export/export.h"
 #include "export/export_package.h"
 #include "util/formatters.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "export/detail/wml_out.h"
+#include "export/wml_out.h"
 #include "parts/font_registry.h"
 #include "util/language_tags.h"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "export/detail/wml_out.h"
+#include "export/wml_out.h"
 #include "export/export.h"
 #include "util/formatters.h"
 #include "xml/wml_dom_tree.h"

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "export/detail/wml_out.h"
+#include "export/wml_out.h"
 #include "parts/font_registry.h"
 #include "platform/font_service_fake.h"
 #include "xml/wml_dom_tree.h"

@@ -1,5 +1,5 @@
 // The w: element and attribute short forms over the writer tree.
-#include "export/detail/wml_out.h"
+#include "export/wml_out.h"
 
 #include "util/formatters.h"
 #include "xml/dom_attributes.h"
