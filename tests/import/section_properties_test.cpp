@@ -141,6 +141,20 @@ TEST(SectionProperties, DefaultTabTables) {
   }
 }
 
+TEST(SectionProperties, HtmlAutoSpacingSetting) {
+  const std::string body =
+      R"(<w:p><w:pPr><w:spacing w:before="240" w:beforeAutospacing="1"/></w:pPr><w:r><w:t>x</w:t></w:r></w:p>)";
+  for (const bool setting : {false, true}) {
+    SCOPED_TRACE(setting);
+    const auto r = ImportParts(WithSettings(body, setting ? "<w:doNotUseHTMLParagraphAutoSpacing/>" : "<w:zoom/>"));
+    ASSERT_EQ(r.code, 0);
+    kw::HostBlockReader reader;
+    reader.SetBuffer(r.block);
+    reader.Read(size_t{14});
+    EXPECT_EQ(reader.ParagraphFormat(reader.Paragraph(0).formatIndex - 1).spaceBefore, setting ? 240 : 0);
+  }
+}
+
 // Shading and borders of paragraphs and runs, as the host records keep them.
 struct FirstBlock {
   std::vector<uint8_t> bytes;
