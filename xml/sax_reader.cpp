@@ -144,7 +144,8 @@ SaxResult SaxReader::Run(const uint8_t* data, size_t size, const char* encoding)
 
   if (m_content && !m_content->startDocument()) return SaxResult::Stopped;
 
-  size_t chunk = m_settings.chunkSize ? std::min(m_settings.chunkSize, kMaxFeed) : kMaxFeed;
+  const size_t baseChunk = m_settings.chunkSize ? std::min(m_settings.chunkSize, kMaxFeed) : kMaxFeed;
+  size_t chunk = baseChunk;
   size_t pos = 0;
   do {
     size_t n = std::min(chunk, size - pos);
@@ -152,6 +153,12 @@ SaxResult SaxReader::Run(const uint8_t* data, size_t size, const char* encoding)
     xmlParseChunk(ctxt, reinterpret_cast<const char*>(data + pos), static_cast<int>(n), last ? 1 : 0);
     pos += n;
     if (m_finished || ctxt->disableSAX) break;
+    // The push parser looks for the end of a token again on every piece, so a token far
+    // larger than the pieces (a huge attribute) would cost quadratic time: while one is
+    // pending, the pieces double.
+    const xmlParserInputPtr in = ctxt->input;
+    const size_t pending = in && in->cur && in->end > in->cur ? static_cast<size_t>(in->end - in->cur) : 0;
+    chunk = pending >= chunk ? std::min(chunk * 2, kMaxFeed) : baseChunk;
   } while (pos < size);
 
   if (m_exception) std::rethrow_exception(std::exchange(m_exception, nullptr));

@@ -65,7 +65,10 @@ TEST(HostileXml, AHugeAttributeIsReadWhole) {
   std::string value(size, 'x');
   value[size / 2] = '&';
   std::string xml = Doc("<w:jc w:val=\"" + value.substr(0, size / 2) + "&amp;" + value.substr(size / 2 + 1) + "\"/>");
+  for (size_t chunk : {size_t{0}, size_t{64} << 10}) {
+  SCOPED_TRACE(chunk);
   EngineHarness h;
+  h.SetReaderSettings({2000, chunk});
   size_t got = 0;
   char16_t middle = 0;
   h.hooks["jc"] = [&] {
@@ -73,9 +76,35 @@ TEST(HostileXml, AHugeAttributeIsReadWhole) {
     got = h.Cursor().value.size();
     middle = h.Cursor().value[size / 2];
   };
+  auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(h.Run(xml), 0u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   EXPECT_EQ(got, size);
   EXPECT_EQ(middle, u'&');
+  }
+}
+
+TEST(HostileXml, HugeTokensFedInSmallPiecesStayLinear) {
+  // Before the pieces grew, each one made the parser scan the pending token again: 32 MB in
+  // 64 KB pieces took seconds, 256 MB would have taken minutes.
+  const size_t size = 48u << 20;
+  const std::string filler(size, 'x');
+  const std::string cases[] = {
+      Doc("<w:p w:val=\"" + filler + "\"/>"),
+      Doc("<!--" + filler + "-->"),
+      Doc("<![CDATA[" + filler + "]]>"),
+      Doc("<?pi " + filler + "?>"),
+      Doc("<w:p" + std::string(size, ' ') + "/>"),
+  };
+  for (const std::string& xml : cases) {
+    SCOPED_TRACE(xml.substr(60, 20));
+    EngineHarness h;
+    h.behaviour["p"] = Take::Ignore;
+    h.SetReaderSettings({2000, size_t{64} << 10});
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(h.Run(xml), 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  }
 }
 
 }  // namespace
