@@ -6,17 +6,10 @@
 #include <functional>
 #include <vector>
 
+#include "frame/code_of.h"
+
 namespace kw {
 namespace {
-
-uint32_t CodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const kw::exception& e) {
-    return e.code;
-  }
-  return 0;
-}
 
 TEST(ByteReader, ReadsLittleEndianValuesInOrder) {
   const uint8_t b[] = {0x01, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0xFF, 0xFF, 'A', 0, 0xE9, 0};

@@ -5,23 +5,14 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <thread>
 #include <vector>
 
+#include "frame/code_of.h"
 #include "frame/error.h"
 
 namespace kw {
 namespace {
-
-uint32_t CodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const kw::exception& e) {
-    return e.code;
-  }
-  return 0;
-}
 
 struct Pipe {
   int fd[2] = {-1, -1};

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "frame/code_of.h"
 #include "host/host_document_builder.h"
 #include "host/host_messages.h"
 #include "host/host_objects.h"
@@ -13,15 +14,6 @@
 
 namespace kw {
 namespace {
-
-uint32_t CodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const kw::exception& e) {
-    return e.code;
-  }
-  return 0;
-}
 
 // A global block holding exactly the bytes (the sanitizer then sees every overrun).
 struct HostBlock {

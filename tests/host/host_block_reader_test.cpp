@@ -3,20 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/code_of.h"
 #include "host/host_document_builder.h"
 #include "util/unique_string_table.h"
 
 namespace kw {
 namespace {
-
-uint32_t CodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const kw::exception& e) {
-    return e.code;
-  }
-  return 0;
-}
 
 HostDescStory RichStory() {
   HostDescStory story;

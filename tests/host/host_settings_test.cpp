@@ -7,22 +7,13 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <functional>
 
 #include "frame/byte_cursor.h"
+#include "frame/code_of.h"
 #include "frame/global_block.h"
 
 namespace kw {
 namespace {
-
-uint32_t CodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const kw::exception& e) {
-    return e.code;
-  }
-  return 0;
-}
 
 void SetPtr(std::vector<uint8_t>& rec, size_t off, const void* p) {
   StoreLE64(&rec[off], static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)));
