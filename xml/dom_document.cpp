@@ -203,12 +203,58 @@ void DomDocument::Release(DomNode* node) noexcept {
       pending = n->m_first;
     }
     n->m_first = n->m_last = n->m_previous = n->m_parent = nullptr;
+    if (n->m_type == DomNodeType::kMarkup && n->m_name < m_markup.size()) std::string().swap(m_markup[n->m_name]);
     std::u16string().swap(n->m_value);
     std::vector<DomNode::Attribute>().swap(n->m_attributes);
     n->m_free = true;
     n->m_next = m_freeNodes;
     m_freeNodes = n;
   }
+}
+
+void DomDocument::FreezeContent(DomNode& element, std::span<const DomNode* const> ancestors) {
+  if (element.m_document != this || element.m_type != DomNodeType::kElement || element.m_free) {
+    ThrowError(err::kInternal);
+  }
+  DomNode* first = element.m_first;
+  if (!first || (first == element.m_last && first->m_type == DomNodeType::kMarkup)) return;
+
+  m_scratch.clear();
+  DomWriter writer(m_scratch);
+  for (const DomNode* a : ancestors) writer.EnterScope(*a);
+  writer.EnterScope(element);
+  bool holdsElements = false;
+  for (const DomNode* c = first; c; c = c->m_next) {
+    writer.WriteNode(*c);
+    holdsElements = holdsElements || c->HoldsElements();
+  }
+
+  // The scope as interned ids, shared with the previous freeze when it is the same.
+  std::vector<std::pair<uint32_t, uint32_t>> scope;
+  scope.reserve(writer.Bindings().size());
+  for (const DomWriter::Binding& b : writer.Bindings()) scope.emplace_back(Intern(b.prefix), Intern(b.uri));
+  if (m_scopes.empty() || m_scopes.back() != scope) m_scopes.push_back(std::move(scope));
+
+  // Everything that can fail is done before the children go.
+  m_markup.emplace_back(m_scratch);
+  DomNode* markup = NewNode(DomNodeType::kMarkup);
+  markup->m_name = static_cast<uint32_t>(m_markup.size() - 1);
+  markup->m_uri = static_cast<uint32_t>(m_scopes.size() - 1);
+  markup->m_holdsElements = holdsElements;
+  while (element.m_first) Release(element.m_first);
+  markup->m_parent = &element;
+  element.m_first = element.m_last = markup;
+  if (m_scratch.capacity() > (size_t{1} << 20)) std::string().swap(m_scratch);  // one huge freeze
+}
+
+std::string_view DomDocument::Markup(const DomNode& node) const noexcept {
+  if (node.m_type != DomNodeType::kMarkup || node.m_name >= m_markup.size()) return {};
+  return m_markup[node.m_name];
+}
+
+std::span<const std::pair<uint32_t, uint32_t>> DomDocument::MarkupScope(const DomNode& node) const noexcept {
+  if (node.m_type != DomNodeType::kMarkup || node.m_uri >= m_scopes.size()) return {};
+  return m_scopes[node.m_uri];
 }
 
 void DomDocument::Save(std::string& out) const {

@@ -1,20 +1,25 @@
 // A small XML document tree: elements (qualified name, namespace URI, attributes in
 // insertion order), text, comments and processing instructions, saved as UTF-8. It is what
-// the writer trees build on, and what stored XML can be loaded into.
+// the writer trees build on, and what stored XML can be loaded into. Content that is
+// complete can be frozen into its saved bytes, so that a large part does not keep a node
+// per element until it is saved.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kw {
 
 class DomDocument;
 
-enum class DomNodeType : uint8_t { kDocument, kElement, kText, kComment, kProcessingInstruction };
+// kMarkup: the saved UTF-8 bytes of content frozen by DomDocument::FreezeContent.
+enum class DomNodeType : uint8_t { kDocument, kElement, kText, kComment, kProcessingInstruction, kMarkup };
 
 class DomNode {
  public:
@@ -26,6 +31,8 @@ class DomNode {
 
   DomNodeType Type() const noexcept { return m_type; }
   bool IsElement() const noexcept { return m_type == DomNodeType::kElement; }
+  // An element, or frozen markup that holds at least one element.
+  bool HoldsElements() const noexcept { return m_type == DomNodeType::kElement || m_holdsElements; }
   DomDocument& Document() const noexcept { return *m_document; }
 
   // Elements: the qualified name; processing instructions: the target; else empty.
@@ -57,7 +64,7 @@ class DomNode {
 
   // Replaces the children by one text node holding `text` (none for an empty text).
   void SetText(std::u16string_view text);
-  // The text of all text descendants in document order.
+  // The text of all text descendants in document order (frozen markup not included).
   std::u16string Text() const;
 
  private:
@@ -74,6 +81,7 @@ class DomNode {
   uint32_t m_uri = 0;
   DomNodeType m_type;
   bool m_free = false;
+  bool m_holdsElements = false;  // markup: an element is among the frozen nodes
   std::u16string m_value;
   std::vector<Attribute> m_attributes;
 };
@@ -106,6 +114,19 @@ class DomDocument {
   // Detaches a node and gives it and its subtree back to the document for reuse.
   void Release(DomNode* node) noexcept;
 
+  // Replaces the children of `element` by one markup node holding their saved bytes, and
+  // gives the nodes back for reuse. The bytes depend on the namespace declarations in
+  // scope, so `ancestors` (outermost first) are the elements `element` will be saved
+  // under; saving the markup under any other scope raises err::kInternal rather than
+  // writing declarations that would be wrong. Nothing happens for an element without
+  // children or whose only child is markup already.
+  void FreezeContent(DomNode& element, std::span<const DomNode* const> ancestors);
+  // The saved bytes of a markup node; empty for any other node.
+  std::string_view Markup(const DomNode& node) const noexcept;
+  // The namespace bindings (prefix and URI, as interned ids) in scope where a markup
+  // node was frozen, outermost first.
+  std::span<const std::pair<uint32_t, uint32_t>> MarkupScope(const DomNode& node) const noexcept;
+
   // UTF-8 text of the whole document. A namespace declaration is added where an element's
   // namespace is not declared in scope; characters XML 1.0 cannot carry are not written
   // (a lone surrogate becomes U+FFFD).
@@ -124,6 +145,12 @@ class DomDocument {
   DomNode* m_freeNodes = nullptr;  // released nodes, chained through m_next
   std::deque<std::u16string> m_strings;  // stable addresses for the views in m_stringIds
   std::unordered_map<std::u16string_view, uint32_t> m_stringIds;
+  // Markup bytes by slot (a markup node's m_name); a released node's slot is emptied.
+  std::deque<std::string> m_markup;
+  // Binding scopes of markup nodes (a markup node's m_uri); consecutive freezes under the
+  // same scope share one entry.
+  std::vector<std::vector<std::pair<uint32_t, uint32_t>>> m_scopes;
+  std::string m_scratch;  // serialisation buffer of FreezeContent, kept for its capacity
   DomNode* m_root;
 };
 

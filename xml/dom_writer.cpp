@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "frame/error.h"
+
 namespace kw {
 namespace {
 
@@ -146,17 +148,46 @@ std::u16string_view DomWriter::LookupPrefix(std::u16string_view prefix) const no
 }
 
 void DomWriter::Declare(std::u16string_view prefix, std::u16string_view uri) {
-  m_out += prefix.empty() ? " xmlns" : " xmlns:";
-  AppendUtf8(m_out, prefix);
-  m_out += "=\"";
-  AppendAttributeValue(m_out, uri);
-  m_out += '"';
+  if (!m_silent) {
+    m_out += prefix.empty() ? " xmlns" : " xmlns:";
+    AppendUtf8(m_out, prefix);
+    m_out += "=\"";
+    AppendAttributeValue(m_out, uri);
+    m_out += '"';
+  }
   m_bindings.push_back({prefix, uri});
+}
+
+void DomWriter::EnterScope(const DomNode& element) {
+  if (!element.IsElement()) return;
+  m_silent = true;
+  OpenScope(element);
+  m_silent = false;
 }
 
 void DomWriter::OpenElement(const DomNode& element) {
   m_out += '<';
   AppendUtf8(m_out, element.Name());
+  OpenScope(element);
+  const size_t count = element.AttributeCount();
+  for (size_t i = 0; i < count; ++i) {
+    m_out += ' ';
+    AppendUtf8(m_out, element.AttributeName(i));
+    m_out += "=\"";
+    AppendAttributeValue(m_out, element.AttributeValue(i));
+    m_out += '"';
+  }
+  if (element.HasChildNodes()) {
+    m_out += '>';
+  } else {
+    m_out += "/>";
+    m_bindings.resize(m_scopeStarts.back());
+    m_scopeStarts.pop_back();
+  }
+}
+
+// The element's bindings, its namespace fix-up declarations written as they are made.
+void DomWriter::OpenScope(const DomNode& element) {
   m_scopeStarts.push_back(m_bindings.size());
 
   // The element's own declarations come into scope first.
@@ -195,21 +226,19 @@ void DomWriter::OpenElement(const DomNode& element) {
     if (attrPrefix.empty() || attrPrefix == kXmlPrefix || attrPrefix == kXmlnsPrefix) continue;
     if (!declares(attrPrefix) && LookupPrefix(attrPrefix) != attrUri) Declare(attrPrefix, attrUri);
   }
+}
 
-  for (size_t i = 0; i < count; ++i) {
-    m_out += ' ';
-    AppendUtf8(m_out, element.AttributeName(i));
-    m_out += "=\"";
-    AppendAttributeValue(m_out, element.AttributeValue(i));
-    m_out += '"';
+void DomWriter::WriteMarkup(const DomNode& markup) {
+  // The bytes were written under one scope; under another their declarations would be wrong.
+  const DomDocument& document = markup.Document();
+  const auto scope = document.MarkupScope(markup);
+  bool same = scope.size() == m_bindings.size();
+  for (size_t i = 0; same && i < scope.size(); ++i) {
+    same = document.String(scope[i].first) == m_bindings[i].prefix &&
+           document.String(scope[i].second) == m_bindings[i].uri;
   }
-  if (element.HasChildNodes()) {
-    m_out += '>';
-  } else {
-    m_out += "/>";
-    m_bindings.resize(m_scopeStarts.back());
-    m_scopeStarts.pop_back();
-  }
+  if (!same) ThrowError(err::kInternal);
+  m_out += document.Markup(markup);
 }
 
 void DomWriter::CloseElement(const DomNode& element) {
@@ -238,6 +267,9 @@ void DomWriter::WriteLeaf(const DomNode& node) {
         AppendUtf8(m_out, SafeInstruction(node.Value()));
       }
       m_out += "?>";
+      break;
+    case DomNodeType::kMarkup:
+      WriteMarkup(node);
       break;
     case DomNodeType::kDocument:
     case DomNodeType::kElement:

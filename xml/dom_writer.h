@@ -1,5 +1,6 @@
 // Serialises document nodes as UTF-8 XML: exact escaping, "<x/>" for an element without
 // children, and a namespace declaration wherever an element's namespace is not in scope.
+// Frozen markup is copied as it is, once its scope is checked to be the one in force.
 #pragma once
 
 #include <string>
@@ -12,10 +13,20 @@ namespace kw {
 
 class DomWriter {
  public:
+  struct Binding {
+    std::u16string_view prefix;
+    std::u16string_view uri;
+  };
+
   explicit DomWriter(std::string& out) noexcept : m_out(out) {}
 
   // Appends the node and its subtree (walked without recursion).
   void WriteNode(const DomNode& node);
+  // Brings the declarations an element's start tag would make into scope, writing nothing:
+  // what follows is written as the content of that element.
+  void EnterScope(const DomNode& element);
+  // The bindings in scope, outermost first.
+  const std::vector<Binding>& Bindings() const noexcept { return m_bindings; }
 
   // UTF-16 to UTF-8 for text content: "&", "<", ">" and CR escaped. For attribute values
   // also the quote, TAB and LF. Characters XML 1.0 cannot carry (controls other than TAB,
@@ -26,12 +37,9 @@ class DomWriter {
   static void AppendUtf8(std::string& out, std::u16string_view text);
 
  private:
-  struct Binding {
-    std::u16string_view prefix;
-    std::u16string_view uri;
-  };
-
+  void OpenScope(const DomNode& element);
   void OpenElement(const DomNode& element);
+  void WriteMarkup(const DomNode& markup);
   void CloseElement(const DomNode& element);
   void WriteLeaf(const DomNode& node);
   std::u16string_view LookupPrefix(std::u16string_view prefix) const noexcept;
@@ -40,6 +48,7 @@ class DomWriter {
   std::string& m_out;
   std::vector<Binding> m_bindings;
   std::vector<size_t> m_scopeStarts;
+  bool m_silent = false;  // EnterScope: declarations are bound but not written
 };
 
 }  // namespace kw

@@ -28,7 +28,7 @@ std::u16string QualifiedName(std::u16string_view prefix, int32_t elementId) {
 bool HasElementChild(const DomNode* element) noexcept {
   if (!element) return false;
   for (const DomNode* c = element->FirstChild(); c; c = c->NextSibling()) {
-    if (c->IsElement()) return true;
+    if (c->HoldsElements()) return true;
   }
   return false;
 }
@@ -168,6 +168,18 @@ void FinishAndFreeTree(CWmlDomNode* node) {
   if (!node) return;
   FinishSubtree(node, false);
   node->FreeChildren();
+  node->FreezeContent();
+}
+
+void CWmlDomNode::FreezeContent() {
+  if (!m_element || !m_document || !m_element->HasChildNodes()) return;
+  // The elements it will be saved under are those of the writer nodes above it.
+  std::vector<const DomNode*> ancestors;
+  for (const CWmlDomNode* a = m_parent; a; a = a->m_parent) {
+    if (a->m_element) ancestors.push_back(a->m_element);
+  }
+  std::reverse(ancestors.begin(), ancestors.end());
+  m_document->FreezeContent(*m_element, ancestors);
 }
 
 }  // namespace kw

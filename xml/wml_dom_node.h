@@ -72,6 +72,9 @@ class CWmlDomNode {
   // Takes the node out of its parent's list; the returned pointer owns it.
   std::unique_ptr<CWmlDomNode> Unlink() noexcept;
   void Close(bool last);
+  // Once the children are freed nothing reaches the nodes below the element: its content
+  // is kept as saved bytes instead.
+  void FreezeContent();
 };
 
 // A new child element `prefix:name` (or `name` without prefix), linked as the parent's last
@@ -96,7 +99,9 @@ void SetElementIntegerText(CWmlDomNode* node, int32_t value);
 // feed and one TAB per level (at most 254), an element with children closed on its own line.
 // Nodes already finished are left alone, so finishing twice changes nothing.
 void FinishSubtree(CWmlDomNode* node, bool last);
-// FinishSubtree, then frees the node's children; the node itself stays.
+// FinishSubtree, then frees the node's children; the node itself stays. The element's
+// finished content is kept as its saved bytes (the node's own element and attributes stay
+// nodes), so that a part finished piece by piece holds about its XML text in memory.
 void FinishAndFreeTree(CWmlDomNode* node);
 
 // The indentation text before an element of the given depth: a line feed and
