@@ -55,6 +55,20 @@ uint16_t InternName(std::vector<std::u16string>& names, const std::u16string& n)
   return Intern(names, n, [](const auto& a, const auto& b) { return a == b; });
 }
 
+// The records of named ranges (bookmarks, editable ranges), their names interned.
+template <class Rec>
+std::vector<Rec> NamedRanges(const std::vector<HostDescRange>& ranges, std::vector<std::u16string>& names) {
+  std::vector<Rec> out;
+  for (const auto& b : ranges) {
+    Rec r;
+    r.SetFirst(b.first);
+    r.SetLast(b.last);
+    r.SetNameIndex(InternName(names, b.name));
+    out.push_back(r);
+  }
+  return out;
+}
+
 struct JoinedFormat {
   HostParagraphFormat format;
   HostParagraphFormatExt ext;
@@ -203,22 +217,8 @@ std::vector<uint8_t> BuildBlock(const HostDescStory& story, size_t begin, size_t
       }
     }
   }
-  std::vector<HostBookmark> bookmarks;
-  for (const auto& b : ex->bookmarks) {
-    HostBookmark r;
-    r.SetFirst(b.first);
-    r.SetLast(b.last);
-    r.SetNameIndex(InternName(names, b.name));
-    bookmarks.push_back(r);
-  }
-  std::vector<HostPermissionRange> permissions;
-  for (const auto& b : ex->permissions) {
-    HostPermissionRange r;
-    r.SetFirst(b.first);
-    r.SetLast(b.last);
-    r.SetNameIndex(InternName(names, b.name));
-    permissions.push_back(r);
-  }
+  std::vector<HostBookmark> bookmarks = NamedRanges<HostBookmark>(ex->bookmarks, names);
+  std::vector<HostPermissionRange> permissions = NamedRanges<HostPermissionRange>(ex->permissions, names);
   std::vector<HostRevisionMark> revisions;
   for (const auto& b : ex->revisions) {
     HostRevisionMark r;
@@ -367,14 +367,7 @@ std::vector<uint8_t> BuildHostDocRecord(const HostDescDocRecord& rec) {
   HostDocRecordHeader h = rec.header;
   h.headerSize = docrec::kHeaderSize;
   std::vector<std::u16string> names = rec.names;
-  std::vector<HostBookmark> bookmarks;
-  for (const auto& b : rec.bookmarks) {
-    HostBookmark r;
-    r.SetFirst(b.first);
-    r.SetLast(b.last);
-    r.SetNameIndex(InternName(names, b.name));
-    bookmarks.push_back(r);
-  }
+  std::vector<HostBookmark> bookmarks = NamedRanges<HostBookmark>(rec.bookmarks, names);
   auto textBytes = [](const std::u16string& t) { return t.empty() ? 0 : (t.size() + 1) * 2; };
   CheckU16(textBytes(rec.title));
   CheckU16(textBytes(rec.location));

@@ -267,22 +267,15 @@ void DumpBlock(JsonWriter& j, const HostBlockReader& r) {
     for (size_t i = 0; i < n; ++i) get(i);
     j.End();
   };
-  ranges("bookmarks", r.BookmarkCount(), [&](size_t i) {
-    HostBookmark b = r.Bookmark(i);
+  auto namedRange = [&](const auto& b) {
     j.BeginObject();
     j.Unsigned("first", b.First());
     j.Unsigned("last", b.Last());
     j.Text("name", r.NameAt(b.NameIndex()));
     j.End();
-  });
-  ranges("editableRanges", r.PermissionCount(), [&](size_t i) {
-    HostPermissionRange b = r.Permission(i);
-    j.BeginObject();
-    j.Unsigned("first", b.First());
-    j.Unsigned("last", b.Last());
-    j.Text("name", r.NameAt(b.NameIndex()));
-    j.End();
-  });
+  };
+  ranges("bookmarks", r.BookmarkCount(), [&](size_t i) { namedRange(r.Bookmark(i)); });
+  ranges("editableRanges", r.PermissionCount(), [&](size_t i) { namedRange(r.Permission(i)); });
   ranges("trackedChanges", r.RevisionCount(), [&](size_t i) {
     HostRevisionMark m = r.Revision(i);
     j.BeginObject();

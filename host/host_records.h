@@ -277,8 +277,9 @@ struct HostSectionRange {
   void Write(ByteSink& s) const;
 };
 
-// Records whose bytes are carried unchanged around a few named fields.
-template <size_t N>
+// Records whose bytes are carried unchanged around a few named fields; `Self` is the
+// record built on it, which Read returns.
+template <class Self, size_t N>
 struct HostRawRecord {
   static constexpr size_t kSize = N;
   std::array<uint8_t, N> raw{};
@@ -293,30 +294,31 @@ struct HostRawRecord {
     std::copy(b.begin(), b.end(), raw.begin());
   }
   void Write(ByteSink& s) const { s.Bytes(raw); }
+  static Self Read(ByteReader& r) {
+    Self rec;
+    rec.ReadRaw(r);
+    return rec;
+  }
 };
 
-struct HostBookmark : HostRawRecord<recsize::kBookmark> {
-  uint32_t First() const { return U32(0); }
-  uint32_t Last() const { return U32(4); }
-  uint16_t NameIndex() const { return U16(19); }
-  void SetFirst(uint32_t v) { SetU32(0, v); }
-  void SetLast(uint32_t v) { SetU32(4, v); }
-  void SetNameIndex(uint16_t v) { SetU16(19, v); }
-  static HostBookmark Read(ByteReader& r) { HostBookmark b; b.ReadRaw(r); return b; }
+// A named range of text positions: bookmarks and editable ranges share the layout.
+template <class Self, size_t N>
+struct HostNamedRange : HostRawRecord<Self, N> {
+  uint32_t First() const { return this->U32(0); }
+  uint32_t Last() const { return this->U32(4); }
+  uint16_t NameIndex() const { return this->U16(19); }
+  void SetFirst(uint32_t v) { this->SetU32(0, v); }
+  void SetLast(uint32_t v) { this->SetU32(4, v); }
+  void SetNameIndex(uint16_t v) { this->SetU16(19, v); }
 };
 
-struct HostPermissionRange : HostRawRecord<recsize::kPermission> {
+struct HostBookmark : HostNamedRange<HostBookmark, recsize::kBookmark> {};
+
+struct HostPermissionRange : HostNamedRange<HostPermissionRange, recsize::kPermission> {
   HostPermissionRange() { SetU16(8, 10); }
-  uint32_t First() const { return U32(0); }
-  uint32_t Last() const { return U32(4); }
-  uint16_t NameIndex() const { return U16(19); }
-  void SetFirst(uint32_t v) { SetU32(0, v); }
-  void SetLast(uint32_t v) { SetU32(4, v); }
-  void SetNameIndex(uint16_t v) { SetU16(19, v); }
-  static HostPermissionRange Read(ByteReader& r) { HostPermissionRange b; b.ReadRaw(r); return b; }
 };
 
-struct HostRevisionMark : HostRawRecord<recsize::kRevision> {
+struct HostRevisionMark : HostRawRecord<HostRevisionMark, recsize::kRevision> {
   HostRevisionMark() { SetU16(10, 10); }
   uint32_t First() const { return U32(0); }
   uint32_t Last() const { return U32(4); }
@@ -328,26 +330,23 @@ struct HostRevisionMark : HostRawRecord<recsize::kRevision> {
   void SetAuthorIndex(uint16_t v) { SetU16(17, v); }
   void SetDateTime(uint64_t v) { SetU64(19, v); }
   void SetKind(uint16_t v) { SetU16(27, v); }
-  static HostRevisionMark Read(ByteReader& r) { HostRevisionMark b; b.ReadRaw(r); return b; }
 };
 
-struct HostMark : HostRawRecord<recsize::kMark> {
+struct HostMark : HostRawRecord<HostMark, recsize::kMark> {
   uint32_t Position() const { return U32(0); }
   uint16_t NameIndex() const { return U16(14); }
   void SetPosition(uint32_t v) { SetU32(0, v); }
   void SetNameIndex(uint16_t v) { SetU16(14, v); }
-  static HostMark Read(ByteReader& r) { HostMark b; b.ReadRaw(r); return b; }
 };
 
 // The 42-byte entry of an inline object (flag 0x0200).
-struct HostInlineEntry : HostRawRecord<recsize::kInlineEntry> {
+struct HostInlineEntry : HostRawRecord<HostInlineEntry, recsize::kInlineEntry> {
   uint16_t NameIndex() const { return U16(8); }
   uint32_t OriginalWidth() const { return U32(12); }
   uint32_t OriginalHeight() const { return U32(16); }
   void SetNameIndex(uint16_t v) { SetU16(8, v); }
   void SetOriginalWidth(uint32_t v) { SetU32(12, v); }
   void SetOriginalHeight(uint32_t v) { SetU32(16, v); }
-  static HostInlineEntry Read(ByteReader& r) { HostInlineEntry b; b.ReadRaw(r); return b; }
 };
 
 // ---- Containers -----------------------------------------------------------------------
