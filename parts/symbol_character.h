@@ -1,7 +1,7 @@
 // Characters inserted in a font of their own (w:sym, the SYMBOL field, legacy check boxes):
-// one character as its own run, the current run format unchanged afterwards. Until the
-// font table is read, the Symbol-font characters keep their private-use code points,
-// which the host shows in the named font.
+// one character as its own run, the current run format unchanged afterwards. A symbol
+// font's private-use character (U+F020..U+F0FF) is kept as its low byte, which the host
+// draws in the named font.
 #pragma once
 
 #include <cstdint>

@@ -224,12 +224,14 @@ namespace {
 TEST(SymbolCharacters, OwnRunInTheirFontAndTheFormatStays) {
   auto r = importtest::ImportParts(importtest::MinimalParts(
       R"(<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>a</w:t><w:sym w:font="Wingdings" w:char="F04A"/><w:t>b</w:t>)"
-      R"(<w:sym w:font="" w:char="0041"/><w:sym w:font="Symbol" w:char="41"/></w:r></w:p>)"));
+      R"(<w:sym w:font="" w:char="0041"/><w:sym w:font="Symbol" w:char="41"/>)"
+      R"(<w:sym w:font="Wingdings" w:char="F0A7"/><w:sym w:font="Webdings" w:char="F080"/></w:r></w:p>)"));
   ASSERT_EQ(r.code, 0);
   kw::HostBlockReader reader;
   reader.SetBuffer(r.block);
   reader.Read(size_t{14});
-  EXPECT_EQ(std::u16string(reader.Text().substr(0, 3)), u"a\xF04A" u"b");
+  // Symbol-font characters travel as their low byte (read as Windows-1252) in that font.
+  EXPECT_EQ(std::u16string(reader.Text().substr(0, 5)), u"aJb\u00A7\u20AC");
   ASSERT_GE(reader.RunCount(), 3u);
   const auto a = reader.Run(0), sym = reader.Run(1), b = reader.Run(2);
   EXPECT_EQ(sym.first, 2u);
