@@ -284,41 +284,39 @@ size_t HostBlockReader::Entry(HostBlockPart p, size_t i, size_t size) const {
   return PartEntries(p) + i * size;
 }
 
+template <class T>
+T HostBlockReader::RecordAt(HostBlockPart p, size_t i) const {
+  ByteReader r = At(Entry(p, i, T::kSize));
+  return T::Read(r);
+}
+
 HostRun HostBlockReader::Run(size_t i) const {
-  ByteReader r = At(Entry(HostBlockPart::kRuns, i, recsize::kRun));
-  return HostRun::Read(r);
+  return RecordAt<HostRun>(HostBlockPart::kRuns, i);
 }
 std::optional<HostRunExt> HostBlockReader::RunExt(size_t i) const {
   if (!HasPart(HostBlockPart::kRunExtensions)) return std::nullopt;
-  ByteReader r = At(Entry(HostBlockPart::kRunExtensions, i, recsize::kRunExt));
-  return HostRunExt::Read(r);
+  return RecordAt<HostRunExt>(HostBlockPart::kRunExtensions, i);
 }
 HostFontEntry HostBlockReader::Font(size_t i) const {
-  ByteReader r = At(Entry(HostBlockPart::kFonts, i, recsize::kFont));
-  return HostFontEntry::Read(r);
+  return RecordAt<HostFontEntry>(HostBlockPart::kFonts, i);
 }
 std::optional<HostFontExt> HostBlockReader::FontExt(size_t i) const {
   if (!HasPart(HostBlockPart::kFontExtensions)) return std::nullopt;
-  ByteReader r = At(Entry(HostBlockPart::kFontExtensions, i, recsize::kFontExt));
-  return HostFontExt::Read(r);
+  return RecordAt<HostFontExt>(HostBlockPart::kFontExtensions, i);
 }
 HostParagraph HostBlockReader::Paragraph(size_t i) const {
-  ByteReader r = At(Entry(HostBlockPart::kParagraphs, i, recsize::kParagraph));
-  return HostParagraph::Read(r);
+  return RecordAt<HostParagraph>(HostBlockPart::kParagraphs, i);
 }
 std::optional<HostParagraphExt> HostBlockReader::ParagraphExt(size_t i) const {
   if (!HasPart(HostBlockPart::kParagraphExtensions)) return std::nullopt;
-  ByteReader r = At(Entry(HostBlockPart::kParagraphExtensions, i, recsize::kParagraphExt));
-  return HostParagraphExt::Read(r);
+  return RecordAt<HostParagraphExt>(HostBlockPart::kParagraphExtensions, i);
 }
 HostParagraphFormat HostBlockReader::ParagraphFormat(size_t i) const {
-  ByteReader r = At(Entry(HostBlockPart::kParagraphFormats, i, recsize::kParagraphFormat));
-  return HostParagraphFormat::Read(r);
+  return RecordAt<HostParagraphFormat>(HostBlockPart::kParagraphFormats, i);
 }
 std::optional<HostParagraphFormatExt> HostBlockReader::ParagraphFormatExt(size_t i) const {
   if (!HasPart(HostBlockPart::kParagraphFormatExtensions)) return std::nullopt;
-  ByteReader r = At(Entry(HostBlockPart::kParagraphFormatExtensions, i, recsize::kParagraphFormatExt));
-  return HostParagraphFormatExt::Read(r);
+  return RecordAt<HostParagraphFormatExt>(HostBlockPart::kParagraphFormatExtensions, i);
 }
 std::span<const uint8_t> HostBlockReader::InlineObject(size_t i) const {
   if (i >= m_inlineObjects.size()) ThrowError(m_overrunCode);
@@ -327,8 +325,7 @@ std::span<const uint8_t> HostBlockReader::InlineObject(size_t i) const {
 }
 std::optional<HostInlineEntry> HostBlockReader::InlineEntry(size_t i) const {
   if (!HasPart(HostBlockPart::kInlineEntries) || i >= PartCount(HostBlockPart::kInlineEntries)) return std::nullopt;
-  ByteReader r = At(Entry(HostBlockPart::kInlineEntries, i, recsize::kInlineEntry));
-  return HostInlineEntry::Read(r);
+  return RecordAt<HostInlineEntry>(HostBlockPart::kInlineEntries, i);
 }
 HostCellFormat HostBlockReader::CellFormat(size_t i) const {
   ByteReader m = At(Entry(HostBlockPart::kCellFormats, i, recsize::kCellFormat));
@@ -378,32 +375,26 @@ HostSectionRange HostBlockReader::SectionRange(size_t i) const {
     if (i >= m_ownRanges->size()) ThrowError(m_overrunCode);
     return (*m_ownRanges)[i];
   }
-  ByteReader r = At(Entry(HostBlockPart::kSectionRanges, i, recsize::kSectionRange));
-  return HostSectionRange::Read(r);
+  return RecordAt<HostSectionRange>(HostBlockPart::kSectionRanges, i);
 }
 std::u16string HostBlockReader::NameAt(uint32_t n) const {
   if (n == 0 || n > m_names.size()) return {};
   return m_names[n - 1];
 }
 HostBookmark HostBlockReader::Bookmark(size_t i) const {
-  ByteReader r = At(Entry(HostBlockPart::kBookmarks, i, recsize::kBookmark));
-  return HostBookmark::Read(r);
+  return RecordAt<HostBookmark>(HostBlockPart::kBookmarks, i);
 }
 HostPermissionRange HostBlockReader::Permission(size_t i) const {
-  ByteReader r = At(Entry(HostBlockPart::kEditableRanges, i, recsize::kPermission));
-  return HostPermissionRange::Read(r);
+  return RecordAt<HostPermissionRange>(HostBlockPart::kEditableRanges, i);
 }
 HostRevisionMark HostBlockReader::Revision(size_t i) const {
-  ByteReader r = At(Entry(HostBlockPart::kTrackedChanges, i, recsize::kRevision));
-  return HostRevisionMark::Read(r);
+  return RecordAt<HostRevisionMark>(HostBlockPart::kTrackedChanges, i);
 }
 HostCellExtra HostBlockReader::CellExtra(size_t i) const {
-  ByteReader r = At(Entry(HostBlockPart::kCellExtras, i, recsize::kCellExtra));
-  return HostCellExtra::Read(r);
+  return RecordAt<HostCellExtra>(HostBlockPart::kCellExtras, i);
 }
 HostMark HostBlockReader::Mark(size_t i) const {
-  ByteReader r = At(Entry(HostBlockPart::kMarks, i, recsize::kMark));
-  return HostMark::Read(r);
+  return RecordAt<HostMark>(HostBlockPart::kMarks, i);
 }
 HostFontSpec HostBlockReader::LoadFont(size_t i) const {
   if (i >= Count(HostCount::kFonts)) ThrowError(m_overrunCode);

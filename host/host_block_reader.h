@@ -146,6 +146,8 @@ class HostBlockReader {
   static size_t Index(HostBlockPart p) { return static_cast<size_t>(p); }
   ByteReader At(size_t offset) const;  // reader over the block, positioned
   size_t Entry(HostBlockPart p, size_t i, size_t size) const;
+  template <class T>
+  T RecordAt(HostBlockPart p, size_t i) const;  // entry i of part p, read as T
   void ConvertOneByteText();
 
   std::span<const uint8_t> m_buffer;
