@@ -213,6 +213,22 @@ TEST(SectionDocuments, MismatchedRootsAndMissingPartsReadNothing) {
   EXPECT_TRUE(s.texts.empty());  // and the footer reference points at a header relationship
 }
 
+TEST(SectionDocuments, MissingAndMalformedHeaderParts) {
+  Parts parts = WithStories(Para("x") + "<w:sectPr>" + Ref("header", "default", 1) + "</w:sectPr>",
+                            {{"header1.xml", Para("H")}});
+  // A part the package names but does not hold reads nothing.
+  Parts missing = parts;
+  missing.erase("word/header1.xml");
+  auto r = ImportParts(missing);
+  ASSERT_EQ(r.code, 0);
+  EXPECT_TRUE(ReadSection(ReadHostDocument(r.block).sections[0]).texts.empty());
+  // Malformed XML in a header fails the import as in any other part.
+  parts["word/header1.xml"] = R"(<w:hdr xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:p>)";
+  r = ImportParts(parts);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_TRUE(r.block.empty());
+}
+
 TEST(SectionDocuments, LongHeaderIsCutAtItsLastParagraphThatFits) {
   std::string header;
   for (int i = 0; i < 70; ++i) header += Para(std::string(999, static_cast<char>('a' + i % 26)));
