@@ -2,29 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-#include <optional>
-#include <string>
+#include "platform/scoped_time_zone.h"
 
 namespace kw::platform {
 namespace {
 
 class LocalTime : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (const char* tz = std::getenv("TZ")) m_saved = tz;
-    setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (m_saved) setenv("TZ", m_saved->c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-
  private:
-  std::optional<std::string> m_saved;
+  ScopedTimeZone m_zone{"EST5EDT,M3.2.0,M11.1.0"};
 };
 
 TEST_F(LocalTime, BothDirectionsFollowTheZoneRules) {

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-#include <optional>
 #include <string>
+
+#include "platform/scoped_time_zone.h"
 
 namespace kw {
 namespace {
@@ -14,20 +13,8 @@ std::string N(std::u16string_view s) { return std::string(s.begin(), s.end()); }
 
 // Central European time written as a POSIX rule, so no zone database is needed.
 class DateTimeTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (const char* tz = std::getenv("TZ")) m_saved = tz;
-    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (m_saved) setenv("TZ", m_saved->c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-
  private:
-  std::optional<std::string> m_saved;
+  ScopedTimeZone m_zone{"CET-1CEST,M3.5.0,M10.5.0/3"};
 };
 
 constexpr uint64_t kTicksPerSecond = 10000000;
