@@ -6,7 +6,7 @@
 // files directly, not through the filter's exports.
 #include <cstdio>
 #include <fstream>
-#include <iterator>
+#include <string>
 #include <vector>
 
 #include "commands.h"
@@ -18,11 +18,24 @@
 namespace docxtool {
 
 namespace {
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// Reads a regular file as the conversion commands do (a directory or a device is refused
+// rather than read without end). On failure prints the error and sets `exitCode`.
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, int& exitCode) {
+  BlockGuard block(ReadFileToBlock(path, exitCode));
+  if (!block.Get()) return false;
+  const size_t size = HostGlobalSize(block.Get());
+  if (size == 0) {
+    out.clear();
+    return true;
+  }
+  const auto* p = static_cast<const uint8_t*>(HostGlobalLock(block.Get()));
+  if (!p) {
+    exitCode = Fail(kExitCannotRead, std::string("cannot read input ") + path);
+    return false;
+  }
+  out.assign(p, p + size);
+  HostGlobalUnlock(block.Get());
+  return true;
 }
 }  // namespace
 
@@ -30,7 +43,8 @@ int Cmd_build(Args args) {
   if (args.size() != 2 || IsHelp(args[0]))
     return UsageError("build takes a description and an output file", "build DESC.txt OUT.host");
   std::vector<uint8_t> text;
-  if (!ReadWholeFile(args[0], text)) return Fail(4, std::string("cannot read ") + args[0]);
+  int exitCode = kExitOk;
+  if (!ReadWholeFile(args[0], text, exitCode)) return exitCode;
   std::vector<uint8_t> doc;
   size_t line = 0;
   try {
@@ -49,7 +63,8 @@ int Cmd_build(Args args) {
 int Cmd_dump(Args args) {
   if (args.size() != 1 || IsHelp(args[0])) return UsageError("dump takes one host document", "dump FILE.host");
   std::vector<uint8_t> doc;
-  if (!ReadWholeFile(args[0], doc)) return Fail(4, std::string("cannot read ") + args[0]);
+  int exitCode = kExitOk;
+  if (!ReadWholeFile(args[0], doc, exitCode)) return exitCode;
   std::string json = kw::DumpHostDocument(doc);
   std::fwrite(json.data(), 1, json.size(), stdout);
   std::fputc('\n', stdout);
@@ -59,7 +74,8 @@ int Cmd_dump(Args args) {
 int Cmd_check(Args args) {
   if (args.size() != 1 || IsHelp(args[0])) return UsageError("check takes one host document", "check FILE.host");
   std::vector<uint8_t> doc;
-  if (!ReadWholeFile(args[0], doc)) return Fail(4, std::string("cannot read ") + args[0]);
+  int exitCode = kExitOk;
+  if (!ReadWholeFile(args[0], doc, exitCode)) return exitCode;
   auto violations = kw::CheckHostDocument(doc);
   for (const auto& v : violations) std::printf("%zu (0x%zx): %s\n", v.offset, v.offset, v.message.c_str());
   if (violations.empty()) {

@@ -45,6 +45,13 @@ TEST(Driver, ExitStatusesAndMessages) {
       {"", 64, "docxfilter: error 64: "},
       {"no-such-command", 64, "docxfilter: error 64: unknown command 'no-such-command'"},
       {"info extra", 64, "docxfilter: error 64: "},
+      // Reading a directory or a device ended in an uncaught stream exception (abort), and
+      // /dev/zero in unbounded memory; now they are inputs that cannot be read.
+      {"check /", 4, "docxfilter: error 4: cannot read input /: not a regular file"},
+      {"dump /", 4, "docxfilter: error 4: cannot read input /: not a regular file"},
+      {"build / /nonexistent/out.host", 4, "docxfilter: error 4: cannot read input /: not a regular file"},
+      {"check /dev/zero", 4, "not a regular file"},
+      {"dump /nonexistent/in.host", 4, "docxfilter: error 4: cannot read input /nonexistent/in.host"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
