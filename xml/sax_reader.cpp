@@ -201,7 +201,8 @@ bool SaxReader::Interned(const unsigned char* text) const {
 const SaxReader::UriEntry& SaxReader::Uri(const unsigned char* uri) {
   static const UriEntry kNone{nullptr, {}, kNoNamespace};
   if (!uri || !*uri) return kNone;
-  size_t h = (reinterpret_cast<uintptr_t>(uri) >> 3) & (kUriSlots - 1);
+  size_t h = static_cast<size_t>((reinterpret_cast<uintptr_t>(uri) * 0x9E3779B97F4A7C15ull) >> 40) &
+             (kUriSlots - 1);
   for (size_t n = 0; n < kUriSlots; ++n, h = (h + 1) & (kUriSlots - 1)) {
     UriEntry& e = m_uris[h];
     if (e.key == uri) return e;
@@ -217,9 +218,10 @@ const SaxReader::UriEntry& SaxReader::Uri(const unsigned char* uri) {
 
 std::string_view SaxReader::QName(const unsigned char* prefix, const unsigned char* local,
                                    std::string_view& localView, int32_t* elementId) {
-  size_t h = ((reinterpret_cast<uintptr_t>(local) >> 3) ^ (reinterpret_cast<uintptr_t>(prefix) >> 5)) &
-             (kNameSlots - 1);
-  for (size_t n = 0; n < 8; ++n, h = (h + 1) & (kNameSlots - 1)) {
+  const uint64_t mixed = reinterpret_cast<uintptr_t>(local) * 0x9E3779B97F4A7C15ull ^
+                        reinterpret_cast<uintptr_t>(prefix) * 0xC2B2AE3D27D4EB4Full;
+  size_t h = static_cast<size_t>(mixed >> 40) & (kNameSlots - 1);
+  for (size_t n = 0; n < 16; ++n, h = (h + 1) & (kNameSlots - 1)) {
     NameEntry& e = m_names[h];
     if (e.local == local && e.prefix == prefix && local) {
       localView = std::string_view(e.qname).substr(e.qname.size() - e.localLength);
