@@ -35,6 +35,27 @@ ExportResult ExportToMemory(const std::vector<uint8_t>& hostDocument, void* sett
   return result;
 }
 
+ImportResult ImportToMemory(const std::vector<uint8_t>& package) {
+  ImportResult result;
+  QxHandle in = HostGlobalAlloc(QX_GHND, package.size());
+  if (!package.empty()) std::memcpy(HostGlobalLock(in), package.data(), package.size());
+  HostGlobalUnlock(in);
+  std::vector<uint8_t> settings(QX_SETTINGS_SIZE, 0);
+  settings[0] = 1800 & 0xFF;
+  settings[1] = 1800 >> 8;
+  uint64_t slot = 0;
+  result.code = QX_Import(in, QX_INVALID_FILE, nullptr, &slot, settings.data(), 0);
+  HostGlobalFree(in);
+  if (result.code == 0 && slot) {
+    result.produced = true;
+    const auto* data = static_cast<const uint8_t*>(HostGlobalLock(slot));
+    result.host.assign(data, data + HostGlobalSize(slot));
+    HostGlobalUnlock(slot);
+    HostGlobalFree(slot);
+  }
+  return result;
+}
+
 std::map<std::string, std::string> ReadArchive(const std::vector<uint8_t>& archive) {
   std::map<std::string, std::string> parts;
   ZipPackage zip;

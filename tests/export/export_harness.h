@@ -26,6 +26,14 @@ struct ExportResult {
 
 // Exports to a new memory block (settings may be null).
 ExportResult ExportToMemory(const std::vector<uint8_t>& hostDocument, void* settings = nullptr);
+struct ImportResult {
+  uint16_t code = 0;
+  bool produced = false;      // the import handed back a host block
+  std::vector<uint8_t> host;  // its bytes, when the code is 0
+};
+
+// Imports a package through QX_Import with version-1800 settings.
+ImportResult ImportToMemory(const std::vector<uint8_t>& package);
 // The entries of a ZIP archive, read with the package reader.
 std::map<std::string, std::string> ReadArchive(const std::vector<uint8_t>& archive);
 // "rId" numbers replaced by 1, 2, ... in order of first appearance, in all the texts

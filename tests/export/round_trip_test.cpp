@@ -2,8 +2,6 @@
 // of export(doc), so a document does not change (or grow) from one cycle to the next.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "export/export_harness.h"
 #include "export/samples/sample_documents.h"
 
@@ -14,24 +12,9 @@ using RoundTrip = ExportTest;
 
 // The host document the import makes of a package (empty when it fails).
 std::vector<uint8_t> Import(const std::vector<uint8_t>& package) {
-  QxHandle in = HostGlobalAlloc(QX_GHND, package.size());
-  std::memcpy(HostGlobalLock(in), package.data(), package.size());
-  HostGlobalUnlock(in);
-  std::vector<uint8_t> settings(QX_SETTINGS_SIZE, 0);
-  settings[0] = 1800 & 0xFF;
-  settings[1] = 1800 >> 8;
-  uint64_t slot = 0;
-  const uint16_t code = QX_Import(in, QX_INVALID_FILE, nullptr, &slot, settings.data(), 0);
-  HostGlobalFree(in);
-  EXPECT_EQ(code, 0);
-  std::vector<uint8_t> host;
-  if (code == 0 && slot) {
-    const auto* data = static_cast<const uint8_t*>(HostGlobalLock(slot));
-    host.assign(data, data + HostGlobalSize(slot));
-    HostGlobalUnlock(slot);
-    HostGlobalFree(slot);
-  }
-  return host;
+  ImportResult imported = ImportToMemory(package);
+  EXPECT_EQ(imported.code, 0);
+  return imported.host;
 }
 
 TEST_F(RoundTrip, ParagraphsSurviveTwoCycles) {

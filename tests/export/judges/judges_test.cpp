@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
@@ -71,21 +70,9 @@ int RunJudge(const std::filesystem::path& manifest, std::string& report) {
 
 // The package exported again from the host document the import makes of it.
 std::vector<uint8_t> ReExport(const std::vector<uint8_t>& package) {
-  QxHandle in = HostGlobalAlloc(QX_GHND, package.size());
-  std::memcpy(HostGlobalLock(in), package.data(), package.size());
-  HostGlobalUnlock(in);
-  std::vector<uint8_t> settings(QX_SETTINGS_SIZE, 0);
-  settings[0] = 1800 & 0xFF;
-  settings[1] = 1800 >> 8;
-  uint64_t slot = 0;
-  const uint16_t code = QX_Import(in, QX_INVALID_FILE, nullptr, &slot, settings.data(), 0);
-  HostGlobalFree(in);
-  if (code != 0 || !slot) return {};
-  const auto* data = static_cast<const uint8_t*>(HostGlobalLock(slot));
-  std::vector<uint8_t> host(data, data + HostGlobalSize(slot));
-  HostGlobalUnlock(slot);
-  HostGlobalFree(slot);
-  return ExportToMemory(host).package;
+  ImportResult imported = ImportToMemory(package);
+  if (!imported.produced) return {};
+  return ExportToMemory(imported.host).package;
 }
 
 class RealReaders : public ExportTest {};
