@@ -61,4 +61,15 @@ inline bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b) 
 constexpr bool IsHighSurrogate(char16_t c) noexcept { return c >= 0xD800 && c <= 0xDBFF; }
 constexpr bool IsLowSurrogate(char16_t c) noexcept { return c >= 0xDC00 && c <= 0xDFFF; }
 
+// Appends a code point (at most U+10FFFF, not a surrogate) as one unit or a surrogate pair.
+inline void AppendCodePoint(std::u16string& out, uint32_t cp) {
+  if (cp >= 0x10000) {
+    cp -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  } else {
+    out.push_back(static_cast<char16_t>(cp));
+  }
+}
+
 }  // namespace kw

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <vector>
 
+#include "frame/utf16.h"
 #include "host/host_names.h"
 
 namespace kw {
@@ -78,13 +79,7 @@ std::u16string Text(std::string_view s) {
       if ((d & 0xC0) != 0x80) throw BadLine{};
       cp = (cp << 6) | (d & 0x3F);
     }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
+    AppendCodePoint(out, cp);
     i += n;
   }
   return out;

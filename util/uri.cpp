@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "frame/utf16.h"
 #include "util/sorted_table.h"
 
 namespace kw {
@@ -330,13 +331,7 @@ void AppendDecodedBytes(const std::u16string& bytes, std::u16string& out) {
       out.push_back(bytes[i++]);
       continue;
     }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
+    AppendCodePoint(out, cp);
     i += n;
   }
 }
