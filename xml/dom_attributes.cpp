@@ -35,10 +35,8 @@ void SetPrefixedAttribute(DomNode& element, AttrName name, std::u16string_view p
     SetAttribute(element, name, value);
     return;
   }
-  std::u16string qualified(prefix);
-  qualified.push_back(u':');
-  qualified.append(name.text);
-  SetAttribute(element, std::u16string_view(qualified), value);
+  if (!element.IsElement() || name.text.empty()) ThrowError(err::kInternal);
+  element.SetPrefixedAttribute(prefix, name.text, value);
 }
 
 void SetAttributeString(DomNode& element, AttrName name, std::u16string_view value) {

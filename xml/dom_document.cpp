@@ -49,16 +49,12 @@ const std::u16string& DomNode::AttributeUri(size_t i) const noexcept {
 }
 
 void DomNode::SetAttribute(std::u16string_view name, std::u16string_view value, std::u16string_view uri) {
-  const uint32_t nameId = m_document->Intern(name);
-  const uint32_t uriId = m_document->Intern(uri);
-  for (Attribute& a : m_attributes) {
-    if (a.name == nameId) {
-      a.value.assign(value);
-      a.uri = uriId;
-      return;
-    }
-  }
-  m_attributes.push_back(Attribute{nameId, uriId, std::u16string(value)});
+  SetAttributeIds(m_document->Intern(name), uri.empty() ? 0 : m_document->Intern(uri), value);
+}
+
+void DomNode::SetPrefixedAttribute(std::u16string_view prefix, std::u16string_view localName,
+                                   std::u16string_view value) {
+  SetAttributeIds(m_document->InternQualified(prefix, localName), 0, value);
 }
 
 const std::u16string* DomNode::FindAttribute(std::u16string_view name) const noexcept {
@@ -97,6 +93,30 @@ DomDocument::DomDocument() {
 
 DomDocument::~DomDocument() = default;
 
+void DomNode::SetAttributeIds(uint32_t nameId, uint32_t uriId, std::u16string_view value) {
+  for (Attribute& a : m_attributes) {
+    if (a.name == nameId) {
+      a.value.assign(value);
+      a.uri = uriId;
+      return;
+    }
+  }
+  m_attributes.push_back(Attribute{nameId, uriId, std::u16string(value)});
+}
+
+uint32_t DomDocument::InternQualified(std::u16string_view prefix, std::u16string_view localName) {
+  if (prefix.empty()) return Intern(localName);
+  m_nameScratch.assign(prefix);
+  m_nameScratch.push_back(u':');
+  m_nameScratch.append(localName);
+  return Intern(m_nameScratch);
+}
+
+uint32_t DomDocument::InternUri(std::u16string_view uri) {
+  if (uri != m_strings[m_lastUri]) m_lastUri = Intern(uri);
+  return m_lastUri;
+}
+
 uint32_t DomDocument::Intern(std::u16string_view text) {
   auto it = m_stringIds.find(text);
   if (it != m_stringIds.end()) return it->second;
@@ -107,13 +127,15 @@ uint32_t DomDocument::Intern(std::u16string_view text) {
 }
 
 DomNode* DomDocument::NewNode(DomNodeType type) {
-  if (m_freeNodes) {
-    DomNode* node = m_freeNodes;
+  DomNode* node = m_freeNodes;
+  if (node) {
     m_freeNodes = node->m_next;
     *node = DomNode(this, type);
-    return node;
+  } else {
+    node = &m_nodes.emplace_back(DomNode(this, type));
   }
-  return &m_nodes.emplace_back(DomNode(this, type));
+  ++m_liveNodes;
+  return node;
 }
 
 DomNode* DomDocument::DocumentElement() const noexcept {
@@ -124,9 +146,21 @@ DomNode* DomDocument::DocumentElement() const noexcept {
 }
 
 DomNode* DomDocument::CreateElement(std::u16string_view qualifiedName, std::u16string_view namespaceUri) {
+  const uint32_t name = Intern(qualifiedName);
+  const uint32_t uri = InternUri(namespaceUri);
   DomNode* node = NewNode(DomNodeType::kElement);
-  node->m_name = Intern(qualifiedName);
-  node->m_uri = Intern(namespaceUri);
+  node->m_name = name;
+  node->m_uri = uri;
+  return node;
+}
+
+DomNode* DomDocument::CreateElement(std::u16string_view prefix, std::u16string_view localName,
+                                    std::u16string_view namespaceUri) {
+  const uint32_t name = InternQualified(prefix, localName);
+  const uint32_t uri = InternUri(namespaceUri);
+  DomNode* node = NewNode(DomNodeType::kElement);
+  node->m_name = name;
+  node->m_uri = uri;
   return node;
 }
 
@@ -203,10 +237,14 @@ void DomDocument::Release(DomNode* node) noexcept {
       pending = n->m_first;
     }
     n->m_first = n->m_last = n->m_previous = n->m_parent = nullptr;
-    if (n->m_type == DomNodeType::kMarkup && n->m_name < m_markup.size()) std::string().swap(m_markup[n->m_name]);
+    if (n->m_type == DomNodeType::kMarkup && n->m_name < m_markup.size()) {
+      m_markupBytes -= m_markup[n->m_name].size();
+      std::string().swap(m_markup[n->m_name]);
+    }
     std::u16string().swap(n->m_value);
     std::vector<DomNode::Attribute>().swap(n->m_attributes);
     n->m_free = true;
+    --m_liveNodes;
     n->m_next = m_freeNodes;
     m_freeNodes = n;
   }
@@ -241,6 +279,7 @@ void DomDocument::FreezeContent(DomNode& element, std::span<const DomNode* const
   markup->m_name = static_cast<uint32_t>(m_markup.size() - 1);
   markup->m_uri = static_cast<uint32_t>(m_scopes.size() - 1);
   markup->m_holdsElements = holdsElements;
+  m_markupBytes += m_scratch.size();
   while (element.m_first) Release(element.m_first);
   markup->m_parent = &element;
   element.m_first = element.m_last = markup;
@@ -259,6 +298,9 @@ std::span<const std::pair<uint32_t, uint32_t>> DomDocument::MarkupScope(const Do
 
 void DomDocument::Save(std::string& out) const {
   out.clear();
+  // A part frozen piece by piece is mostly markup: with room for its other nodes (a start
+  // tag and an indentation each, mostly), the text is made without doubling its buffer.
+  out.reserve(m_markupBytes + 64 * m_liveNodes + 4096);
   DomWriter writer(out);
   bool first = true;
   for (const DomNode* c = m_root->FirstChild(); c; c = c->NextSibling()) {

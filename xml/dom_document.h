@@ -59,6 +59,8 @@ class DomNode {
   const std::u16string& AttributeUri(size_t i) const noexcept;
   const std::u16string& AttributeValue(size_t i) const noexcept { return m_attributes[i].value; }
   void SetAttribute(std::u16string_view name, std::u16string_view value, std::u16string_view uri = {});
+  // The same for the name `prefix:localName` (`localName` alone for an empty prefix), without a URI.
+  void SetPrefixedAttribute(std::u16string_view prefix, std::u16string_view localName, std::u16string_view value);
   // The value of the attribute of that qualified name, or null.
   const std::u16string* FindAttribute(std::u16string_view name) const noexcept;
 
@@ -70,6 +72,7 @@ class DomNode {
  private:
   friend class DomDocument;
   DomNode(DomDocument* document, DomNodeType type) noexcept : m_document(document), m_type(type) {}
+  void SetAttributeIds(uint32_t nameId, uint32_t uriId, std::u16string_view value);
 
   DomDocument* m_document;
   DomNode* m_parent = nullptr;
@@ -102,6 +105,9 @@ class DomDocument {
 
   // New nodes belong to the document but stand outside the tree until appended.
   DomNode* CreateElement(std::u16string_view qualifiedName, std::u16string_view namespaceUri);
+  // The same for the name `prefix:localName`, or `localName` alone for an empty prefix.
+  DomNode* CreateElement(std::u16string_view prefix, std::u16string_view localName,
+                         std::u16string_view namespaceUri);
   DomNode* CreateText(std::u16string_view text);
   DomNode* CreateComment(std::u16string_view text);
   DomNode* CreateProcessingInstruction(std::u16string_view target, std::u16string_view data);
@@ -136,10 +142,13 @@ class DomDocument {
 
   // Interned strings (names and URIs); id 0 is the empty string.
   uint32_t Intern(std::u16string_view text);
+  // Interns `prefix:localName` (`localName` for an empty prefix) without a string of its own.
+  uint32_t InternQualified(std::u16string_view prefix, std::u16string_view localName);
   const std::u16string& String(uint32_t id) const noexcept { return m_strings[id]; }
 
  private:
   DomNode* NewNode(DomNodeType type);
+  uint32_t InternUri(std::u16string_view uri);
 
   std::deque<DomNode> m_nodes;
   DomNode* m_freeNodes = nullptr;  // released nodes, chained through m_next
@@ -151,6 +160,10 @@ class DomDocument {
   // same scope share one entry.
   std::vector<std::vector<std::pair<uint32_t, uint32_t>>> m_scopes;
   std::string m_scratch;  // serialisation buffer of FreezeContent, kept for its capacity
+  std::u16string m_nameScratch;  // InternQualified's buffer
+  uint32_t m_lastUri = 0;  // elements mostly come in runs of one namespace
+  size_t m_markupBytes = 0;  // of the live markup, to size the saved text
+  size_t m_liveNodes = 0;
   DomNode* m_root;
 };
 

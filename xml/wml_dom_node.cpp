@@ -12,19 +12,6 @@ namespace {
 
 constexpr uint32_t kMaxIndentTabs = 254;
 
-std::u16string QualifiedName(std::u16string_view prefix, int32_t elementId) {
-  if (elementId < 0 || elementId >= kElementCount) ThrowError(err::kInternal);
-  const std::u16string_view name = ElementName(elementId);
-  std::u16string qualified;
-  qualified.reserve(prefix.size() + 1 + name.size());
-  if (!prefix.empty()) {
-    qualified.append(prefix);
-    qualified.push_back(u':');
-  }
-  qualified.append(name);
-  return qualified;
-}
-
 bool HasElementChild(const DomNode* element) noexcept {
   if (!element) return false;
   for (const DomNode* c = element->FirstChild(); c; c = c->NextSibling()) {
@@ -104,12 +91,12 @@ void CWmlDomNode::Close(bool last) {
 CWmlDomNode* AppendElement(CWmlDomNode* parent, int32_t elementId, std::u16string_view prefix,
                            std::u16string_view namespaceUri) {
   if (!parent) return nullptr;
-  const std::u16string name = QualifiedName(prefix, elementId);
+  if (elementId < 0 || elementId >= kElementCount) ThrowError(err::kInternal);
   std::u16string_view uri = namespaceUri;
   if (uri.empty() && parent->m_element) uri = parent->m_element->NamespaceUri();
   DomDocument* document = parent->m_document;
   if (!document) ThrowError(err::kInternal);
-  DomNode* element = document->CreateElement(name, uri);
+  DomNode* element = document->CreateElement(prefix, ElementName(elementId), uri);
   auto node = std::make_unique<CWmlDomNode>(CWmlDomNode::Key{}, parent, element, document, parent->m_part,
                                             parent->m_depth + 1);
   CWmlDomNode* raw = node.get();
@@ -172,7 +159,9 @@ void FinishAndFreeTree(CWmlDomNode* node) {
 }
 
 void CWmlDomNode::FreezeContent() {
-  if (!m_element || !m_document || !m_element->HasChildNodes()) return;
+  // The top of a tree is left as nodes: the part is saved soon, and freezing all of it
+  // would hold its bytes twice meanwhile.
+  if (!m_parent || !m_element || !m_document || !m_element->HasChildNodes()) return;
   // The elements it will be saved under are those of the writer nodes above it.
   std::vector<const DomNode*> ancestors;
   for (const CWmlDomNode* a = m_parent; a; a = a->m_parent) {
