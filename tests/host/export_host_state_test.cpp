@@ -38,15 +38,20 @@ void ReadAll(HostExportState& st, const HostBlock& b, void* settings = nullptr) 
 
 HostDescStory OneLine(std::u16string_view text) { return PlainStory(text); }
 
+// A paragraph of one plain run, in the given section of the body.
+HostDescParagraph SectionParagraph(std::u16string_view text, uint16_t section) {
+  HostDescParagraph p;
+  HostDescRun run;
+  run.text = text;
+  p.runs = {run};
+  p.section = section;
+  return p;
+}
+
 HostDescDocument TwoSectionDocument() {
   HostDescDocument doc;
   doc.body = PlainStory(u"first");
-  HostDescParagraph p2;
-  HostDescRun run;
-  run.text = u"second";
-  p2.runs = {run};
-  p2.section = 2;
-  doc.body.paragraphs.push_back(p2);
+  doc.body.paragraphs.push_back(SectionParagraph(u"second", 2));
   doc.record.title = u"My title";
   doc.record.location = u"C:\\docs\\a.qx";
   doc.record.header.marginLeft = 720;
@@ -243,12 +248,7 @@ TEST(ExportHostState, SectionLinkCyclesEndWithoutAStory) {
   HostDescDocument doc;
   doc.body = PlainStory(u"a");
   for (uint16_t s = 2; s <= 4; ++s) {
-    HostDescParagraph p;
-    HostDescRun run;
-    run.text = u"x";
-    p.runs = {run};
-    p.section = s;
-    doc.body.paragraphs.push_back(p);
+    doc.body.paragraphs.push_back(SectionParagraph(u"x", s));
   }
   doc.sections.resize(4);
   const size_t dh = static_cast<size_t>(HostStoryKind::kDefaultHeader);
@@ -397,12 +397,7 @@ TEST(ExportHostState, DefaultTabStops) {
 TEST(ExportHostState, DropSectionsInTableMarksTheDroppedStates) {
   HostDescDocument doc;
   for (uint16_t s = 1; s <= 3; ++s) {
-    HostDescParagraph p;
-    HostDescRun run;
-    run.text = u"123456789";
-    p.runs = {run};
-    p.section = s;
-    doc.body.paragraphs.push_back(p);
+    doc.body.paragraphs.push_back(SectionParagraph(u"123456789", s));
   }
   doc.sections.resize(3);
   HostBlock b(BuildHostDocument(doc));
@@ -676,12 +671,7 @@ namespace {
 TEST(ExportHostState, StatesShareTheColumnLists) {
   HostDescDocument doc;
   for (uint16_t s : {1, 2, 1, 2}) {
-    HostDescParagraph p;
-    HostDescRun run;
-    run.text = u"x";
-    p.runs = {run};
-    p.section = s;
-    doc.body.paragraphs.push_back(p);
+    doc.body.paragraphs.push_back(SectionParagraph(u"x", s));
   }
   doc.sections.resize(2);
   doc.sections[0].columns.count = 3;
