@@ -140,6 +140,9 @@ class DomDocument {
   // The same for one subtree, without anything around it.
   void SaveNode(const DomNode& node, std::string& out) const;
 
+  // Nodes in use (created and not released), the document node included.
+  size_t LiveNodeCount() const noexcept { return m_liveNodes; }
+
   // Interned strings (names and URIs); id 0 is the empty string.
   uint32_t Intern(std::u16string_view text);
   // Interns `prefix:localName` (`localName` for an empty prefix) without a string of its own.

@@ -168,3 +168,94 @@ TEST(WmlDomTree, DocumentBuiltDirectlyOnNodes) {
 
 }  // namespace
 }  // namespace kw
+
+namespace kw {
+namespace {
+
+// A body of paragraphs with properties, runs and a drawing in another namespace; `early`
+// finishes each paragraph as soon as it is written, and within it the properties and the
+// first run (a node is finished early only after the siblings before it).
+void WriteBody(CWmlDomTree& tree, bool declareOnRoot, bool early, int paragraphs) {
+  if (declareOnRoot) {
+    tree.CreateRootElement(El::document, u"w", NamespaceUri(Ns::WordMain), {Ns::WordMain, Ns::Relationships},
+                           u"w14");
+  } else {
+    tree.CreateRootElement(El::document, u"w", NamespaceUri(Ns::WordMain), {});
+  }
+  CWmlDomNode* body = AppendElement(&tree, El::body, u"w");
+  for (int i = 0; i < paragraphs; ++i) {
+    CWmlDomNode* p = AppendElement(body, El::p, u"w");
+    CWmlDomNode* pPr = AppendElement(p, El::pPr, u"w");
+    SetPrefixedAttributeInt(AppendElement(pPr, El::jc, u"w"), At::val, u"w", i);
+    if (early) FinishAndFreeTree(pPr);
+    CWmlDomNode* r = AppendElement(p, El::r, u"w");
+    SetElementText(AppendElement(r, El::t, u"w"), u"a < b & \"c\"");
+    if (early) FinishAndFreeTree(r);
+    CWmlDomNode* drawing = AppendElement(AppendElement(p, El::r, u"w"), El::drawing, u"w");
+    CWmlDomNode* graphic = AppendElement(drawing, El::graphic, u"a", NamespaceUri(Ns::DrawingMain));
+    SetPrefixedAttributeString(AppendElement(graphic, El::graphicData, u"a"), At::id, u"r", u"rId1");
+    if (early) FinishAndFreeTree(p);
+  }
+  AppendElement(body, El::sectPr, u"w");
+  FinishAndFreeTree(&tree);
+}
+
+TEST(WmlDomTree, ParagraphsFinishedAsTheyAreWrittenSaveTheSameBytes) {
+  for (bool declareOnRoot : {true, false}) {
+    SCOPED_TRACE(declareOnRoot ? "declared on the root" : "declared on save");
+    CWmlDomTree whole(nullptr);
+    WriteBody(whole, declareOnRoot, false, 3);
+    CWmlDomTree early(nullptr);
+    WriteBody(early, declareOnRoot, true, 3);
+    const std::string expected = Saved(whole);
+    EXPECT_EQ(Saved(early), expected);
+    EXPECT_EQ(Saved(early), expected);  // saving does not use anything up
+    EXPECT_NE(expected.find("\n\t\t<w:p>\n\t\t\t<w:pPr>\n\t\t\t\t<w:jc w:val=\"2\"/>"), std::string::npos);
+  }
+}
+
+TEST(WmlDomTree, AFinishedParagraphKeepsItsBytesNotItsNodes) {
+  // Before, every element and indentation of every paragraph stayed a node until the part
+  // was saved: about 40 nodes per paragraph here.
+  CWmlDomTree tree(nullptr);
+  tree.CreateRootElement(El::document, u"w", NamespaceUri(Ns::WordMain), {Ns::WordMain});
+  CWmlDomNode* body = AppendElement(&tree, El::body, u"w");
+  constexpr int kParagraphs = 2000;
+  for (int i = 0; i < kParagraphs; ++i) {
+    CWmlDomNode* p = AppendElement(body, El::p, u"w");
+    CWmlDomNode* tabs = AppendElement(AppendElement(p, El::pPr, u"w"), El::tabs, u"w");
+    for (int t = 0; t < 14; ++t) SetPrefixedAttributeInt(AppendElement(tabs, El::tab, u"w"), At::pos, u"w", t * 720);
+    SetElementText(AppendElement(AppendElement(p, El::r, u"w"), El::t, u"w"), u"x");
+    FinishAndFreeTree(p);
+    // A finished paragraph still counts as holding elements: it is not dropped as empty.
+    ASSERT_EQ(DiscardEmptyElement(p), p);
+  }
+  // The indentation, the element and the markup of each paragraph.
+  EXPECT_LT(tree.GetDocument().LiveNodeCount(), size_t{3} * kParagraphs + 20);
+  AppendElement(body, El::sectPr, u"w");
+  FinishAndFreeTree(&tree);
+  const std::string out = Saved(tree);
+  EXPECT_NE(out.find("\t\t\t\t\t<w:tab w:pos=\"9360\"/>\n\t\t\t\t</w:tabs>\n\t\t\t</w:pPr>"), std::string::npos);
+  EXPECT_TRUE(out.ends_with("\t\t<w:sectPr/>\n\t</w:body>\n</w:document>"));
+}
+
+TEST(WmlDomTree, FrozenContentSavedUnderAnotherScopeIsRefused) {
+  // The frozen bytes rely on the declarations in scope when they were made; saving them
+  // where those differ would write wrong or missing declarations, so it raises instead.
+  CWmlDomTree tree(nullptr);
+  tree.CreateRootElement(El::document, u"w", NamespaceUri(Ns::WordMain), {Ns::WordMain});
+  CWmlDomNode* body = AppendElement(&tree, El::body, u"w");
+  CWmlDomNode* p = AppendElement(body, El::p, u"w");
+  AppendElement(p, El::r, u"w");
+  FinishAndFreeTree(p);
+  ASSERT_EQ(ElementOf(p).ChildCount(), 1u);
+  EXPECT_EQ(ElementOf(p).FirstChild()->Type(), DomNodeType::kMarkup);
+  EXPECT_EQ(tree.GetDocument().Markup(*ElementOf(p).FirstChild()), "\n\t\t\t<w:r/>\n\t\t");
+  SetAttributeString(ElementOf(&tree), u"xmlns:w", u"urn:other");  // changed after the freeze
+  FinishAndFreeTree(&tree);
+  std::string out;
+  EXPECT_THROW(SaveDomToStream(tree, out), kw::exception);
+}
+
+}  // namespace
+}  // namespace kw
