@@ -115,12 +115,11 @@ class IconvHandle {
   iconv_t m_cd;
 };
 
-bool JohabToWide(std::span<const uint8_t> bytes, std::u16string& out) {
-  IconvHandle handle("UTF-16LE", "JOHAB");
-  if (!handle.Valid()) return false;
-  iconv_t cd = handle.Get();
-  out.clear();
-  std::vector<char> in(bytes.begin(), bytes.end());
+// Runs `in` through the converter. `take` receives each piece of output; where the
+// converter refuses the input at `src`, `skip` steps over it (moving src and srcLeft,
+// writing its stand-in) or returns false to fail the conversion.
+template <class Take, class Skip>
+bool Pump(iconv_t cd, std::vector<char>& in, Take take, Skip skip) {
   char* src = in.data();
   size_t srcLeft = in.size();
   std::array<char, 512> buf{};
@@ -128,58 +127,64 @@ bool JohabToWide(std::span<const uint8_t> bytes, std::u16string& out) {
     char* dst = buf.data();
     size_t dstLeft = buf.size();
     const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    const size_t produced = buf.size() - dstLeft;
-    for (size_t i = 0; i + 1 < produced; i += 2) {
-      out.push_back(static_cast<char16_t>(static_cast<uint8_t>(buf[i]) | (static_cast<uint8_t>(buf[i + 1]) << 8)));
-    }
-    if (r != static_cast<size_t>(-1)) continue;
-    if (errno == E2BIG) continue;
-    // EILSEQ or EINVAL: this byte cannot start a character; replace it and go on.
-    out.push_back(kReplacement);
-    ++src;
-    --srcLeft;
+    take(buf.data(), buf.size() - dstLeft);
+    if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
+    if (!skip(src, srcLeft)) return false;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
   return true;
 }
 
+bool JohabToWide(std::span<const uint8_t> bytes, std::u16string& out) {
+  IconvHandle handle("UTF-16LE", "JOHAB");
+  if (!handle.Valid()) return false;
+  out.clear();
+  std::vector<char> in(bytes.begin(), bytes.end());
+  return Pump(
+      handle.Get(), in,
+      [&](const char* buf, size_t produced) {
+        for (size_t i = 0; i + 1 < produced; i += 2) {
+          out.push_back(static_cast<char16_t>(static_cast<uint8_t>(buf[i]) | (static_cast<uint8_t>(buf[i + 1]) << 8)));
+        }
+      },
+      [&](char*& src, size_t& srcLeft) {
+        // EILSEQ or EINVAL: this byte cannot start a character; replace it and go on.
+        out.push_back(kReplacement);
+        ++src;
+        --srcLeft;
+        return true;
+      });
+}
+
 bool WideToJohab(std::u16string_view text, std::string& out, bool exact) {
   IconvHandle handle("JOHAB", "UTF-16LE");
   if (!handle.Valid()) return false;
-  iconv_t cd = handle.Get();
   out.clear();
   std::vector<char> in(text.size() * 2);
   for (size_t i = 0; i < text.size(); ++i) {
     in[2 * i] = static_cast<char>(text[i] & 0xFF);
     in[2 * i + 1] = static_cast<char>(text[i] >> 8);
   }
-  char* src = in.data();
-  size_t srcLeft = in.size();
-  std::array<char, 512> buf{};
-  while (srcLeft > 0) {
-    char* dst = buf.data();
-    size_t dstLeft = buf.size();
-    const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    out.append(buf.data(), buf.size() - dstLeft);
-    if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
-    if (exact) {
-      out.clear();
-      return false;
-    }
-    // Skip the character (a surrogate pair when one stands here).
-    const auto unit = static_cast<char16_t>(static_cast<uint8_t>(src[0]) | (static_cast<uint8_t>(src[1]) << 8));
-    size_t skip = 2;
-    if (unit >= 0xD800 && unit <= 0xDBFF && srcLeft >= 4) {
-      const auto next = static_cast<char16_t>(static_cast<uint8_t>(src[2]) | (static_cast<uint8_t>(src[3]) << 8));
-      if (next >= 0xDC00 && next <= 0xDFFF) skip = 4;
-    }
-    skip = std::min(skip, srcLeft);
-    src += skip;
-    srcLeft -= skip;
-    out.push_back('?');
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  }
-  return true;
+  return Pump(
+      handle.Get(), in, [&](const char* buf, size_t produced) { out.append(buf, produced); },
+      [&](char*& src, size_t& srcLeft) {
+        if (exact) {
+          out.clear();
+          return false;
+        }
+        // Skip the character (a surrogate pair when one stands here).
+        const auto unit = static_cast<char16_t>(static_cast<uint8_t>(src[0]) | (static_cast<uint8_t>(src[1]) << 8));
+        size_t skip = 2;
+        if (unit >= 0xD800 && unit <= 0xDBFF && srcLeft >= 4) {
+          const auto next = static_cast<char16_t>(static_cast<uint8_t>(src[2]) | (static_cast<uint8_t>(src[3]) << 8));
+          if (next >= 0xDC00 && next <= 0xDFFF) skip = 4;
+        }
+        skip = std::min(skip, srcLeft);
+        src += skip;
+        srcLeft -= skip;
+        out.push_back('?');
+        return true;
+      });
 }
 
 // UTF-8 with one U+FFFD per byte that does not begin a well-formed sequence.
