@@ -69,10 +69,6 @@ void CImport::ImportDocument() {
   if (m_versionSlot) *m_versionSlot = m_output.Detach();
 }
 
-// The document's location (from the settings' folders) serves link targets, which are
-// not imported yet; the document record carries no location meanwhile.
-void CImport::SetDocumentLocation() {}
-
 void CImport::ReadSettingsRecord() {
   if (!m_settings) return;
   if (IsBadWriteBlock(m_settings, settings::kSize)) ThrowError(err::kBadArgument);

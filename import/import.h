@@ -27,6 +27,7 @@
 #include "parts/font_list.h"
 #include "util/sorted_table.h"
 #include "util/unique_string_table.h"
+#include "util/uri.h"
 #include "util/value_parsers.h"
 #include "xml/sax_engine.h"
 
@@ -46,6 +47,14 @@ struct RelationshipEntry {
   int32_t type = -1;
   std::u16string target;
   int32_t targetMode = 1;  // 0 External, 1 Internal, -1 other
+};
+
+// A folder from the settings, parsed once for the link targets: its normalised text and
+// components. Absent (empty text, kind 0) when it did not parse.
+struct ParsedFolder {
+  std::u16string text;
+  UriComponents components;
+  bool Present() const { return components.kind != UriKind::kNotAccepted; }
 };
 
 struct RelatedPart {
@@ -141,7 +150,11 @@ class CImport : public SaxEngine {
   // ---- Document passes ---------------------------------------------------------------
   void ReadDocumentPart(uint32_t passCode);
   void ReadDocumentRoot();
+  // Parses the link folder and the document folder (with its fallbacks) and gives the
+  // document record its location text (document_location.cpp).
   void SetDocumentLocation();
+  const ParsedFolder& LinkFolder() const { return m_linkFolder; }
+  const ParsedFolder& DocumentFolder() const { return m_documentFolder; }
 
   // ---- Structure pass ----------------------------------------------------------------
   void PrepassBody();
@@ -384,6 +397,10 @@ class CImport : public SaxEngine {
   PropertyList m_pendingList;
   RunPropertyMarks* m_runMarks = nullptr;
   std::unique_ptr<DocumentHandBack, void (*)(DocumentHandBack*)> m_handBack{nullptr, nullptr};
+
+  // The base folders of link targets (SetDocumentLocation).
+  ParsedFolder m_linkFolder;
+  ParsedFolder m_documentFolder;
 
   // Document data and the page background.
   CDocData m_docData;
