@@ -11,120 +11,259 @@ void ReadArray(ByteReader& r, std::array<uint8_t, N>& a) {
   auto b = r.Bytes(N);
   std::copy(b.begin(), b.end(), a.begin());
 }
+
+// A record's layout is one list of its fields in file order, walked by a reader for Read
+// and by a writer for Write. The reader binds each field by its exact type, so a list
+// naming the wrong width for a field does not compile.
+struct FieldReader {
+  ByteReader& r;
+  void U8(uint8_t& v) { v = r.U8(); }
+  void U16(uint16_t& v) { v = r.U16(); }
+  void U16(char16_t& v) { v = static_cast<char16_t>(r.U16()); }
+  void I16(int16_t& v) { v = r.I16(); }
+  void U32(uint32_t& v) { v = r.U32(); }
+  template <size_t N>
+  void Bytes(std::array<uint8_t, N>& a) { ReadArray(r, a); }
+};
+struct FieldWriter {
+  ByteSink& s;
+  void U8(uint8_t v) { s.U8(v); }
+  void U16(uint16_t v) { s.U16(v); }
+  void U16(char16_t v) { s.U16(v); }
+  void I16(int16_t v) { s.I16(v); }
+  void U32(uint32_t v) { s.U32(v); }
+  template <size_t N>
+  void Bytes(const std::array<uint8_t, N>& a) { s.Bytes(a); }
+};
+
+template <class T, class Fields>
+T ReadFields(ByteReader& r, Fields fields) {
+  T x;
+  FieldReader io{r};
+  fields(x, io);
+  return x;
+}
+template <class T, class Fields>
+void WriteFields(ByteSink& s, const T& x, Fields fields) {
+  FieldWriter io{s};
+  fields(x, io);
+}
+
+constexpr auto kDocHeaderFields = [](auto& x, auto& io) {
+  io.U16(x.version);
+  io.U16(x.blockCount);
+  io.U32(x.firstBlockOffset);
+  io.U16(x.leadingObjectCount);
+  io.U32(x.leadingObjectOffset);
+};
+
+constexpr auto kBlockFormatHeaderFields = [](auto& x, auto& io) {
+  io.U32(x.size);
+  for (auto& c : x.counts) io.U16(c);
+  io.U16(x.flags);
+};
+
+constexpr auto kRunFields = [](auto& x, auto& io) {
+  io.U16(x.fontIndex);
+  io.U16(x.first);
+  io.U16(x.length);
+  io.I16(x.baseline);
+  io.U32(x.colour);
+  io.U16(x.fieldId);
+  io.U8(x.fieldFlags);
+  io.U8(x.fieldKind);
+  io.U32(x.background);
+};
+
+constexpr auto kRunExtFields = [](auto& x, auto& io) {
+  io.U16(x.styleIndex);
+  io.U8(x.fieldByte);
+  io.U8(x.reserved3);
+  io.U16(x.lcid);
+  io.U32(x.fieldWord);
+  io.U8(x.fieldByte2);
+  io.U16(x.placeholderWidth);
+  io.Bytes(x.reserved13);
+};
+
+constexpr auto kFontEntryFields = [](auto& x, auto& io) {
+  io.I16(x.height);
+  io.I16(x.width);
+  io.I16(x.escapement);
+  io.I16(x.orientation);
+  io.I16(x.weight);
+  io.U8(x.italic);
+  io.U8(x.underline);
+  io.U8(x.strike);
+  io.U8(x.charset);
+  io.U8(x.outPrecision);
+  io.U8(x.clipPrecision);
+  io.U8(x.quality);
+  io.U8(x.pitchFamily);
+  io.Bytes(x.faceName);
+};
+
+constexpr auto kFontExtFields = [](auto& x, auto& io) {
+  io.Bytes(x.attributes);
+  for (auto& c : x.faceName) io.U16(c);
+};
+
+constexpr auto kParagraphFields = [](auto& x, auto& io) {
+  io.U16(x.formatIndex);
+  io.U16(x.first);
+  io.U16(x.last);
+};
+
+constexpr auto kParagraphExtFields = [](auto& x, auto& io) {
+  io.U16(x.styleIndex);
+  io.Bytes(x.reserved);
+};
+
+constexpr auto kParagraphFormatFields = [](auto& x, auto& io) {
+  io.U16(x.flags);
+  io.I16(x.leftIndent);
+  io.I16(x.rightIndent);
+  io.I16(x.firstLineIndent);
+  io.U16(x.spaceBefore);
+  io.U16(x.spaceAfter);
+  io.U16(x.lineSpacing);
+  io.U16(x.borderWord);
+  io.U16(x.borderWidth);
+  io.U16(x.borderDistance);
+  for (auto& t : x.tabs) {
+    io.U8(t.kind);
+    io.U16(t.position);
+  }
+};
+
+constexpr auto kParagraphFormatExtFields = [](auto& x, auto& io) {
+  io.U16(x.listKind);
+  io.U16(x.listLevel);
+  io.U8(x.separator);
+  io.U16(x.value5);
+  io.U16(x.startValue);
+  io.U16(x.value9);
+  io.U16(x.value11);
+  io.U8(x.value13);
+  io.U16(x.value14);
+  io.U16(x.nameIndex16);
+  io.U16(x.nameIndex18);
+  io.U16(x.value20);
+  io.U16(x.nameIndex22);
+  io.U32(x.borderColour);
+  io.U32(x.shadingColour);
+};
+
+constexpr auto kTableHeadFields = [](auto& x, auto& io) {
+  io.U16(x.rows);
+  io.U16(x.columns);
+  io.Bytes(x.reserved);
+};
+
+constexpr auto kTableCellFields = [](auto& x, auto& io) {
+  io.U16(x.first);
+  io.U16(x.last);
+  io.U32(x.left);
+  io.U32(x.width);
+  io.U16(x.formatIndex);
+  io.U16(x.mergeFlags);
+  io.U16(x.nameIndex);
+};
+
+constexpr auto kCellExtraFields = [](auto& x, auto& io) {
+  io.U16(x.formulaName);
+  io.U16(x.numberFormatName);
+  io.U8(x.option);
+  io.Bytes(x.reserved);
+};
+
+constexpr auto kFieldDataHeadFields = [](auto& x, auto& io) {
+  io.U16(x.fieldId);
+  io.U8(x.fieldKind);
+  io.Bytes(x.reserved);
+  io.U32(x.value);
+  io.U32(x.dataLength);
+};
+
+constexpr auto kSectionRangeFields = [](auto& x, auto& io) {
+  io.U16(x.section);
+  io.U16(x.first);
+  io.U16(x.last);
+  io.Bytes(x.reserved);
+};
+
+constexpr auto kDocRecordHeaderFields = [](auto& x, auto& io) {
+  io.U16(x.headerSize);
+  io.U16(x.reserved2);
+  io.U32(x.pageWidth);
+  io.U32(x.pageHeight);
+  io.U16(x.marginLeft);
+  io.U16(x.marginTop);
+  io.U16(x.marginRight);
+  io.U16(x.marginBottom);
+  io.U32(x.pageColour);
+  io.U32(x.reserved24);
+  io.U16(x.titleLength);
+  io.U16(x.locationLength);
+  io.U16(x.styleCount);
+  io.U16(x.reserved34);
+  io.U16(x.nameCount);
+  io.U32(x.nameListLength);
+  io.U16(x.bookmarkCount);
+  io.U32(x.reserved44);
+};
+
+constexpr auto kSectionHeaderFields = [](auto& x, auto& io) {
+  io.U32(x.totalSize);
+  io.U32(x.headerLength);
+  io.U16(x.storyFlags);
+  io.U32(x.reserved10);
+  io.I16(x.headerDistance);
+  io.I16(x.firstHeaderDistance);
+  io.I16(x.footerDistance);
+  io.I16(x.firstFooterDistance);
+  io.U32(x.pageWidth);
+  io.U32(x.pageHeight);
+  for (auto& m : x.margins) io.I16(m);
+  io.U32(x.sectionFlags);
+  for (auto& l : x.links) io.U16(l);
+};
+
+constexpr auto kColumnRecordFields = [](auto& x, auto& io) {
+  io.U16(x.count);
+  io.U16(x.line);
+  io.Bytes(x.reserved4);
+  io.U32(x.spacing);
+  io.Bytes(x.reserved12);
+};
+
+constexpr auto kPageBorderFields = [](auto& x, auto& io) {
+  io.U16(x.length);
+  for (auto& w : x.widths) io.U16(w);
+  for (auto& d : x.distances) io.U16(d);
+  for (auto& c : x.colours) io.U32(c);
+  io.U32(x.flags);
+  io.Bytes(x.reserved38);
+};
+
 }  // namespace
 
-HostDocHeader HostDocHeader::Read(ByteReader& r) {
-  HostDocHeader h;
-  h.version = r.U16();
-  h.blockCount = r.U16();
-  h.firstBlockOffset = r.U32();
-  h.leadingObjectCount = r.U16();
-  h.leadingObjectOffset = r.U32();
-  return h;
-}
-void HostDocHeader::Write(ByteSink& s) const {
-  s.U16(version);
-  s.U16(blockCount);
-  s.U32(firstBlockOffset);
-  s.U16(leadingObjectCount);
-  s.U32(leadingObjectOffset);
-}
+HostDocHeader HostDocHeader::Read(ByteReader& r) { return ReadFields<HostDocHeader>(r, kDocHeaderFields); }
+void HostDocHeader::Write(ByteSink& s) const { WriteFields(s, *this, kDocHeaderFields); }
 
 HostBlockFormatHeader HostBlockFormatHeader::Read(ByteReader& r) {
-  HostBlockFormatHeader h;
-  h.size = r.U32();
-  for (auto& c : h.counts) c = r.U16();
-  h.flags = r.U16();
-  return h;
+  return ReadFields<HostBlockFormatHeader>(r, kBlockFormatHeaderFields);
 }
-void HostBlockFormatHeader::Write(ByteSink& s) const {
-  s.U32(size);
-  for (auto c : counts) s.U16(c);
-  s.U16(flags);
-}
+void HostBlockFormatHeader::Write(ByteSink& s) const { WriteFields(s, *this, kBlockFormatHeaderFields); }
 
-HostRun HostRun::Read(ByteReader& r) {
-  HostRun x;
-  x.fontIndex = r.U16();
-  x.first = r.U16();
-  x.length = r.U16();
-  x.baseline = r.I16();
-  x.colour = r.U32();
-  x.fieldId = r.U16();
-  x.fieldFlags = r.U8();
-  x.fieldKind = r.U8();
-  x.background = r.U32();
-  return x;
-}
-void HostRun::Write(ByteSink& s) const {
-  s.U16(fontIndex);
-  s.U16(first);
-  s.U16(length);
-  s.I16(baseline);
-  s.U32(colour);
-  s.U16(fieldId);
-  s.U8(fieldFlags);
-  s.U8(fieldKind);
-  s.U32(background);
-}
+HostRun HostRun::Read(ByteReader& r) { return ReadFields<HostRun>(r, kRunFields); }
+void HostRun::Write(ByteSink& s) const { WriteFields(s, *this, kRunFields); }
 
-HostRunExt HostRunExt::Read(ByteReader& r) {
-  HostRunExt x;
-  x.styleIndex = r.U16();
-  x.fieldByte = r.U8();
-  x.reserved3 = r.U8();
-  x.lcid = r.U16();
-  x.fieldWord = r.U32();
-  x.fieldByte2 = r.U8();
-  x.placeholderWidth = r.U16();
-  ReadArray(r, x.reserved13);
-  return x;
-}
-void HostRunExt::Write(ByteSink& s) const {
-  s.U16(styleIndex);
-  s.U8(fieldByte);
-  s.U8(reserved3);
-  s.U16(lcid);
-  s.U32(fieldWord);
-  s.U8(fieldByte2);
-  s.U16(placeholderWidth);
-  s.Bytes(reserved13);
-}
+HostRunExt HostRunExt::Read(ByteReader& r) { return ReadFields<HostRunExt>(r, kRunExtFields); }
+void HostRunExt::Write(ByteSink& s) const { WriteFields(s, *this, kRunExtFields); }
 
-HostFontEntry HostFontEntry::Read(ByteReader& r) {
-  HostFontEntry f;
-  f.height = r.I16();
-  f.width = r.I16();
-  f.escapement = r.I16();
-  f.orientation = r.I16();
-  f.weight = r.I16();
-  f.italic = r.U8();
-  f.underline = r.U8();
-  f.strike = r.U8();
-  f.charset = r.U8();
-  f.outPrecision = r.U8();
-  f.clipPrecision = r.U8();
-  f.quality = r.U8();
-  f.pitchFamily = r.U8();
-  ReadArray(r, f.faceName);
-  return f;
-}
-void HostFontEntry::Write(ByteSink& s) const {
-  s.I16(height);
-  s.I16(width);
-  s.I16(escapement);
-  s.I16(orientation);
-  s.I16(weight);
-  s.U8(italic);
-  s.U8(underline);
-  s.U8(strike);
-  s.U8(charset);
-  s.U8(outPrecision);
-  s.U8(clipPrecision);
-  s.U8(quality);
-  s.U8(pitchFamily);
-  s.Bytes(faceName);
-}
+HostFontEntry HostFontEntry::Read(ByteReader& r) { return ReadFields<HostFontEntry>(r, kFontEntryFields); }
+void HostFontEntry::Write(ByteSink& s) const { WriteFields(s, *this, kFontEntryFields); }
 void HostFontEntry::SetFaceName(std::string_view ansi) {
   faceName.fill(0);
   // Keep a terminating zero inside the 32 bytes.
@@ -140,16 +279,8 @@ std::string HostFontEntry::FaceName() const {
   return s;
 }
 
-HostFontExt HostFontExt::Read(ByteReader& r) {
-  HostFontExt x;
-  ReadArray(r, x.attributes);
-  for (auto& c : x.faceName) c = static_cast<char16_t>(r.U16());
-  return x;
-}
-void HostFontExt::Write(ByteSink& s) const {
-  s.Bytes(attributes);
-  for (char16_t c : faceName) s.U16(c);
-}
+HostFontExt HostFontExt::Read(ByteReader& r) { return ReadFields<HostFontExt>(r, kFontExtFields); }
+void HostFontExt::Write(ByteSink& s) const { WriteFields(s, *this, kFontExtFields); }
 void HostFontExt::SetFaceName(std::u16string_view name) {
   faceName.fill(0);
   size_t n = std::min(name.size(), faceName.size() - 1);
@@ -174,150 +305,32 @@ std::array<uint8_t, HostFontSpec::kSize> HostFontSpec::Bytes() const {
   return a;
 }
 
-HostParagraph HostParagraph::Read(ByteReader& r) {
-  HostParagraph p;
-  p.formatIndex = r.U16();
-  p.first = r.U16();
-  p.last = r.U16();
-  return p;
-}
-void HostParagraph::Write(ByteSink& s) const {
-  s.U16(formatIndex);
-  s.U16(first);
-  s.U16(last);
-}
+HostParagraph HostParagraph::Read(ByteReader& r) { return ReadFields<HostParagraph>(r, kParagraphFields); }
+void HostParagraph::Write(ByteSink& s) const { WriteFields(s, *this, kParagraphFields); }
 
 HostParagraphExt HostParagraphExt::Read(ByteReader& r) {
-  HostParagraphExt x;
-  x.styleIndex = r.U16();
-  ReadArray(r, x.reserved);
-  return x;
+  return ReadFields<HostParagraphExt>(r, kParagraphExtFields);
 }
-void HostParagraphExt::Write(ByteSink& s) const {
-  s.U16(styleIndex);
-  s.Bytes(reserved);
-}
+void HostParagraphExt::Write(ByteSink& s) const { WriteFields(s, *this, kParagraphExtFields); }
 
 HostParagraphFormat HostParagraphFormat::Read(ByteReader& r) {
-  HostParagraphFormat f;
-  f.flags = r.U16();
-  f.leftIndent = r.I16();
-  f.rightIndent = r.I16();
-  f.firstLineIndent = r.I16();
-  f.spaceBefore = r.U16();
-  f.spaceAfter = r.U16();
-  f.lineSpacing = r.U16();
-  f.borderWord = r.U16();
-  f.borderWidth = r.U16();
-  f.borderDistance = r.U16();
-  for (auto& t : f.tabs) {
-    t.kind = r.U8();
-    t.position = r.U16();
-  }
-  return f;
+  return ReadFields<HostParagraphFormat>(r, kParagraphFormatFields);
 }
-void HostParagraphFormat::Write(ByteSink& s) const {
-  s.U16(flags);
-  s.I16(leftIndent);
-  s.I16(rightIndent);
-  s.I16(firstLineIndent);
-  s.U16(spaceBefore);
-  s.U16(spaceAfter);
-  s.U16(lineSpacing);
-  s.U16(borderWord);
-  s.U16(borderWidth);
-  s.U16(borderDistance);
-  for (const auto& t : tabs) {
-    s.U8(t.kind);
-    s.U16(t.position);
-  }
-}
+void HostParagraphFormat::Write(ByteSink& s) const { WriteFields(s, *this, kParagraphFormatFields); }
 
 HostParagraphFormatExt HostParagraphFormatExt::Read(ByteReader& r) {
-  HostParagraphFormatExt x;
-  x.listKind = r.U16();
-  x.listLevel = r.U16();
-  x.separator = r.U8();
-  x.value5 = r.U16();
-  x.startValue = r.U16();
-  x.value9 = r.U16();
-  x.value11 = r.U16();
-  x.value13 = r.U8();
-  x.value14 = r.U16();
-  x.nameIndex16 = r.U16();
-  x.nameIndex18 = r.U16();
-  x.value20 = r.U16();
-  x.nameIndex22 = r.U16();
-  x.borderColour = r.U32();
-  x.shadingColour = r.U32();
-  return x;
+  return ReadFields<HostParagraphFormatExt>(r, kParagraphFormatExtFields);
 }
-void HostParagraphFormatExt::Write(ByteSink& s) const {
-  s.U16(listKind);
-  s.U16(listLevel);
-  s.U8(separator);
-  s.U16(value5);
-  s.U16(startValue);
-  s.U16(value9);
-  s.U16(value11);
-  s.U8(value13);
-  s.U16(value14);
-  s.U16(nameIndex16);
-  s.U16(nameIndex18);
-  s.U16(value20);
-  s.U16(nameIndex22);
-  s.U32(borderColour);
-  s.U32(shadingColour);
-}
+void HostParagraphFormatExt::Write(ByteSink& s) const { WriteFields(s, *this, kParagraphFormatExtFields); }
 
-HostTableHead HostTableHead::Read(ByteReader& r) {
-  HostTableHead h;
-  h.rows = r.U16();
-  h.columns = r.U16();
-  ReadArray(r, h.reserved);
-  return h;
-}
-void HostTableHead::Write(ByteSink& s) const {
-  s.U16(rows);
-  s.U16(columns);
-  s.Bytes(reserved);
-}
+HostTableHead HostTableHead::Read(ByteReader& r) { return ReadFields<HostTableHead>(r, kTableHeadFields); }
+void HostTableHead::Write(ByteSink& s) const { WriteFields(s, *this, kTableHeadFields); }
 
-HostTableCell HostTableCell::Read(ByteReader& r) {
-  HostTableCell c;
-  c.first = r.U16();
-  c.last = r.U16();
-  c.left = r.U32();
-  c.width = r.U32();
-  c.formatIndex = r.U16();
-  c.mergeFlags = r.U16();
-  c.nameIndex = r.U16();
-  return c;
-}
-void HostTableCell::Write(ByteSink& s) const {
-  s.U16(first);
-  s.U16(last);
-  s.U32(left);
-  s.U32(width);
-  s.U16(formatIndex);
-  s.U16(mergeFlags);
-  s.U16(nameIndex);
-}
+HostTableCell HostTableCell::Read(ByteReader& r) { return ReadFields<HostTableCell>(r, kTableCellFields); }
+void HostTableCell::Write(ByteSink& s) const { WriteFields(s, *this, kTableCellFields); }
 
-HostCellExtra HostCellExtra::Read(ByteReader& r) {
-  HostCellExtra x;
-  x.formulaName = r.U16();
-  x.numberFormatName = r.U16();
-  x.option = r.U8();
-  ReadArray(r, x.reserved);
-  return x;
-}
-void HostCellExtra::Write(ByteSink& s) const {
-  s.U16(formulaName);
-  s.U16(numberFormatName);
-  s.U8(option);
-  s.Bytes(reserved);
-}
+HostCellExtra HostCellExtra::Read(ByteReader& r) { return ReadFields<HostCellExtra>(r, kCellExtraFields); }
+void HostCellExtra::Write(ByteSink& s) const { WriteFields(s, *this, kCellExtraFields); }
 
 HostCellFormat HostCellFormat::Read(ByteReader& main, ByteReader* ext) {
   HostCellFormat f;
@@ -353,151 +366,37 @@ void HostCellFormat::WriteExt(ByteSink& s) const {
 }
 
 HostFieldDataHead HostFieldDataHead::Read(ByteReader& r) {
-  HostFieldDataHead h;
-  h.fieldId = r.U16();
-  h.fieldKind = r.U8();
-  ReadArray(r, h.reserved);
-  h.value = r.U32();
-  h.dataLength = r.U32();
-  return h;
+  return ReadFields<HostFieldDataHead>(r, kFieldDataHeadFields);
 }
-void HostFieldDataHead::Write(ByteSink& s) const {
-  s.U16(fieldId);
-  s.U8(fieldKind);
-  s.Bytes(reserved);
-  s.U32(value);
-  s.U32(dataLength);
-}
+void HostFieldDataHead::Write(ByteSink& s) const { WriteFields(s, *this, kFieldDataHeadFields); }
 
 HostSectionRange HostSectionRange::Read(ByteReader& r) {
-  HostSectionRange x;
-  x.section = r.U16();
-  x.first = r.U16();
-  x.last = r.U16();
-  ReadArray(r, x.reserved);
-  return x;
+  return ReadFields<HostSectionRange>(r, kSectionRangeFields);
 }
-void HostSectionRange::Write(ByteSink& s) const {
-  s.U16(section);
-  s.U16(first);
-  s.U16(last);
-  s.Bytes(reserved);
-}
+void HostSectionRange::Write(ByteSink& s) const { WriteFields(s, *this, kSectionRangeFields); }
 
 HostDocRecordHeader HostDocRecordHeader::Read(ByteReader& r) {
-  HostDocRecordHeader h;
-  h.headerSize = r.U16();
-  h.reserved2 = r.U16();
-  h.pageWidth = r.U32();
-  h.pageHeight = r.U32();
-  h.marginLeft = r.U16();
-  h.marginTop = r.U16();
-  h.marginRight = r.U16();
-  h.marginBottom = r.U16();
-  h.pageColour = r.U32();
-  h.reserved24 = r.U32();
-  h.titleLength = r.U16();
-  h.locationLength = r.U16();
-  h.styleCount = r.U16();
-  h.reserved34 = r.U16();
-  h.nameCount = r.U16();
-  h.nameListLength = r.U32();
-  h.bookmarkCount = r.U16();
-  h.reserved44 = r.U32();
-  return h;
+  return ReadFields<HostDocRecordHeader>(r, kDocRecordHeaderFields);
 }
-void HostDocRecordHeader::Write(ByteSink& s) const {
-  s.U16(headerSize);
-  s.U16(reserved2);
-  s.U32(pageWidth);
-  s.U32(pageHeight);
-  s.U16(marginLeft);
-  s.U16(marginTop);
-  s.U16(marginRight);
-  s.U16(marginBottom);
-  s.U32(pageColour);
-  s.U32(reserved24);
-  s.U16(titleLength);
-  s.U16(locationLength);
-  s.U16(styleCount);
-  s.U16(reserved34);
-  s.U16(nameCount);
-  s.U32(nameListLength);
-  s.U16(bookmarkCount);
-  s.U32(reserved44);
-}
+void HostDocRecordHeader::Write(ByteSink& s) const { WriteFields(s, *this, kDocRecordHeaderFields); }
 
 HostSectionHeader HostSectionHeader::FromBytes(std::span<const uint8_t> first) {
   std::array<uint8_t, kSize> b{};
   std::copy_n(first.begin(), std::min(first.size(), kSize), b.begin());
   ByteReader r(b);
-  HostSectionHeader h;
-  h.totalSize = r.U32();
-  h.headerLength = r.U32();
-  h.storyFlags = r.U16();
-  h.reserved10 = r.U32();
-  h.headerDistance = r.I16();
-  h.firstHeaderDistance = r.I16();
-  h.footerDistance = r.I16();
-  h.firstFooterDistance = r.I16();
-  h.pageWidth = r.U32();
-  h.pageHeight = r.U32();
-  for (auto& m : h.margins) m = r.I16();
-  h.sectionFlags = r.U32();
-  for (auto& l : h.links) l = r.U16();
-  return h;
+  return ReadFields<HostSectionHeader>(r, kSectionHeaderFields);
 }
-void HostSectionHeader::Write(ByteSink& s) const {
-  s.U32(totalSize);
-  s.U32(headerLength);
-  s.U16(storyFlags);
-  s.U32(reserved10);
-  s.I16(headerDistance);
-  s.I16(firstHeaderDistance);
-  s.I16(footerDistance);
-  s.I16(firstFooterDistance);
-  s.U32(pageWidth);
-  s.U32(pageHeight);
-  for (auto m : margins) s.I16(m);
-  s.U32(sectionFlags);
-  for (auto l : links) s.U16(l);
-}
+void HostSectionHeader::Write(ByteSink& s) const { WriteFields(s, *this, kSectionHeaderFields); }
 
 HostColumnRecord HostColumnRecord::Read(ByteReader& r) {
-  HostColumnRecord c;
-  c.count = r.U16();
-  c.line = r.U16();
-  ReadArray(r, c.reserved4);
-  c.spacing = r.U32();
-  ReadArray(r, c.reserved12);
-  return c;
+  return ReadFields<HostColumnRecord>(r, kColumnRecordFields);
 }
-void HostColumnRecord::Write(ByteSink& s) const {
-  s.U16(count);
-  s.U16(line);
-  s.Bytes(reserved4);
-  s.U32(spacing);
-  s.Bytes(reserved12);
-}
+void HostColumnRecord::Write(ByteSink& s) const { WriteFields(s, *this, kColumnRecordFields); }
 
 HostPageBorder HostPageBorder::Read(ByteReader& r) {
-  HostPageBorder b;
-  b.length = r.U16();
-  for (auto& w : b.widths) w = r.U16();
-  for (auto& d : b.distances) d = r.U16();
-  for (auto& c : b.colours) c = r.U32();
-  b.flags = r.U32();
-  ReadArray(r, b.reserved38);
-  return b;
+  return ReadFields<HostPageBorder>(r, kPageBorderFields);
 }
-void HostPageBorder::Write(ByteSink& s) const {
-  s.U16(length);
-  for (auto w : widths) s.U16(w);
-  for (auto d : distances) s.U16(d);
-  for (auto c : colours) s.U32(c);
-  s.U32(flags);
-  s.Bytes(reserved38);
-}
+void HostPageBorder::Write(ByteSink& s) const { WriteFields(s, *this, kPageBorderFields); }
 
 size_t ObjectRecordLength(std::span<const uint8_t> data, size_t offset, size_t headSize, uint32_t code) {
   size_t lengthField = headSize == recsize::kInlineHead     ? kInlineHeadBodyLength
