@@ -61,6 +61,14 @@ inline bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b) 
 constexpr bool IsHighSurrogate(char16_t c) noexcept { return c >= 0xD800 && c <= 0xDBFF; }
 constexpr bool IsLowSurrogate(char16_t c) noexcept { return c >= 0xDC00 && c <= 0xDFFF; }
 
+// The value of a hexadecimal digit, -1 for any other character.
+constexpr int HexDigitValue(char16_t c) noexcept {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
 // Appends a code point (at most U+10FFFF, not a surrogate) as one unit or a surrogate pair.
 inline void AppendCodePoint(std::u16string& out, uint32_t cp) {
   if (cp >= 0x10000) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "frame/utf16.h"
 #include "platform/system_colors.h"
 #include "util/sorted_table.h"
 #include "util/text_helpers.h"
@@ -66,13 +67,6 @@ constexpr std::array<SystemColourName, 30> kSystemColours{{
 }};
 static_assert(IsSortedRecords(kSystemColours));
 
-constexpr int HexValue(char16_t c) noexcept {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 constexpr uint32_t RgbToColourRef(uint32_t rgb) noexcept {
   return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
 }
@@ -109,7 +103,7 @@ bool ParseShortHexColour(std::u16string_view text, uint32_t& value, uint32_t n) 
   if (n == 0 || text.size() < n) return false;
   uint32_t v = 0;
   for (uint32_t i = 0; i < n; ++i) {
-    const int d = HexValue(text[i]);
+    const int d = HexDigitValue(text[i]);
     if (d < 0) return false;
     v = (v << 8) | static_cast<uint32_t>(d * 17);
   }

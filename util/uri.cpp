@@ -17,13 +17,6 @@ constexpr int32_t kSchemeFile = 0;
 constexpr bool IsAsciiLetter(char16_t c) noexcept { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 constexpr bool IsDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
 constexpr bool IsSlash(char16_t c) noexcept { return c == u'/' || c == u'\\'; }
-constexpr int HexValue(char16_t c) noexcept {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-constexpr char16_t FoldLower(char16_t c) noexcept { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
 
 class UriParser {
  public:
@@ -172,7 +165,7 @@ class UriParser {
       while (i < Size() && IsSlash(m_s[i])) ++i;
       const uint32_t slashes = i - kStart;
       std::u16string letters;
-      while (i < Size() && IsAsciiLetter(m_s[i])) letters.push_back(FoldLower(m_s[i++]));
+      while (i < Size() && IsAsciiLetter(m_s[i])) letters.push_back(AsciiLower(m_s[i++]));
       const bool endsAtColon = i < Size() && (m_s[i] == u':' || m_s[i] == u'|');
       if (letters == u"localhost" && !localhostRemoved) {
         localhostRemoved = true;
@@ -291,7 +284,7 @@ class UriParser {
       if (c < 0x21) m_c.flags |= kUriHasSpaceOrControl;
       else if (c >= 0x7F) m_c.flags |= kUriHasNonAscii;
       else if (c == u'%') {
-        const bool escape = i + 2 < m_s.size() && HexValue(m_s[i + 1]) >= 0 && HexValue(m_s[i + 2]) >= 0;
+        const bool escape = i + 2 < m_s.size() && HexDigitValue(m_s[i + 1]) >= 0 && HexDigitValue(m_s[i + 2]) >= 0;
         m_c.flags |= escape ? kUriHasPercentEscape : kUriHasBadPercent;
       }
     }
@@ -356,8 +349,8 @@ void PercentDecodeInPlace(std::u16string& text) {
   while (i < text.size()) {
     int hi = -1, lo = -1;
     if (text[i] == u'%' && text.size() - i >= 3) {
-      hi = HexValue(text[i + 1]);
-      lo = HexValue(text[i + 2]);
+      hi = HexDigitValue(text[i + 1]);
+      lo = HexDigitValue(text[i + 2]);
     }
     const bool escape = hi >= 0 && lo >= 0 && (hi | lo) != 0;
     if (escape) {

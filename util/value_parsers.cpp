@@ -16,13 +16,6 @@ enum OnOff : int32_t { kZero = 0, kOne = 1, kFalse = 2, kOff = 3, kOn = 4, kTrue
 
 constexpr bool IsDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
 
-constexpr int HexValue(char16_t c) noexcept {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 // Sign, digits, nothing else; the magnitude must fit in 63 bits. Gives the signed value.
 bool ParseStrict(std::u16string_view text, int64_t& result) noexcept {
   size_t i = 0;
@@ -130,7 +123,7 @@ bool ParseHex(std::u16string_view text, uint32_t& value, uint32_t n) noexcept {
   }
   uint32_t v = 0;
   for (uint32_t i = 0; i < n; ++i) {
-    const int h = HexValue(text[i]);
+    const int h = HexDigitValue(text[i]);
     if (h < 0) return false;
     v = (v << 4) | static_cast<uint32_t>(h);
   }

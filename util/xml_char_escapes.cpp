@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "frame/utf16.h"
 #include "util/sorted_table.h"
 #include "util/value_parsers.h"
 
@@ -18,19 +19,12 @@ constexpr std::array<Entity, 6> kEntities{{
 }};
 static_assert(IsSortedRecords(kEntities));
 
-constexpr int HexValue(char16_t c) noexcept {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 // "_x" at i followed by four hexadecimal digits and "_": the value, else -1.
 int32_t EscapeAt(const std::u16string& s, size_t i) noexcept {
   if (s.size() - i < 7 || s[i] != u'_' || s[i + 1] != u'x' || s[i + 6] != u'_') return -1;
   int32_t v = 0;
   for (size_t k = 2; k < 6; ++k) {
-    const int h = HexValue(s[i + k]);
+    const int h = HexDigitValue(s[i + k]);
     if (h < 0) return -1;
     v = v * 16 + h;
   }
