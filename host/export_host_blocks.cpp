@@ -7,6 +7,12 @@
 namespace kw {
 
 bool NextMainBlock(HostExportState& st, uint32_t options) {
+  // Reads the block after the current one into the look-ahead.
+  auto readAhead = [&] {
+    st.lookAhead.Read(st.current.End(), options);
+    st.lookAheadOptions = options;
+    st.lookAheadHoldsNext = true;
+  };
   if (st.blocksLeft == 0) {
     if (st.blockNumber != 0) return false;
     // First call: the whole story is still ahead.
@@ -17,11 +23,7 @@ bool NextMainBlock(HostExportState& st, uint32_t options) {
     --st.blocksLeft;
     st.blockNumber = 1;
     st.lookAheadHoldsNext = false;
-    if (st.blocksLeft) {
-      st.lookAhead.Read(st.current.End(), options);
-      st.lookAheadOptions = options;
-      st.lookAheadHoldsNext = true;
-    }
+    if (st.blocksLeft) readAhead();
     return true;
   }
   --st.blocksLeft;
@@ -32,8 +34,7 @@ bool NextMainBlock(HostExportState& st, uint32_t options) {
     if (needNames) st.current.Read(at, options);
     else st.current = st.lookAhead;
     if (st.blocksLeft) {
-      st.lookAhead.Read(st.current.End(), options);
-      st.lookAheadOptions = options;
+      readAhead();
     } else {
       st.lookAhead.Reset();
       st.lookAhead.SetBuffer(st.doc);
@@ -41,11 +42,7 @@ bool NextMainBlock(HostExportState& st, uint32_t options) {
     }
   } else {
     st.current.Read(st.current.End(), options);
-    if (st.blocksLeft) {
-      st.lookAhead.Read(st.current.End(), options);
-      st.lookAheadOptions = options;
-      st.lookAheadHoldsNext = true;
-    }
+    if (st.blocksLeft) readAhead();
   }
   return true;
 }
