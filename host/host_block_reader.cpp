@@ -289,34 +289,35 @@ T HostBlockReader::RecordAt(HostBlockPart p, size_t i) const {
   ByteReader r = At(Entry(p, i, T::kSize));
   return T::Read(r);
 }
+template <class T>
+std::optional<T> HostBlockReader::OptionalRecordAt(HostBlockPart p, size_t i) const {
+  if (!HasPart(p)) return std::nullopt;
+  return RecordAt<T>(p, i);
+}
 
 HostRun HostBlockReader::Run(size_t i) const {
   return RecordAt<HostRun>(HostBlockPart::kRuns, i);
 }
 std::optional<HostRunExt> HostBlockReader::RunExt(size_t i) const {
-  if (!HasPart(HostBlockPart::kRunExtensions)) return std::nullopt;
-  return RecordAt<HostRunExt>(HostBlockPart::kRunExtensions, i);
+  return OptionalRecordAt<HostRunExt>(HostBlockPart::kRunExtensions, i);
 }
 HostFontEntry HostBlockReader::Font(size_t i) const {
   return RecordAt<HostFontEntry>(HostBlockPart::kFonts, i);
 }
 std::optional<HostFontExt> HostBlockReader::FontExt(size_t i) const {
-  if (!HasPart(HostBlockPart::kFontExtensions)) return std::nullopt;
-  return RecordAt<HostFontExt>(HostBlockPart::kFontExtensions, i);
+  return OptionalRecordAt<HostFontExt>(HostBlockPart::kFontExtensions, i);
 }
 HostParagraph HostBlockReader::Paragraph(size_t i) const {
   return RecordAt<HostParagraph>(HostBlockPart::kParagraphs, i);
 }
 std::optional<HostParagraphExt> HostBlockReader::ParagraphExt(size_t i) const {
-  if (!HasPart(HostBlockPart::kParagraphExtensions)) return std::nullopt;
-  return RecordAt<HostParagraphExt>(HostBlockPart::kParagraphExtensions, i);
+  return OptionalRecordAt<HostParagraphExt>(HostBlockPart::kParagraphExtensions, i);
 }
 HostParagraphFormat HostBlockReader::ParagraphFormat(size_t i) const {
   return RecordAt<HostParagraphFormat>(HostBlockPart::kParagraphFormats, i);
 }
 std::optional<HostParagraphFormatExt> HostBlockReader::ParagraphFormatExt(size_t i) const {
-  if (!HasPart(HostBlockPart::kParagraphFormatExtensions)) return std::nullopt;
-  return RecordAt<HostParagraphFormatExt>(HostBlockPart::kParagraphFormatExtensions, i);
+  return OptionalRecordAt<HostParagraphFormatExt>(HostBlockPart::kParagraphFormatExtensions, i);
 }
 std::span<const uint8_t> HostBlockReader::InlineObject(size_t i) const {
   if (i >= m_inlineObjects.size()) ThrowError(m_overrunCode);

@@ -148,6 +148,8 @@ class HostBlockReader {
   size_t Entry(HostBlockPart p, size_t i, size_t size) const;
   template <class T>
   T RecordAt(HostBlockPart p, size_t i) const;  // entry i of part p, read as T
+  template <class T>
+  std::optional<T> OptionalRecordAt(HostBlockPart p, size_t i) const;  // none without the part
   void ConvertOneByteText();
 
   std::span<const uint8_t> m_buffer;
