@@ -6,19 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "util/parse_check.h"
+
 namespace kw {
 namespace {
 
-std::string N(std::u16string_view s) { return std::string(s.begin(), s.end()); }
-
 template <class F>
 std::optional<uint32_t> Read(F f, std::u16string_view text) {
-  uint32_t c = 0x12345678;
-  if (!f(text, c)) {
-    EXPECT_EQ(c, 0x12345678u) << "output changed on failure: " << N(text);
-    return std::nullopt;
-  }
-  return c;
+  return ParseOrNone<uint32_t>(f, text, 0x12345678u);
 }
 
 TEST(HexColours, AutoHexAndShortForms) {

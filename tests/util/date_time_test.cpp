@@ -5,11 +5,10 @@
 #include <string>
 
 #include "platform/scoped_time_zone.h"
+#include "util/parse_check.h"
 
 namespace kw {
 namespace {
-
-std::string N(std::u16string_view s) { return std::string(s.begin(), s.end()); }
 
 // Central European time written as a POSIX rule, so no zone database is needed.
 class DateTimeTest : public ::testing::Test {

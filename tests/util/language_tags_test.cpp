@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "util/parse_check.h"
+
 namespace kw {
 namespace {
-
-std::string N(std::u16string_view s) { return std::string(s.begin(), s.end()); }
 
 // Published Windows LCIDs of the tags documents carry.
 const struct {

@@ -5,19 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "util/parse_check.h"
+
 namespace kw {
 namespace {
 
-std::string N(std::u16string_view s) { return std::string(s.begin(), s.end()); }
-
 template <class T, class F>
 std::optional<T> Read(F f, std::u16string_view text) {
-  T v = static_cast<T>(77);
-  if (!f(text, v)) {
-    EXPECT_EQ(v, static_cast<T>(77)) << "output changed on failure: " << N(text);
-    return std::nullopt;
-  }
-  return v;
+  return ParseOrNone<T>(f, text, static_cast<T>(77));
 }
 
 TEST(UniversalMeasure, UnitsFractionsAndDefaults) {

@@ -5,21 +5,14 @@
 #include <limits>
 #include <optional>
 
+#include "util/parse_check.h"
+
 namespace kw {
 namespace {
 
-std::string N(std::u16string_view s) { return std::string(s.begin(), s.end()); }
-
 template <class T, class F>
 std::optional<T> Parse(F f, std::u16string_view s) {
-  T v{};
-  const T sentinel = static_cast<T>(0x5A);
-  v = sentinel;
-  if (!f(s, v)) {
-    EXPECT_EQ(v, sentinel) << "output changed on failure: " << N(s);
-    return std::nullopt;
-  }
-  return v;
+  return ParseOrNone<T>(f, s, static_cast<T>(0x5A));
 }
 
 TEST(StrictIntegers, Int32) {
