@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <vector>
 
 #include "frame/byte_cursor.h"
+#include "frame/two_pages.h"
 
 namespace kw {
 namespace {
@@ -60,15 +60,10 @@ TEST(FilterInfo, TenBytesEndInTheMiddleOfTheThirdField) {
 
 class FilterInfoPages : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    void* p = mmap(nullptr, 2 * m_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(p, MAP_FAILED);
-    m_base = static_cast<uint8_t*>(p);
-  }
-  void TearDown() override { munmap(m_base, 2 * m_page); }
-  size_t m_page = 0;
-  uint8_t* m_base = nullptr;
+  void SetUp() override { ASSERT_NE(m_base, nullptr); }
+  TwoPages m_pages;
+  const size_t m_page = m_pages.Page();
+  uint8_t* const m_base = m_pages.Base();
 };
 
 TEST_F(FilterInfoPages, LeavesAReadOnlyBufferUnchanged) {

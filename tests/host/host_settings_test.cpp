@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstring>
 
 #include "frame/byte_cursor.h"
 #include "frame/code_of.h"
 #include "frame/global_block.h"
+#include "frame/two_pages.h"
 
 namespace kw {
 namespace {
@@ -30,14 +30,12 @@ QxHandle TextBlock(std::u16string_view text, size_t extraBytes = 2) {
 // Two pages: the first readable (read-only or read-write), the second without access.
 struct GuardedPages {
   explicit GuardedPages(int firstProt) {
-    page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    base = static_cast<uint8_t*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    mprotect(base + page, page, PROT_NONE);
-    mprotect(base, page, firstProt);
+    EXPECT_TRUE(mapping.Protect(1, PROT_NONE));
+    EXPECT_TRUE(mapping.Protect(0, firstProt));
   }
-  ~GuardedPages() { munmap(base, 2 * page); }
-  uint8_t* base;
-  size_t page;
+  TwoPages mapping;
+  uint8_t* const base = mapping.Base();
+  const size_t page = mapping.Page();
 };
 
 TEST(HostSettings, RecordIsCheckedOverItsWholeLength) {

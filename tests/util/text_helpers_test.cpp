@@ -1,10 +1,10 @@
 #include "util/text_helpers.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstring>
+
+#include "frame/two_pages.h"
 
 namespace kw {
 namespace {
@@ -25,15 +25,12 @@ TEST(SafeLengths, NullAndBounds) {
 class GuardedPages : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    void* p = mmap(nullptr, 2 * m_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(p, MAP_FAILED);
-    m_base = static_cast<uint8_t*>(p);
-    ASSERT_EQ(mprotect(m_base + m_page, m_page, PROT_NONE), 0);
+    ASSERT_NE(m_base, nullptr);
+    ASSERT_TRUE(m_pages.Protect(1, PROT_NONE));
   }
-  void TearDown() override { munmap(m_base, 2 * m_page); }
-  size_t m_page = 0;
-  uint8_t* m_base = nullptr;
+  TwoPages m_pages;
+  const size_t m_page = m_pages.Page();
+  uint8_t* const m_base = m_pages.Base();
 };
 
 TEST_F(GuardedPages, TextRunningIntoUnreadableMemoryCountsAsUnreadable) {
