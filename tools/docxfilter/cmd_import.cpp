@@ -3,7 +3,6 @@
 // format version 1800, the result block written to the output file.
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "commands.h"
 
@@ -20,11 +19,8 @@ int Cmd_import(Args args) {
   BlockGuard input(ReadFileToBlock(args[0], exitCode));
   if (!input.Get()) return exitCode;
 
-  std::vector<uint8_t> settings(QX_SETTINGS_SIZE, 0);
-  settings[0] = 1800 & 0xFF;
-  settings[1] = 1800 >> 8;
   uint64_t slot = 0;
-  const uint16_t code = QX_Import(input.Get(), QX_INVALID_FILE, nullptr, &slot, settings.data(), 0);
+  const uint16_t code = ImportPackage(input.Get(), slot);
   if (code != 0) return FailResult(code, std::string("import of ") + args[0]);
   BlockGuard output(slot);
   if (int rc = WriteBlockToFile(output.Get(), args[1]); rc != 0) return rc;

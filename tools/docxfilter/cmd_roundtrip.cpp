@@ -2,7 +2,6 @@
 // exports that again, as a host that opens and saves a document does.
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "commands.h"
 
@@ -15,11 +14,8 @@ int Cmd_roundtrip(Args args) {
   BlockGuard input(ReadFileToBlock(args[0], exitCode));
   if (!input.Get()) return exitCode;
 
-  std::vector<uint8_t> settings(QX_SETTINGS_SIZE, 0);
-  settings[0] = 1800 & 0xFF;
-  settings[1] = 1800 >> 8;
   uint64_t slot = 0;
-  uint16_t code = QX_Import(input.Get(), QX_INVALID_FILE, nullptr, &slot, settings.data(), 0);
+  uint16_t code = ImportPackage(input.Get(), slot);
   if (code != 0) return FailResult(code, std::string("import of ") + args[0]);
   BlockGuard host(slot);
 

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace docxtool {
 
 const char* ResultMeaning(uint32_t code) {
@@ -114,6 +116,13 @@ int WriteBlockToFile(QxHandle block, const std::string& path) {
   if (::close(fd) != 0) ok = false;
   if (!ok) return Fail(kExitCannotWrite, SystemError("cannot write output", path));
   return kExitOk;
+}
+
+uint16_t ImportPackage(QxHandle input, uint64_t& slot) {
+  std::vector<uint8_t> settings(QX_SETTINGS_SIZE, 0);
+  settings[0] = 1800 & 0xFF;
+  settings[1] = 1800 >> 8;
+  return QX_Import(input, QX_INVALID_FILE, nullptr, &slot, settings.data(), 0);
 }
 
 }  // namespace docxtool
