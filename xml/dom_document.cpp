@@ -1,6 +1,8 @@
 // The document tree: node pool, interned names, linking and unlinking.
 #include "xml/dom_document.h"
 
+#include <algorithm>
+
 #include "frame/error.h"
 #include "xml/dom_writer.h"
 
@@ -62,6 +64,12 @@ const std::u16string* DomNode::FindAttribute(std::u16string_view name) const noe
     if (m_document->String(a.name) == name) return &a.value;
   }
   return nullptr;
+}
+
+void DomNode::SetIndentation(uint32_t tabs, bool closing, uint32_t closingTabs) noexcept {
+  constexpr uint32_t kMaxTabs = 254;
+  m_indentBefore = static_cast<uint8_t>(1 + std::min(tabs, kMaxTabs));
+  m_indentAfter = closing ? static_cast<uint8_t>(1 + std::min(closingTabs, kMaxTabs)) : 0;
 }
 
 void DomNode::SetText(std::u16string_view text) {
@@ -262,10 +270,8 @@ void DomDocument::FreezeContent(DomNode& element, std::span<const DomNode* const
   for (const DomNode* a : ancestors) writer.EnterScope(*a);
   writer.EnterScope(element);
   bool holdsElements = false;
-  for (const DomNode* c = first; c; c = c->m_next) {
-    writer.WriteNode(*c);
-    holdsElements = holdsElements || c->HoldsElements();
-  }
+  writer.WriteChildren(element);
+  for (const DomNode* c = first; c; c = c->m_next) holdsElements = holdsElements || c->HoldsElements();
 
   // The scope as interned ids, shared with the previous freeze when it is the same.
   std::vector<std::pair<uint32_t, uint32_t>> scope;

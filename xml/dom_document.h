@@ -64,6 +64,14 @@ class DomNode {
   // The value of the attribute of that qualified name, or null.
   const std::u16string* FindAttribute(std::u16string_view name) const noexcept;
 
+  // Layout whitespace written around the node on save, without a text node of its own: a
+  // line feed and min(tabs, 254) TABs before it and, when `closing` is set, a line feed and
+  // min(closingTabs, 254) TABs after it.
+  void SetIndentation(uint32_t tabs, bool closing, uint32_t closingTabs) noexcept;
+  // 0 for none, else 1 + the number of TABs.
+  uint8_t IndentBefore() const noexcept { return m_indentBefore; }
+  uint8_t IndentAfter() const noexcept { return m_indentAfter; }
+
   // Replaces the children by one text node holding `text` (none for an empty text).
   void SetText(std::u16string_view text);
   // The text of all text descendants in document order (frozen markup not included).
@@ -85,6 +93,8 @@ class DomNode {
   DomNodeType m_type;
   bool m_free = false;
   bool m_holdsElements = false;  // markup: an element is among the frozen nodes
+  uint8_t m_indentBefore = 0;
+  uint8_t m_indentAfter = 0;
   std::u16string m_value;
   std::vector<Attribute> m_attributes;
 };

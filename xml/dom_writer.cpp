@@ -277,6 +277,20 @@ void DomWriter::WriteLeaf(const DomNode& node) {
   }
 }
 
+void DomWriter::Indent(uint8_t indentation) {
+  if (indentation == 0) return;
+  m_out.push_back('\n');
+  m_out.append(indentation - 1u, '\t');
+}
+
+void DomWriter::WriteChildren(const DomNode& parent) {
+  for (const DomNode* c = parent.FirstChild(); c; c = c->NextSibling()) {
+    Indent(c->IndentBefore());
+    WriteNode(*c);
+    Indent(c->IndentAfter());
+  }
+}
+
 void DomWriter::WriteNode(const DomNode& start) {
   if (start.Type() == DomNodeType::kDocument) {
     for (const DomNode* c = start.FirstChild(); c; c = c->NextSibling()) WriteNode(*c);
@@ -284,6 +298,7 @@ void DomWriter::WriteNode(const DomNode& start) {
   }
   const DomNode* node = &start;
   while (true) {
+    if (node != &start) Indent(node->IndentBefore());
     if (node->IsElement()) {
       OpenElement(*node);
       if (node->FirstChild()) {
@@ -295,10 +310,12 @@ void DomWriter::WriteNode(const DomNode& start) {
     }
     // Climb to the next node in document order, closing the elements left behind.
     while (node != &start && !node->NextSibling()) {
+      Indent(node->IndentAfter());
       node = node->Parent();
       CloseElement(*node);
     }
     if (node == &start) return;
+    Indent(node->IndentAfter());
     node = node->NextSibling();
   }
 }

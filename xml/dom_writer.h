@@ -20,8 +20,11 @@ class DomWriter {
 
   explicit DomWriter(std::string& out) noexcept : m_out(out) {}
 
-  // Appends the node and its subtree (walked without recursion).
+  // Appends the node and its subtree (walked without recursion); the indentation set on
+  // the node itself is its parent's business and left out.
   void WriteNode(const DomNode& node);
+  // Appends the children of a node, each with its indentation.
+  void WriteChildren(const DomNode& parent);
   // Brings the declarations an element's start tag would make into scope, writing nothing:
   // what follows is written as the content of that element.
   void EnterScope(const DomNode& element);
@@ -40,6 +43,7 @@ class DomWriter {
   void OpenScope(const DomNode& element);
   void OpenElement(const DomNode& element);
   void WriteMarkup(const DomNode& markup);
+  void Indent(uint8_t indentation);
   void CloseElement(const DomNode& element);
   void WriteLeaf(const DomNode& node);
   std::u16string_view LookupPrefix(std::u16string_view prefix) const noexcept;

@@ -75,12 +75,9 @@ void CWmlDomNode::Close(bool last) {
   if (m_parent) {
     DomNode* parentElement = m_parent->m_element;
     if (parentElement && m_element) {
-      m_document->AppendChild(*parentElement, *m_document->CreateText(IndentationText(m_depth)));
+      // The indentation is written around the element on save (IndentationText).
       m_document->AppendChild(*parentElement, *m_element);
-      if (last) {
-        m_document->AppendChild(*parentElement,
-                                *m_document->CreateText(IndentationText(m_depth > 0 ? m_depth - 1 : 0)));
-      }
+      m_element->SetIndentation(m_depth, last, m_depth > 0 ? m_depth - 1 : 0);
     }
   } else if (m_element && m_document) {
     m_document->AppendChild(m_document->Root(), *m_element);

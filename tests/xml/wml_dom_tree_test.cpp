@@ -230,13 +230,32 @@ TEST(WmlDomTree, AFinishedParagraphKeepsItsBytesNotItsNodes) {
     // A finished paragraph still counts as holding elements: it is not dropped as empty.
     ASSERT_EQ(DiscardEmptyElement(p), p);
   }
-  // The indentation, the element and the markup of each paragraph.
-  EXPECT_LT(tree.GetDocument().LiveNodeCount(), size_t{3} * kParagraphs + 20);
+  // The element and the markup of each paragraph (the indentation is no node).
+  EXPECT_LT(tree.GetDocument().LiveNodeCount(), size_t{2} * kParagraphs + 20);
   AppendElement(body, El::sectPr, u"w");
   FinishAndFreeTree(&tree);
   const std::string out = Saved(tree);
   EXPECT_NE(out.find("\t\t\t\t\t<w:tab w:pos=\"9360\"/>\n\t\t\t\t</w:tabs>\n\t\t\t</w:pPr>"), std::string::npos);
   EXPECT_TRUE(out.ends_with("\t\t<w:sectPr/>\n\t</w:body>\n</w:document>"));
+}
+
+TEST(WmlDomTree, TextBeforeChildElementsKeepsTheIndentationAfterIt) {
+  for (bool early : {false, true}) {
+    // Finished early, the paragraph is not the last child when its tree is finished, so no
+    // indentation follows it.
+    SCOPED_TRACE(early ? "finished early" : "finished with the tree");
+    CWmlDomTree tree(nullptr);
+    tree.CreateRootElement(El::document, u"w", NamespaceUri(Ns::WordMain), {Ns::WordMain});
+    CWmlDomNode* p = AppendElement(&tree, El::p, u"w");
+    SetElementText(p, u"abc");
+    AppendElement(p, El::r, u"w");
+    AppendElement(p, El::r, u"w");
+    if (early) FinishAndFreeTree(p);
+    FinishAndFreeTree(&tree);
+    EXPECT_EQ(Saved(tree), kDeclaration + "<w:document xmlns:w=\"" + kW +
+                               "\">\n\t<w:p>abc\n\t\t<w:r/>\n\t\t<w:r/>\n\t</w:p>" + (early ? "" : "\n") +
+                               "</w:document>");
+  }
 }
 
 TEST(WmlDomTree, FrozenContentSavedUnderAnotherScopeIsRefused) {
