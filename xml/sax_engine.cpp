@@ -223,6 +223,31 @@ bool SaxEngine::DispatchStart(const SaxName& name, const SaxAttributes& attribut
   return true;
 }
 
+// Inside a skipped subtree (and no capture running) a start tag only counts and keeps the
+// depth: no handler will see its frame, so its names are never resolved.
+bool SaxEngine::skipsNextStart() {
+  return (m_modeFlags & kModeCaptureRunning) == 0 && m_skipDepth != 0 && m_depth >= m_skipDepth;
+}
+
+bool SaxEngine::startSkippedElement() {
+  if (m_depth + 1 >= m_elementStack.size()) {
+    try {
+      GrowStacks();
+    } catch (const std::bad_alloc&) {
+      m_errorCode = err::kOutOfMemory;
+      m_parseFlags |= kParseFailed;
+      return false;
+    }
+  }
+  ++m_startCount;
+  ++m_depth;
+  m_elementStack[m_depth].savedObject = m_currentObject;
+  return true;
+}
+
+// Only the capture writes end tags by name.
+bool SaxEngine::readsEndName() { return (m_modeFlags & kModeCaptureRunning) != 0; }
+
 bool SaxEngine::endElement(const SaxName& name) {
   ++m_endCount;
   bool runEnd = true;

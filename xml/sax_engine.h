@@ -171,6 +171,9 @@ class SaxEngine : public SAXContentHandlerImpl, public SAXErrorHandlerImpl {
   bool endDocument() override;
   bool startElement(const SaxName& name, const SaxAttributes& attributes) override;
   bool endElement(const SaxName& name) override;
+  bool skipsNextStart() override;
+  bool startSkippedElement() override;
+  bool readsEndName() override;
   bool characters(std::string_view text) override;
   void fatalError(const SaxError& error) override;
 

@@ -70,6 +70,15 @@ class SAXContentHandlerImpl {
     return true;
   }
   virtual bool endElement(const SaxName& /*name*/) { return true; }
+  // A handler that will read nothing of the next start tag (it is skipping the subtree the
+  // tag opens) says so here; the reader then resolves no names, attributes or declarations
+  // of that element and calls startSkippedElement instead of startPrefixMapping and
+  // startElement (nor endPrefixMapping at its end).
+  virtual bool skipsNextStart() { return false; }
+  virtual bool startSkippedElement() { return true; }
+  // False when the next endElement reads nothing of its name; the reader then passes an
+  // empty one.
+  virtual bool readsEndName() { return true; }
   virtual bool characters(std::string_view /*text*/) { return true; }
   virtual bool ignorableWhitespace(std::string_view /*text*/) { return true; }
   virtual bool processingInstruction(std::string_view /*target*/, std::string_view /*data*/) {

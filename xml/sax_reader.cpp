@@ -261,6 +261,11 @@ void SaxReader::StartElementNs(const unsigned char* local, const unsigned char* 
                                const unsigned char* uri, int nbNs, const unsigned char** ns,
                                int nbAttr, const unsigned char** attrs) {
   if (++m_depth > m_settings.maxDepth) return Fail("the elements are nested too deeply");
+  if (m_content && m_content->skipsNextStart()) {
+    m_declaredMarks.push_back(static_cast<uint32_t>(m_declared.size()));
+    if (!m_content->startSkippedElement()) Stop();
+    return;
+  }
   m_attributes.m_items.clear();
   m_attributes.m_declarations.clear();
   m_slowNames.clear();
@@ -304,13 +309,15 @@ void SaxReader::StartElementNs(const unsigned char* local, const unsigned char* 
 }
 
 void SaxReader::EndElementNs(const unsigned char* local, const unsigned char* prefix, const unsigned char* uri) {
-  m_slowNames.clear();
-  m_slowNames.reserve(1);
   SaxName element;
-  element.qualifiedName = QName(prefix, local, element.localName);
-  const UriEntry& u = Uri(uri);
-  element.uri = u.text;
-  element.nsId = u.nsId;
+  if (!m_content || m_content->readsEndName()) {
+    m_slowNames.clear();
+    m_slowNames.reserve(1);
+    element.qualifiedName = QName(prefix, local, element.localName);
+    const UriEntry& u = Uri(uri);
+    element.uri = u.text;
+    element.nsId = u.nsId;
+  }
   if (m_content && !m_content->endElement(element)) return Stop();
   const uint32_t mark = m_declaredMarks.back();
   m_declaredMarks.pop_back();

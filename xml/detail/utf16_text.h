@@ -12,6 +12,14 @@
 namespace kw::detail {
 
 inline void AssignUtf16(std::u16string& out, std::string_view utf8) {
+  // Most text and nearly every attribute value is ASCII, which widens unit by unit.
+  size_t ascii = 0;
+  while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
+  if (ascii == utf8.size()) {
+    out.resize(ascii);
+    for (size_t i = 0; i < ascii; ++i) out[i] = static_cast<char16_t>(utf8[i]);
+    return;
+  }
   MultiByteToWideString(
       out, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size()),
       65001);
