@@ -125,6 +125,15 @@ void CImport::AppendText(const char16_t* text, size_t n) {
   // A symbol-font character ends upper-casing for the rest of the element's text, which
   // the parser may deliver in several pieces.
   bool upper = m_charFormat.Has(cflag::kCaps) && !m_capsSuspended;
+  // The font choice depends on the character only through whether it is ASCII, and nothing
+  // in this loop changes the format, so it is made again only when that class changes.
+  int lastClass = -1;
+  const auto selectFont = [&](char16_t ch) {
+    const int cls = ch < 0x80 ? 1 : 0;
+    if (cls == lastClass) return;
+    lastClass = cls;
+    SelectFontForCharacter(*this, ch);
+  };
   for (size_t i = 0; i < n; ++i) {
     char16_t c = text[i];
     if (c < 0x20 && c != 0x0009) continue;
@@ -132,9 +141,9 @@ void CImport::AppendText(const char16_t* text, size_t n) {
     if (c >= 0xDC00 && c <= 0xDFFF) continue;  // a low surrogate without its high one
     if (c >= 0xD800 && c <= 0xDBFF) {
       if (i + 1 >= n || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) continue;
-      SelectFontForCharacter(*this, c);
+      selectFont(c);
       m_currentBuilder->AppendUnit(c);
-      SelectFontForCharacter(*this, text[i + 1]);
+      selectFont(text[i + 1]);
       m_currentBuilder->AppendUnit(text[++i]);
       continue;
     }
@@ -142,7 +151,7 @@ void CImport::AppendText(const char16_t* text, size_t n) {
       if (c >= 0xF020 && c <= 0xF0FF) upper = false, m_capsSuspended = true;  // symbol-font characters stay
       else c = UpperCaseChar(c);
     }
-    SelectFontForCharacter(*this, c);
+    selectFont(c);
     m_currentBuilder->AppendUnit(c);
   }
   FlushCharacterFormat(0);

@@ -1,5 +1,7 @@
 // The children of w:rPr applied to the current character format.
 #include <array>
+#include <string>
+#include <string_view>
 
 #include "frame/error.h"
 #include "import/import.h"
@@ -20,6 +22,39 @@ constexpr std::array<OnOffProperty, 12> kRunOnOff{{
     {El::noProof, cflag::kNoProof}, {El::rtl, cflag::kRtl}, {El::specVanish, cflag::kSpecVanish},
     {El::strike, cflag::kStrike}, {El::vanish, cflag::kVanish},
 }};
+
+// A document names the same few languages on run after run, and the tag's lookup goes
+// through the locale library; the last few answers are kept (the lookup is a pure function).
+bool ParseLanguageCodeCached(std::u16string_view text, int32_t& language) {
+  struct Entry {
+    std::u16string tag;
+    int32_t language = 0;
+    bool ok = false;
+    bool used = false;
+  };
+  constexpr size_t kEntries = 4;
+  constexpr size_t kMaxCachedTag = 32;
+  thread_local std::array<Entry, kEntries> cache;
+  thread_local size_t next = 0;
+  for (const Entry& e : cache) {
+    if (e.used && e.tag == text) {
+      if (e.ok) language = e.language;
+      return e.ok;
+    }
+  }
+  int32_t value = 0;
+  const bool ok = ParseLanguageCode(text, value);
+  if (ok) language = value;
+  if (text.size() <= kMaxCachedTag) {
+    Entry& e = cache[next];
+    next = (next + 1) % kEntries;
+    e.tag.assign(text);
+    e.language = value;
+    e.ok = ok;
+    e.used = true;
+  }
+  return ok;
+}
 
 }  // namespace
 
@@ -72,7 +107,7 @@ void CImport::ReadRunProperties() {
         if (!slot) continue;
         *slot = 1024;
         int32_t lcid = 0;
-        if (ParseLanguageCode(m_cursor.value, lcid)) *slot = static_cast<uint32_t>(lcid);
+        if (ParseLanguageCodeCached(m_cursor.value, lcid)) *slot = static_cast<uint32_t>(lcid);
       }
       break;
     case El::position: {
