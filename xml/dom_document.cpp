@@ -121,7 +121,7 @@ uint32_t DomDocument::InternQualified(std::u16string_view prefix, std::u16string
 }
 
 uint32_t DomDocument::InternUri(std::u16string_view uri) {
-  if (uri != m_strings[m_lastUri]) m_lastUri = Intern(uri);
+  if (!detail::SameText(uri, m_strings[m_lastUri])) m_lastUri = Intern(uri);
   return m_lastUri;
 }
 

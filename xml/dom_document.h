@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "xml/detail/dom_text.h"
+
 namespace kw {
 
 class DomDocument;
@@ -166,7 +168,7 @@ class DomDocument {
   std::deque<DomNode> m_nodes;
   DomNode* m_freeNodes = nullptr;  // released nodes, chained through m_next
   std::deque<std::u16string> m_strings;  // stable addresses for the views in m_stringIds
-  std::unordered_map<std::u16string_view, uint32_t> m_stringIds;
+  std::unordered_map<std::u16string_view, uint32_t, std::hash<std::u16string_view>, detail::SameTextEqual> m_stringIds;
   // Markup bytes by slot (a markup node's m_name); a released node's slot is emptied.
   std::deque<std::string> m_markup;
   // Binding scopes of markup nodes (a markup node's m_uri); consecutive freezes under the

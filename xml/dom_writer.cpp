@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "frame/error.h"
+#include "xml/detail/dom_text.h"
 
 namespace kw {
 namespace {
@@ -140,11 +141,32 @@ void DomWriter::AppendAttributeValue(std::string& out, std::u16string_view value
 }
 void DomWriter::AppendUtf8(std::string& out, std::u16string_view text) { Append(out, text, Escape::kNone); }
 
-std::u16string_view DomWriter::LookupPrefix(std::u16string_view prefix) const noexcept {
+std::u16string_view DomWriter::LookupPrefix(std::u16string_view prefix) noexcept {
+  if (m_memoGeneration == m_generation && detail::SameText(prefix, m_memoPrefix)) return m_memoUri;
+  std::u16string_view uri = prefix == kXmlPrefix ? kXmlNamespace : std::u16string_view();
   for (size_t i = m_bindings.size(); i-- > 0;) {
-    if (m_bindings[i].prefix == prefix) return m_bindings[i].uri;
+    if (detail::SameText(m_bindings[i].prefix, prefix)) {
+      uri = m_bindings[i].uri;
+      break;
+    }
   }
-  return prefix == kXmlPrefix ? kXmlNamespace : std::u16string_view();
+  m_memoGeneration = m_generation;
+  m_memoPrefix = prefix;
+  m_memoUri = uri;
+  return uri;
+}
+
+void DomWriter::Bind(std::u16string_view prefix, std::u16string_view uri) {
+  m_bindings.push_back({prefix, uri});
+  ++m_generation;
+}
+
+void DomWriter::CloseScope() noexcept {
+  if (m_bindings.size() != m_scopeStarts.back()) {
+    m_bindings.resize(m_scopeStarts.back());
+    ++m_generation;
+  }
+  m_scopeStarts.pop_back();
 }
 
 void DomWriter::Declare(std::u16string_view prefix, std::u16string_view uri) {
@@ -155,7 +177,7 @@ void DomWriter::Declare(std::u16string_view prefix, std::u16string_view uri) {
     AppendAttributeValue(m_out, uri);
     m_out += '"';
   }
-  m_bindings.push_back({prefix, uri});
+  Bind(prefix, uri);
 }
 
 void DomWriter::EnterScope(const DomNode& element) {
@@ -181,8 +203,7 @@ void DomWriter::OpenElement(const DomNode& element) {
     m_out += '>';
   } else {
     m_out += "/>";
-    m_bindings.resize(m_scopeStarts.back());
-    m_scopeStarts.pop_back();
+    CloseScope();
   }
 }
 
@@ -195,9 +216,9 @@ void DomWriter::OpenScope(const DomNode& element) {
   for (size_t i = 0; i < count; ++i) {
     std::u16string_view name = element.AttributeName(i);
     if (name == kXmlnsPrefix) {
-      m_bindings.push_back({std::u16string_view(), element.AttributeValue(i)});
+      Bind(std::u16string_view(), element.AttributeValue(i));
     } else if (name.size() > 6 && name.starts_with(u"xmlns:")) {
-      m_bindings.push_back({name.substr(6), element.AttributeValue(i)});
+      Bind(name.substr(6), element.AttributeValue(i));
     }
   }
   auto declares = [&](std::u16string_view prefix) {
@@ -213,7 +234,7 @@ void DomWriter::OpenScope(const DomNode& element) {
   const std::u16string_view uri = element.NamespaceUri();
   if (prefix != kXmlPrefix && prefix != kXmlnsPrefix && !declares(prefix)) {
     if (!uri.empty()) {
-      if (LookupPrefix(prefix) != uri) Declare(prefix, uri);
+      if (!detail::SameText(LookupPrefix(prefix), uri)) Declare(prefix, uri);
     } else if (prefix.empty() && !LookupPrefix(prefix).empty()) {
       Declare(prefix, uri);  // xmlns="": the element stands in no namespace
     }
@@ -224,7 +245,7 @@ void DomWriter::OpenScope(const DomNode& element) {
     if (attrUri.empty()) continue;
     const std::u16string_view attrPrefix = PrefixOf(element.AttributeName(i));
     if (attrPrefix.empty() || attrPrefix == kXmlPrefix || attrPrefix == kXmlnsPrefix) continue;
-    if (!declares(attrPrefix) && LookupPrefix(attrPrefix) != attrUri) Declare(attrPrefix, attrUri);
+    if (!declares(attrPrefix) && !detail::SameText(LookupPrefix(attrPrefix), attrUri)) Declare(attrPrefix, attrUri);
   }
 }
 
@@ -234,8 +255,8 @@ void DomWriter::WriteMarkup(const DomNode& markup) {
   const auto scope = document.MarkupScope(markup);
   bool same = scope.size() == m_bindings.size();
   for (size_t i = 0; same && i < scope.size(); ++i) {
-    same = document.String(scope[i].first) == m_bindings[i].prefix &&
-           document.String(scope[i].second) == m_bindings[i].uri;
+    same = detail::SameText(document.String(scope[i].first), m_bindings[i].prefix) &&
+           detail::SameText(document.String(scope[i].second), m_bindings[i].uri);
   }
   if (!same) ThrowError(err::kInternal);
   m_out += document.Markup(markup);
@@ -245,8 +266,7 @@ void DomWriter::CloseElement(const DomNode& element) {
   m_out += "</";
   AppendUtf8(m_out, element.Name());
   m_out += '>';
-  m_bindings.resize(m_scopeStarts.back());
-  m_scopeStarts.pop_back();
+  CloseScope();
 }
 
 void DomWriter::WriteLeaf(const DomNode& node) {

@@ -46,13 +46,21 @@ class DomWriter {
   void Indent(uint8_t indentation);
   void CloseElement(const DomNode& element);
   void WriteLeaf(const DomNode& node);
-  std::u16string_view LookupPrefix(std::u16string_view prefix) const noexcept;
+  std::u16string_view LookupPrefix(std::u16string_view prefix) noexcept;
+  void Bind(std::u16string_view prefix, std::u16string_view uri);
   void Declare(std::u16string_view prefix, std::u16string_view uri);
+  void CloseScope() noexcept;
 
   std::string& m_out;
   std::vector<Binding> m_bindings;
   std::vector<size_t> m_scopeStarts;
   bool m_silent = false;  // EnterScope: declarations are bound but not written
+  // The last prefix looked up, valid while the bindings stay as they were (m_generation
+  // counts their changes): elements mostly repeat their parent's prefix.
+  uint64_t m_generation = 0;
+  uint64_t m_memoGeneration = ~uint64_t{0};
+  std::u16string_view m_memoPrefix;
+  std::u16string_view m_memoUri;
 };
 
 }  // namespace kw
