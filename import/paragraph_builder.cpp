@@ -61,6 +61,11 @@ void ParagraphBuilder::AppendUnit(char16_t c) {
   m_text.push_back(c);
 }
 
+void ParagraphBuilder::AppendUnits(const char16_t* units, size_t count) {
+  if (count > kMaxStoryLength - m_text.size()) ThrowError(err::kInconsistentData);
+  m_text.append(units, count);
+}
+
 void ParagraphBuilder::AddParagraph(ParagraphRecord record, const ParagraphFormatTable::Record& format) {
   record.first = paragraphEnd + 1;
   record.last = TextLength();

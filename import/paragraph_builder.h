@@ -99,6 +99,7 @@ class ParagraphBuilder {
 
   // Text -----------------------------------------------------------------------------
   void AppendUnit(char16_t c);
+  void AppendUnits(const char16_t* units, size_t count);
   uint32_t TextLength() const { return static_cast<uint32_t>(m_text.size()); }
   // Cuts the text back to `length` units (a list number's text that the host keeps elsewhere).
   void CutText(uint32_t length) {

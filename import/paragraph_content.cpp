@@ -134,7 +134,20 @@ void CImport::AppendText(const char16_t* text, size_t n) {
     lastClass = cls;
     SelectFontForCharacter(*this, ch);
   };
+  const auto kept = [](char16_t ch) {
+    return (ch >= 0x20 || ch == 0x0009) && !(ch >= 0xFDD0 && ch <= 0xFDEF) && !(ch >= 0xD800 && ch <= 0xDFFF);
+  };
   for (size_t i = 0; i < n; ++i) {
+    // A stretch of characters taken as they are, all of one font class, goes in at once.
+    if (!upper && kept(text[i])) {
+      const bool ascii = text[i] < 0x80;
+      size_t end = i + 1;
+      while (end < n && kept(text[end]) && (text[end] < 0x80) == ascii) ++end;
+      selectFont(text[i]);
+      m_currentBuilder->AppendUnits(text + i, end - i);
+      i = end - 1;
+      continue;
+    }
     char16_t c = text[i];
     if (c < 0x20 && c != 0x0009) continue;
     if (c >= 0xFDD0 && c <= 0xFDEF) continue;
