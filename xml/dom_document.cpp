@@ -2,6 +2,7 @@
 #include "xml/dom_document.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "frame/error.h"
 #include "xml/dom_writer.h"
@@ -113,11 +114,31 @@ void DomNode::SetAttributeIds(uint32_t nameId, uint32_t uriId, std::u16string_vi
 }
 
 uint32_t DomDocument::InternQualified(std::u16string_view prefix, std::u16string_view localName) {
-  if (prefix.empty()) return Intern(localName);
-  m_nameScratch.assign(prefix);
-  m_nameScratch.push_back(u':');
-  m_nameScratch.append(localName);
-  return Intern(m_nameScratch);
+  const auto slot = ((reinterpret_cast<uintptr_t>(localName.data()) >> 1) ^
+                     (reinterpret_cast<uintptr_t>(prefix.data()) >> 4) ^ localName.size()) %
+                    m_nameCache.size();
+  NameCacheEntry& entry = m_nameCache[slot];
+  if (entry.id != 0 && entry.localName == localName.data() && entry.prefix == prefix.data() &&
+      entry.localSize == localName.size() && entry.prefixSize == prefix.size()) {
+    const std::u16string_view name = m_strings[entry.id];
+    const bool same =
+        prefix.empty() ? detail::SameText(name, localName)
+                       : name.size() == prefix.size() + 1 + localName.size() && name[prefix.size()] == u':' &&
+                             detail::SameText(name.substr(0, prefix.size()), prefix) &&
+                             detail::SameText(name.substr(prefix.size() + 1), localName);
+    if (same) return entry.id;
+  }
+  uint32_t id;
+  if (prefix.empty()) {
+    id = Intern(localName);
+  } else {
+    m_nameScratch.assign(prefix);
+    m_nameScratch.push_back(u':');
+    m_nameScratch.append(localName);
+    id = Intern(m_nameScratch);
+  }
+  entry = NameCacheEntry{prefix.data(), localName.data(), prefix.size(), localName.size(), id};
+  return id;
 }
 
 uint32_t DomDocument::InternUri(std::u16string_view uri) {

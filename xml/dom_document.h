@@ -5,6 +5,7 @@
 // per element until it is saved.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <span>
@@ -176,6 +177,17 @@ class DomDocument {
   std::vector<std::vector<std::pair<uint32_t, uint32_t>>> m_scopes;
   std::string m_scratch;  // serialisation buffer of FreezeContent, kept for its capacity
   std::u16string m_nameScratch;  // InternQualified's buffer
+  // InternQualified by the addresses of its arguments (writers pass the same vocabulary
+  // texts again and again); a hit is checked against the text, as a caller's buffer may
+  // hold something else by now.
+  struct NameCacheEntry {
+    const char16_t* prefix = nullptr;
+    const char16_t* localName = nullptr;
+    size_t prefixSize = 0;
+    size_t localSize = 0;
+    uint32_t id = 0;
+  };
+  std::array<NameCacheEntry, 512> m_nameCache{};
   uint32_t m_lastUri = 0;  // elements mostly come in runs of one namespace
   size_t m_markupBytes = 0;  // of the live markup, to size the saved text
   size_t m_liveNodes = 0;
