@@ -258,6 +258,23 @@ TEST(WmlDomTree, TextBeforeChildElementsKeepsTheIndentationAfterIt) {
   }
 }
 
+TEST(WmlDomTree, ANameBufferReusedWithOtherTextGivesTheOtherName) {
+  // Names are found again by the address of their text; a buffer that changed in place
+  // must not bring back the name it held before.
+  CWmlDomTree tree(nullptr);
+  tree.CreateRootElement(El::document, u"w", NamespaceUri(Ns::WordMain), {Ns::WordMain});
+  CWmlDomNode* node = AppendElement(&tree, El::p, u"w");
+  std::u16string name = u"abc";
+  std::u16string prefix = u"w";
+  SetPrefixedAttributeString(ElementOf(node), std::u16string_view(name), prefix, u"1");
+  name[0] = u'x';
+  SetPrefixedAttributeString(ElementOf(node), std::u16string_view(name), prefix, u"2");
+  prefix[0] = u'v';
+  SetPrefixedAttributeString(ElementOf(node), std::u16string_view(name), prefix, u"3");
+  FinishAndFreeTree(&tree);
+  EXPECT_NE(Saved(tree).find("<w:p w:abc=\"1\" w:xbc=\"2\" v:xbc=\"3\"/>"), std::string::npos);
+}
+
 TEST(WmlDomTree, FrozenContentSavedUnderAnotherScopeIsRefused) {
   // The frozen bytes rely on the declarations in scope when they were made; saving them
   // where those differ would write wrong or missing declarations, so it raises instead.
