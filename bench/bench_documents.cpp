@@ -1,6 +1,10 @@
 // The generated document of the benchmarks.
 #include "bench_documents.h"
 
+#include <utility>
+
+#include "package/zip_package.h"
+
 namespace kw::bench {
 namespace {
 
@@ -69,6 +73,51 @@ std::string GenerateDocumentXml(size_t targetBytes) {
   while (xml.size() < targetBytes) xml += body;
   xml += kEnd;
   return xml;
+}
+
+std::string GenerateParagraphs(size_t targetBytes) {
+  std::string xml =
+      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+      R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+      R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><w:body>)";
+  xml.reserve(targetBytes + 1024);
+  size_t i = 0;
+  while (xml.size() < targetBytes) {
+    xml += R"(<w:p><w:pPr><w:spacing w:after="120" w:line="276" w:lineRule="auto"/>)";
+    if (i % 7 == 0) xml += R"(<w:jc w:val="both"/><w:ind w:left="720" w:hanging="360"/>)";
+    if (i % 500 == 499) xml += R"(<w:sectPr><w:pgSz w:w="12240" w:h="15840"/></w:sectPr>)";
+    xml += R"(</w:pPr><w:r><w:rPr><w:b/><w:sz w:val="24"/></w:rPr><w:t>Paragraph )" + std::to_string(i) +
+           R"(</w:t></w:r><w:r><w:t xml:space="preserve"> with plain text that runs on for a while, </w:t></w:r>)"
+           R"(<w:r><w:rPr><w:i/><w:color w:val="1F4E79"/></w:rPr><w:t>an italic coloured part</w:t><w:tab/></w:r>)"
+           R"(<w:r><w:rPr><w:lang w:val="en-GB"/></w:rPr><w:t>and the end of the paragraph.</w:t>)";
+    if (i % 11 == 0) xml += "<w:br/>";
+    xml += "</w:r></w:p>";
+    ++i;
+  }
+  return xml + "<w:sectPr/></w:body></w:document>";
+}
+
+std::vector<uint8_t> MinimalPackage(const std::string& documentXml) {
+  const std::string types =
+      R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+      R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+      R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>)";
+  const std::string rels =
+      R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+      R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>)";
+  ZipPackage zip;
+  for (const auto& [name, text] : {std::pair<const char*, const std::string*>{"[Content_Types].xml", &types},
+                                   {"_rels/.rels", &rels}, {"word/document.xml", &documentXml}}) {
+    Part part;
+    part.SetNameUtf8(name);
+    if (part.SetData(reinterpret_cast<const uint8_t*>(text->data()), static_cast<uint32_t>(text->size())) !=
+        ZipStatus::kOk)
+      return {};
+    zip.AddPart(part);
+  }
+  std::vector<uint8_t> archive;
+  if (!zip.WriteArchive(archive)) return {};
+  return archive;
 }
 
 }  // namespace kw::bench

@@ -4,11 +4,21 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kw::bench {
 
 // About `targetBytes` of UTF-8 XML, the same text on every call.
 std::string GenerateDocumentXml(size_t targetBytes);
+
+// About `targetBytes` of document.xml the import can take whole: paragraphs of a few runs
+// with direct formatting, some breaks and tabs, and a section break now and then.
+std::string GenerateParagraphs(size_t targetBytes);
+
+// A minimal package around `documentXml`: content types, the package relationships and
+// word/document.xml (deflated). Empty when the archive cannot be written.
+std::vector<uint8_t> MinimalPackage(const std::string& documentXml);
 
 }  // namespace kw::bench

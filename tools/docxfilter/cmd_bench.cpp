@@ -1,6 +1,7 @@
-// `docxfilter bench export FILE.host`: times one export to memory and reports the rate
-// over the host document and over the word/document.xml it wrote, the peak memory the
-// process grew by, and, for scale, zlib's default deflate of the same document.xml bytes.
+// `docxfilter bench MODE ...`. `bench export FILE.host` times one export to memory and
+// reports the rate over the host document and over the word/document.xml it wrote, the peak
+// memory the process grew by, and, for scale, zlib's default deflate of the same
+// document.xml bytes. The reading modes (xml, import, generate) are in bench_read.cpp.
 #include <sys/resource.h>
 #include <zlib.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_read.h"
 #include "commands.h"
 
 namespace docxtool {
@@ -71,9 +73,15 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }  // namespace
 
 int Cmd_bench(Args args) {
-  static const char* kUsage = "bench export FILE.host";
+  static const char* kUsage = "bench export FILE.host | xml FILE.docx [PART] | import FILE.docx | generate OUT.docx";
+  if (!args.empty()) {
+    const Args rest = args.subspan(1);
+    if (std::strcmp(args[0], "xml") == 0) return BenchXml(rest);
+    if (std::strcmp(args[0], "import") == 0) return BenchImport(rest);
+    if (std::strcmp(args[0], "generate") == 0) return BenchGenerate(rest);
+  }
   if (args.size() != 2 || std::strcmp(args[0], "export") != 0)
-    return UsageError("bench takes `export` and a host document", kUsage);
+    return UsageError("bench takes a mode (export, xml, import, generate) and its files", kUsage);
   int exitCode = kExitOk;
   BlockGuard input(ReadFileToBlock(args[1], exitCode));
   if (!input.Get()) return exitCode;

@@ -11,7 +11,12 @@
 
 // X(name, usage after the name, one-line summary)
 #define DOCXTOOL_COMMANDS(X)                                                  \
-  X(bench, "bench export FILE.host", "time an export: MB/s, peak memory, deflate for scale") \
+  X(bench, "bench export FILE.host", "time an export: MB/s, peak memory, deflate for scale\n"  \
+    "  bench xml FILE.docx [PART] [-n N]  time reading one part (default word/document.xml):\n"  \
+    "                                       inflate, bare libxml2 SAX2, bare expat, the SAX engine\n"  \
+    "  bench import FILE.docx [-n N]      time a whole import: MB/s, peak memory, inflate +\n"  \
+    "                                       libxml2 for scale (best of N runs, default 5)\n"  \
+    "  bench generate OUT.docx [MB]       write a large test package (default 40 MB)") \
   X(build, "build DESC.txt OUT.host", "build a host document from a text description") \
   X(check, "check FILE.host", "validate a host document, every violation with its offset") \
   X(dump, "dump FILE.host", "print a host document as JSON")                 \
