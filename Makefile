@@ -23,16 +23,20 @@ build-asan: deps
 demo: build
 	@scripts/demo $(BUILD)
 
+# Seconds of real fuzzing per target in `make test` (`make fuzz-smoke` runs longer).
+TEST_FUZZ_SECONDS ?= 10
+
 # The whole suite: the release build, then the same tests (fuzz seed replays included)
-# under ASan and UBSan.
+# under ASan and UBSan, then a short libFuzzer run of every target (a finding fails).
 test: build build-asan
 	@cd $(BUILD) && ctest --output-on-failure --timeout 300 -j $(JOBS)
 	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure --timeout 300 -j $(JOBS)
+	@FUZZ_SECONDS=$(TEST_FUZZ_SECONDS) scripts/fuzz-smoke
 
 test-fast: build
 	@cd $(BUILD) && ctest --output-on-failure --timeout 300 -j $(JOBS)
 
-# Real fuzzing for a short while with clang and libFuzzer (not part of `make test`).
+# Real fuzzing for a while with clang and libFuzzer (20 s per target; FUZZ_SECONDS=N).
 fuzz-smoke: deps
 	@scripts/fuzz-smoke
 
