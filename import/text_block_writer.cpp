@@ -1,6 +1,9 @@
 // Serialises a builder into one host text block: the counts and record tables, the
 // extensions the import always writes, the section marks and the block's own name list.
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <span>
 
 #include "frame/byte_cursor.h"
 #include "frame/error.h"
@@ -17,6 +20,20 @@ constexpr uint16_t kNameListFlag = 0x0100;
 uint16_t CheckedCount(size_t n) {
   if (n > 0xFFFF) ThrowError(err::kInconsistentData);
   return static_cast<uint16_t>(n);
+}
+
+// Whether the first n units hold a U+0000, tested four units at a time (a lane is zero
+// exactly when subtracting one borrows into its top bit while the lane's top bit was clear).
+bool HasNulUnit(const char16_t* text, size_t n) {
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint64_t x = 0;
+    std::memcpy(&x, text + i, sizeof x);
+    if ((x - 0x0001000100010001ull) & ~x & 0x8000800080008000ull) return true;
+  }
+  for (; i < n; ++i)
+    if (text[i] == u'\0') return true;
+  return false;
 }
 
 void WriteRun(ByteWriter& w, const RunRecord& r) {
@@ -51,7 +68,7 @@ void ParagraphBuilder::BuildTextBlock(TBlockList& blocks) {
   // A final mark beyond position 65535 could not be addressed: the splitter must have cut.
   if (l > kMaxBlockCharacters) ThrowError(err::kInternal);
   // U+0000 ends a story: one inside the text would cut the story short in the host.
-  if (m_text.find(u'\0') < l) ThrowError(err::kInternal);
+  if (HasNulUnit(m_text.data(), static_cast<size_t>(l))) ThrowError(err::kInternal);
 
   const uint16_t r = CheckedCount(m_runs.size());
   const uint16_t c = CheckedCount(m_charFormats.Size());
@@ -92,7 +109,10 @@ void ParagraphBuilder::BuildTextBlock(TBlockList& blocks) {
   ByteWriter w(data, static_cast<size_t>(total));
 
   w.U32(static_cast<uint32_t>(l) | 0x20000u);
-  w.U16String(m_text);
+  // The story text is the bulk of the block; on a little-endian machine its units are
+  // already in the stored order and go in as one copy.
+  static_assert(std::endian::native == std::endian::little);
+  w.Bytes(std::span(reinterpret_cast<const uint8_t*>(m_text.data()), m_text.size() * sizeof(char16_t)));
   w.U32(static_cast<uint32_t>(s));
   w.U16(r);
   w.U16(c);
