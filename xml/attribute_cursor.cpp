@@ -87,7 +87,7 @@ bool SaxEngine::ReadAttribute(std::string_view* qualifiedName) {
     // "xmlns:prefix"; the default-namespace declaration "xmlns" keeps -2.
     if (a.isDeclaration && a.qualifiedName.size() >= 7) c.id = Id(At::xmlns);
   } else {
-    c.id = LookupAttribute(a.localName);
+    c.id = a.attributeId != SaxName::kIdNotKnown ? a.attributeId : LookupAttribute(a.localName);
   }
   if (c.id >= 0) detail::AssignUtf16(c.value, a.value);
   if (qualifiedName) *qualifiedName = a.qualifiedName;

@@ -28,6 +28,8 @@ struct SaxAttribute {
   std::string_view uri;  // empty: no namespace (every unprefixed attribute)
   std::string_view value;
   int32_t nsId = -2;
+  // The attribute vocabulary id of `localName` when the reader knows it.
+  int32_t attributeId = SaxName::kIdNotKnown;
   bool isDeclaration = false;
 };
 

@@ -126,6 +126,7 @@ SaxResult SaxReader::Run(const uint8_t* data, size_t size, const char* encoding)
   m_declared.clear();
   m_declaredMarks.clear();
   m_uris.assign(kUriSlots, UriEntry{});
+  m_lastUri = nullptr;
   for (NameEntry& e : m_names) {
     e.local = nullptr;
     e.prefix = nullptr;
@@ -201,14 +202,19 @@ bool SaxReader::Interned(const unsigned char* text) const {
 const SaxReader::UriEntry& SaxReader::Uri(const unsigned char* uri) {
   static const UriEntry kNone{nullptr, {}, kNoNamespace};
   if (!uri || !*uri) return kNone;
+  if (m_lastUri && m_lastUri->key == uri) return *m_lastUri;
   size_t h = static_cast<size_t>((reinterpret_cast<uintptr_t>(uri) * 0x9E3779B97F4A7C15ull) >> 40) &
              (kUriSlots - 1);
   for (size_t n = 0; n < kUriSlots; ++n, h = (h + 1) & (kUriSlots - 1)) {
     UriEntry& e = m_uris[h];
-    if (e.key == uri) return e;
+    if (e.key == uri) {
+      m_lastUri = &e;
+      return e;
+    }
     if (!e.key && Interned(uri)) {
       std::string_view text = V(uri);
       e = {uri, text, LookupNamespace(text)};
+      m_lastUri = &e;
       return e;
     }
   }
@@ -217,7 +223,7 @@ const SaxReader::UriEntry& SaxReader::Uri(const unsigned char* uri) {
 }
 
 std::string_view SaxReader::QName(const unsigned char* prefix, const unsigned char* local,
-                                   std::string_view& localView, int32_t* elementId) {
+                                   std::string_view& localView, int32_t* elementId, int32_t* attributeId) {
   const uint64_t mixed = reinterpret_cast<uintptr_t>(local) * 0x9E3779B97F4A7C15ull ^
                         reinterpret_cast<uintptr_t>(prefix) * 0xC2B2AE3D27D4EB4Full;
   size_t h = static_cast<size_t>(mixed >> 40) & (kNameSlots - 1);
@@ -226,6 +232,7 @@ std::string_view SaxReader::QName(const unsigned char* prefix, const unsigned ch
     if (e.local == local && e.prefix == prefix && local) {
       localView = std::string_view(e.qname).substr(e.qname.size() - e.localLength);
       if (elementId) *elementId = e.elementId;
+      if (attributeId) *attributeId = e.attributeId;
       return e.qname;
     }
     if (!e.local && Interned(local) && (!prefix || prefix == kXmlnsPrefix || Interned(prefix))) {
@@ -240,8 +247,10 @@ std::string_view SaxReader::QName(const unsigned char* prefix, const unsigned ch
       e.qname.append(l);
       e.localLength = l.size();
       e.elementId = LookupElement(l);
+      e.attributeId = LookupAttribute(l);
       localView = std::string_view(e.qname).substr(e.qname.size() - e.localLength);
       if (elementId) *elementId = e.elementId;
+      if (attributeId) *attributeId = e.attributeId;
       return e.qname;
     }
   }
@@ -288,7 +297,7 @@ void SaxReader::StartElementNs(const unsigned char* local, const unsigned char* 
   for (int i = 0; i < nbAttr; ++i) {
     const unsigned char** at = attrs + 5 * i;
     SaxAttribute a;
-    a.qualifiedName = QName(at[1], at[0], a.localName);
+    a.qualifiedName = QName(at[1], at[0], a.localName, nullptr, &a.attributeId);
     const UriEntry& u = Uri(at[2]);
     a.uri = u.text;
     a.nsId = u.nsId;

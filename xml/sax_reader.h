@@ -70,13 +70,14 @@ class SaxReader {
     std::string qname;
     size_t localLength = 0;
     int32_t elementId = -1;
+    int32_t attributeId = -1;
   };
   static constexpr size_t kUriSlots = 256;
   static constexpr size_t kNameSlots = 4096;
   const UriEntry& Uri(const unsigned char* uri);
   bool Interned(const unsigned char* text) const;
   std::string_view QName(const unsigned char* prefix, const unsigned char* local, std::string_view& localView,
-                         int32_t* elementId = nullptr);
+                         int32_t* elementId = nullptr, int32_t* attributeId = nullptr);
   void StartElementNs(const unsigned char* local, const unsigned char* prefix, const unsigned char* uri,
                       int nbNs, const unsigned char** ns, int nbAttr, const unsigned char** attrs);
   void EndElementNs(const unsigned char* local, const unsigned char* prefix, const unsigned char* uri);
@@ -98,6 +99,7 @@ class SaxReader {
   std::vector<uint32_t> m_declaredMarks;         // m_declared size before each open element
   std::vector<UriEntry> m_uris;
   UriEntry m_uriScratch{};
+  const UriEntry* m_lastUri = nullptr;  // the entry found last (most names share one URI)
   std::vector<NameEntry> m_names;
   std::vector<std::string> m_slowNames;
 };

@@ -13,13 +13,14 @@ namespace kw::detail {
 
 inline void AssignUtf16(std::u16string& out, std::string_view utf8) {
   // Most text and nearly every attribute value is ASCII, which widens unit by unit.
-  size_t ascii = 0;
-  while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
-  if (ascii == utf8.size()) {
-    out.resize(ascii);
-    for (size_t i = 0; i < ascii; ++i) out[i] = static_cast<char16_t>(utf8[i]);
-    return;
+  out.resize(utf8.size());
+  size_t i = 0;
+  for (; i < utf8.size(); ++i) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b >= 0x80) break;
+    out[i] = static_cast<char16_t>(b);
   }
+  if (i == utf8.size()) return;
   MultiByteToWideString(
       out, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size()),
       65001);
