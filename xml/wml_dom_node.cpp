@@ -11,6 +11,9 @@ namespace kw {
 namespace {
 
 constexpr uint32_t kMaxIndentTabs = 254;
+// Frozen content is copied into its parent's when that is frozen in turn; only this deep
+// is content frozen, so that a deep chain finished level by level stays linear.
+constexpr uint32_t kMaxFreezeDepth = 32;
 
 bool HasElementChild(const DomNode* element) noexcept {
   if (!element) return false;
@@ -158,7 +161,7 @@ void FinishAndFreeTree(CWmlDomNode* node) {
 void CWmlDomNode::FreezeContent() {
   // The top of a tree is left as nodes: the part is saved soon, and freezing all of it
   // would hold its bytes twice meanwhile.
-  if (!m_parent || !m_element || !m_document || !m_element->HasChildNodes()) return;
+  if (!m_parent || m_depth > kMaxFreezeDepth || !m_element || !m_document || !m_element->HasChildNodes()) return;
   // The elements it will be saved under are those of the writer nodes above it.
   std::vector<const DomNode*> ancestors;
   for (const CWmlDomNode* a = m_parent; a; a = a->m_parent) {

@@ -7,6 +7,7 @@
 #include "frame/error.h"
 
 #include <string>
+#include <vector>
 
 #include "xml/dom_attributes.h"
 
@@ -133,6 +134,20 @@ TEST(WmlDomTree, VeryDeepTreesAreFinishedSavedAndFreedWithoutRecursion) {
     }
     // Unfinished, the tree and its nodes are freed when it goes.
   }
+}
+
+TEST(WmlDomTree, ADeepChainFinishedLevelByLevelStaysLinear) {
+  // Each level's content holds the level below: frozen at every level, the bytes would be
+  // copied once per level above them.
+  CWmlDomTree tree(nullptr);
+  tree.CreateRootElement(El::document, u"w", NamespaceUri(Ns::WordMain), {Ns::WordMain});
+  std::vector<CWmlDomNode*> chain{&tree};
+  for (int i = 0; i < 100000; ++i) chain.push_back(AppendElement(chain.back(), El::sdt, u"w"));
+  for (size_t i = chain.size(); i-- > 1;) FinishAndFreeTree(chain[i]);
+  FinishAndFreeTree(&tree);
+  const std::string out = Saved(tree);
+  EXPECT_NE(out.find("\n\t\t\t<w:sdt>\n" + std::string(4, '\t') + "<w:sdt>"), std::string::npos);
+  EXPECT_NE(out.find(std::string(254, '\t') + "<w:sdt/>"), std::string::npos);
 }
 
 TEST(WmlDomTree, OwningPartPassesToEveryNode) {
