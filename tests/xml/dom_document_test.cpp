@@ -198,7 +198,13 @@ TEST(DomDocument, ReleasedNodesAreReused) {
 // Releasing runs in destructors of the writer trees: it must not need memory. Before, it
 // collected the subtree and the free list in vectors, and a document released when memory
 // had run out ended the process from a noexcept function (std::terminate).
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// An address-space limit means nothing under the sanitizers, which reserve terabytes.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define DOM_TEST_UNDER_SANITIZER 1
+#endif
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(DOM_TEST_UNDER_SANITIZER)
 size_t AddressSpaceBytes() {
   std::ifstream status("/proc/self/status");
   std::string key;
