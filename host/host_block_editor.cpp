@@ -10,7 +10,8 @@ namespace kw {
 namespace {
 
 // Pending insertions, applied from the back so that earlier offsets stay valid; at
-// equal offsets the one with the lower order ends up first.
+// equal offsets the one with the lower order ends up first, so orders follow the block
+// order of the parts (text, runs, table 5, run extensions, inline-object entries).
 struct Splice {
   size_t offset;
   std::vector<uint8_t> bytes;
@@ -169,7 +170,7 @@ size_t InsertInlineObject(std::vector<uint8_t>& block, uint32_t position, uint32
           ext->fieldWord = 0;
           ext->fieldByte2 = 0;
           splices.push_back({r.PartEntries(HostBlockPart::kRunExtensions) + r.PartBytes(HostBlockPart::kRunExtensions),
-                             RecordBytes(*ext), 5});
+                             RecordBytes(*ext), 3});
           room += recsize::kRunExt;
         }
         ++c1;
@@ -229,13 +230,13 @@ size_t InsertInlineObject(std::vector<uint8_t>& block, uint32_t position, uint32
     if (hasEntries) {
       entryIndex = splices.size();
       splices.push_back({r.PartEntries(HostBlockPart::kInlineEntries) + r.PartBytes(HostBlockPart::kInlineEntries),
-                         std::vector<uint8_t>(recsize::kInlineEntry, 0), 3});
+                         std::vector<uint8_t>(recsize::kInlineEntry, 0), 4});
       room += recsize::kInlineEntry;
     } else {
       // A new part: zeroed entries for every object, the new one last.
       entryIndex = splices.size();
       splices.push_back({r.PartOffset(HostBlockPart::kInlineEntries),
-                         std::vector<uint8_t>(recsize::kInlineEntry * (size_t{c5} + 1), 0), 3});
+                         std::vector<uint8_t>(recsize::kInlineEntry * (size_t{c5} + 1), 0), 4});
       room += recsize::kInlineEntry * (size_t{c5} + 1);
       flags |= blkflag::kInlineObjectEntries;
     }

@@ -374,3 +374,56 @@ TEST(HostBlockReader, OtherCodePageTextMustMatchTheParagraphCount) {
 
 }  // namespace
 }  // namespace kw
+
+namespace kw {
+namespace {
+
+// A block with run extensions and none of the parts between them and the inline-object
+// entries: the new run's extension and the new entry part are inserted at one offset and
+// must keep the block order (extensions first).
+TEST(HostBlockEditor, NewRunExtensionStaysBeforeANewEntryPart) {
+  std::vector<uint8_t> block;
+  ByteSink s(block);
+  s.U32(2 | (textblk::kUtf16Marker << 16));
+  s.U16(u'a');
+  s.U16(u'b');
+  s.U16(kStoryEnd);
+  HostBlockFormatHeader h;
+  h.counts = {1, 1, 1, 1, 0, 0, 0, 0};
+  h.flags = blkflag::kRunExtensions;
+  h.Write(s);
+  HostRun run;
+  run.length = 2;
+  run.fieldId = 5;
+  run.Write(s);
+  EmptyBlockFont().font.Write(s);
+  HostParagraph{1, 1, 3}.Write(s);
+  HostParagraphFormat{}.Write(s);
+  HostRunExt ext;
+  ext.styleIndex = 7;
+  ext.lcid = 0x0409;
+  ext.fieldByte = 1;
+  ext.Write(s);
+  StoreLE32(&block[10], static_cast<uint32_t>(block.size() - 14));
+
+  size_t entry = 0;
+  InsertInlineObject(block, 3, 4, false, &entry);
+  HostBlockReader r;
+  r.SetBuffer(block);
+  r.Read(0, 0);
+  EXPECT_EQ(r.End(), block.size());
+  ASSERT_EQ(r.RunCount(), 2u);
+  auto added = r.RunExt(1);
+  ASSERT_TRUE(added.has_value());
+  EXPECT_EQ(added->styleIndex, 7u);
+  EXPECT_EQ(added->lcid, 0x0409u);
+  EXPECT_EQ(added->fieldByte, 0u);
+  ASSERT_TRUE(r.HasPart(HostBlockPart::kInlineEntries));
+  EXPECT_EQ(r.PartEntries(HostBlockPart::kInlineEntries), entry);
+  auto e = r.InlineEntry(0);
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->raw, (std::array<uint8_t, recsize::kInlineEntry>{}));
+}
+
+}  // namespace
+}  // namespace kw
