@@ -142,7 +142,13 @@ void CImport::AppendText(const char16_t* text, size_t n) {
     if (!upper && kept(text[i])) {
       const bool ascii = text[i] < 0x80;
       size_t end = i + 1;
-      while (end < n && kept(text[end]) && (text[end] < 0x80) == ascii) ++end;
+      if (ascii) {
+        // Printable ASCII, the common case, in one comparison per unit (a tab ends the
+        // stretch and starts the next one).
+        while (end < n && static_cast<char16_t>(text[end] - 0x20) < 0x60) ++end;
+      } else {
+        while (end < n && kept(text[end]) && text[end] >= 0x80) ++end;
+      }
       selectFont(text[i]);
       m_currentBuilder->AppendUnits(text + i, end - i);
       i = end - 1;

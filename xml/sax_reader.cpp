@@ -230,7 +230,7 @@ std::string_view SaxReader::QName(const unsigned char* prefix, const unsigned ch
   for (size_t n = 0; n < 16; ++n, h = (h + 1) & (kNameSlots - 1)) {
     NameEntry& e = m_names[h];
     if (e.local == local && e.prefix == prefix && local) {
-      localView = std::string_view(e.qname).substr(e.qname.size() - e.localLength);
+      localView = std::string_view(e.qname.data() + (e.qname.size() - e.localLength), e.localLength);
       if (elementId) *elementId = e.elementId;
       if (attributeId) *attributeId = e.attributeId;
       return e.qname;
