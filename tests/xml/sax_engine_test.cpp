@@ -46,6 +46,21 @@ TEST(SaxEngine, AnElementNoHandlerTakesIsSkippedWithItsSubtree) {
   EXPECT_EQ(h.Joined(), "<document:60 <body:60 <p:60 <tbl:60 >tbl >body >document");
 }
 
+TEST(SaxEngine, ASkippedSubtreeCountsItsStartTagsAndLeavesNoStateBehind) {
+  // Deeper than the initial stacks, with declarations and attributes that nobody reads.
+  std::string inner;
+  for (int i = 0; i < 40; ++i) inner += "<x:r xmlns:x=\"urn:other\" x:a=\"1\" w:b=\"2\">";
+  for (int i = 0; i < 40; ++i) inner += "</x:r>";
+  EngineHarness h;
+  h.behaviour["body"] = Take::Object;
+  h.behaviour["tbl"] = Take::Ignore;
+  h.readAttributes = true;
+  ASSERT_EQ(h.Run(Doc("<w:body><w:tbl>" + inner + "</w:tbl><w:p w:val=\"on\"/></w:body>")), 0u);
+  EXPECT_EQ(h.StartCount(), 44u);
+  const std::string val = std::to_string(Id(At::val));
+  EXPECT_EQ(h.Joined(), "<document:60 <body:60 <tbl:60 <p:60 @60:" + val + "=on >p#0 >body#0 >document");
+}
+
 TEST(SaxEngine, UnlistedNamespaceIsSkippedButItsTextReachesTheCharacterHandler) {
   EngineHarness h;
   h.behaviour["t"] = Take::Collect;
