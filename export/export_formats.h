@@ -28,6 +28,7 @@ inline ExportParagraphFormat DefaultParagraphFormat() {
   f.format.lineSpacing = 100;
   f.format.borderWord = 0x0220;
   f.format.borderWidth = 15;
+  f.format.tabs.fill(kEmptyTabStop);  // no tab stops until the host's format is copied in
   f.list = HostParagraphFormatExt{};
   f.list.listKind = 1;
   f.list.borderColour = kAutoTextColour;

@@ -37,9 +37,17 @@ struct HostDescRun {
   HostRunExt ext;  // style index, language, field data ...
 };
 
+// The paragraph format a description starts from: the default one without tab stops,
+// every entry empty as the import writes it.
+inline HostParagraphFormat HostDescDefaultFormat() {
+  HostParagraphFormat f;
+  f.tabs.fill(kEmptyTabStop);
+  return f;
+}
+
 struct HostDescParagraph {
   std::vector<HostDescRun> runs;
-  HostParagraphFormat format;
+  HostParagraphFormat format = HostDescDefaultFormat();
   std::optional<HostParagraphFormatExt> formatExt;  // none: the default extension
   uint16_t styleIndex = 0;
   uint16_t section = 0;  // 1-based section of this paragraph; 0 = as the one before (1 first)

@@ -164,7 +164,8 @@ inline constexpr uint16_t kDefaultBorderWidth = 15;
 inline constexpr uint16_t kSingleLineSpacing = 100;
 }  // namespace parafmt
 
-// Table 4; default-constructed as the host's default paragraph format.
+// Table 4; default-constructed as the host's default paragraph format: all bytes 0 but
+// line spacing 100, border word 0x0220 and border width 15.
 struct HostParagraphFormat {
   static constexpr size_t kSize = recsize::kParagraphFormat;
   uint16_t flags = 0;
@@ -177,7 +178,13 @@ struct HostParagraphFormat {
   uint16_t borderWord = parafmt::kDefaultBorderWord;
   uint16_t borderWidth = parafmt::kDefaultBorderWidth;
   uint16_t borderDistance = 0;
-  std::array<HostTabStop, kHostTabStopCount> tabs{};  // all {1, 32767}
+  // All bytes 0 by default, like the rest; a writer fills unused entries with kEmptyTabStop.
+  std::array<HostTabStop, kHostTabStopCount> tabs = ZeroTabStops();
+  static constexpr std::array<HostTabStop, kHostTabStopCount> ZeroTabStops() {
+    std::array<HostTabStop, kHostTabStopCount> t{};
+    t.fill(HostTabStop{0, 0});
+    return t;
+  }
   static HostParagraphFormat Read(ByteReader& r);
   void Write(ByteSink& s) const;
 };

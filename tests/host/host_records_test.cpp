@@ -145,13 +145,20 @@ TEST(HostRecords, NamedFieldsSitAtTheirOffsets) {
   EXPECT_EQ(LoadLE16(&b[17]), 2u);
   EXPECT_EQ(LoadLE64(&b[19]), 0x0102030405060708ull);
   EXPECT_EQ(LoadLE16(&b[27]), 0x2000u);
-  HostParagraphFormat def;
-  auto f = RecordBytes(def);
-  EXPECT_EQ(LoadLE16(&f[12]), 100u);
-  EXPECT_EQ(LoadLE16(&f[14]), 0x0220u);
-  EXPECT_EQ(LoadLE16(&f[16]), 15u);
-  EXPECT_EQ(f[20], 1);
-  EXPECT_EQ(LoadLE16(&f[21]), 32767u);
+}
+
+// The default paragraph format: every byte 0 but line spacing, border word and border
+// width (the tab entries included).
+TEST(HostRecords, DefaultParagraphFormatIsZeroButThreeWords) {
+  auto f = RecordBytes(HostParagraphFormat{});
+  ASSERT_EQ(f.size(), 62u);
+  std::array<uint8_t, 62> expect{};
+  StoreLE16(&expect[12], 100);
+  StoreLE16(&expect[14], 0x0220);
+  StoreLE16(&expect[16], 15);
+  for (size_t i = 0; i < f.size(); ++i) EXPECT_EQ(f[i], expect[i]) << "byte " << i;
+  // A description starts from it with every tab entry empty, as the import writes them.
+  for (const HostTabStop& t : HostDescDefaultFormat().tabs) EXPECT_EQ(t, kEmptyTabStop);
 }
 
 TEST(HostRecords, ObjectRecordLengthChecksHeadAndBody) {
