@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "util/code_pages.h"
 #include "util/text_helpers.h"
 
 namespace kw {
@@ -219,9 +220,10 @@ uint8_t ExportFontTable::ChooseCharset(const ExportFont& entry, uint32_t namesMa
   if (csb0 == 0) return metricsCharset;
   if ((csb0 & 0x80000000u) && infoCharset == 2) return 2;
   if ((csb0 & 0x1E0000u) == 0) {
-    // The first code page of the signature, in the order of the charset table.
-    const uint32_t nonSymbol = csb0 & 0x7FFFFFFFu;
-    return nonSymbol ? CharsetFromCodePageBits(nonSymbol) : metricsCharset;
+    // The first row of the charset table whose code page the signature has (the symbol
+    // and Macintosh rows included); none: what the metrics say.
+    const int32_t row = FindCharsetBySignature(csb0);
+    return row < 0 ? metricsCharset : kCharsetTable[static_cast<size_t>(row)].gdiCharset;
   }
   uint32_t mask = csb0;
   if (csb0 & namesMask) mask = csb0 & namesMask;
@@ -254,7 +256,8 @@ uint32_t ExportFontTable::QueryFontInfo(const std::u16string& name, const HostFo
     queryFailed = false;
     std::vector<FontNameRecord> list;
     list.push_back({Cut(face->TextFace(), kFaceUnits), {}, 0, 0});
-    ReadFontNameTable(*face, list, m_userLanguage);
+    // A font whose 'name' table could be read is an outline font.
+    const bool outline = ReadFontNameTable(*face, list, m_userLanguage);
 
     size_t matchPosition = 0;  // 1-based, 0 = none
     uint32_t namesMask = 0;
@@ -280,7 +283,7 @@ uint32_t ExportFontTable::QueryFontInfo(const std::u16string& name, const HostFo
       entry.signature = {info.usb[0], info.usb[1], info.usb[2], info.usb[3], info.csb[0], info.csb[1]};
 
       FontMetrics metrics;
-      bool haveMetrics = face->OutlineMetrics(metrics, entry.panose);
+      bool haveMetrics = outline && face->OutlineMetrics(metrics, entry.panose);
       if (!haveMetrics) haveMetrics = face->TextMetrics(metrics);
       if (haveMetrics) {
         if ((entry.pitchAndFamily & 0x03) == 0) entry.pitchAndFamily |= (metrics.pitchAndFamily & 0x01) ? 2 : 1;

@@ -105,6 +105,83 @@ TEST(ExportFontTable, PitchAndFamilyOfTheRequestOnlyFillsUnknownBits) {
   EXPECT_EQ(table.Entry(1)->pitchAndFamily, 0x21) << "kept when asked to";
 }
 
+TEST(ExportFontTable, CharsetComesFromTheSignatureInTheOrderOfTheCharsetTable) {
+  struct Case {
+    const char* what;
+    uint32_t csb0;
+    uint8_t metricsCharset;
+    uint8_t infoCharset;
+    uint8_t charset;
+  };
+  const Case cases[] = {
+      {"symbol metrics", 0x1, 2, 0, 2},
+      {"no signature: the metrics", 0, 238, 238, 238},
+      {"symbol code page, info symbol", 0x80000001u, 0, 2, 2},
+      {"Latin before Cyrillic", 0x5, 204, 204, 0},
+      {"Cyrillic", 0x4, 0, 0, 204},
+      {"symbol code page alone", 0x80000000u, 0, 0, 2},
+      {"Macintosh code page alone", 0x20000000u, 0, 0, 77},
+      {"a code page of no row: the metrics", 0x40000000u, 238, 0, 238},
+      {"East Asian without names: Japanese first", 0x1E0001, 0, 0, 128},
+      {"Chinese (PRC) only", 0x40001, 0, 0, 134},
+      {"Chinese (Taiwan) only", 0x100000, 0, 0, 136},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFont font = Font({{u"Face", 0x0409}}, c.csb0, c.metricsCharset, 0x22);
+    font.signature.charset = c.infoCharset;
+    FakeFontService service({font}, -1);
+    ExportFontTable table(service, 0x0409);
+    ASSERT_EQ(table.RegisterFontByName(u"Face", 0, 0, false), 1u);
+    EXPECT_EQ(table.Entry(1)->charset, c.charset);
+  }
+}
+
+// A face that the system can select but whose 'name' table cannot be read.
+class NoNameTableService final : public FontService {
+ public:
+  std::unique_ptr<FontFace> CreateFont(const FontRequest& request) override {
+    return request.face == u"Bare" ? std::make_unique<Face>() : nullptr;
+  }
+
+ private:
+  class Face final : public FontFace {
+   public:
+    std::u16string TextFace() const override { return u"Bare"; }
+    bool GetTable(uint32_t, std::vector<uint8_t>& out) const override {
+      out.clear();
+      return false;
+    }
+    FontSignatureInfo CharsetInfo() const override {
+      FontSignatureInfo info;
+      info.csb = {0x1, 0};
+      return info;
+    }
+    bool OutlineMetrics(FontMetrics& metrics, std::array<uint8_t, 10>& panose) const override {
+      TextMetrics(metrics);
+      panose = {2, 11, 6, 4, 2, 2, 2, 2, 2, 4};
+      return true;
+    }
+    bool TextMetrics(FontMetrics& metrics) const override {
+      metrics.charset = 0;
+      metrics.pitchAndFamily = 0x21;
+      return true;
+    }
+    bool HasGlyph(char32_t) const override { return true; }
+  };
+};
+
+TEST(ExportFontTable, WithoutANameTableOnlyTheTextMetricsAreRead) {
+  NoNameTableService service;
+  ExportFontTable table(service, 0x0409);
+  ASSERT_EQ(table.RegisterFontByName(u"Bare", 0, 0, false), 1u);
+  const ExportFont& font = *table.Entry(1);
+  EXPECT_EQ(font.face, u"Bare");
+  EXPECT_EQ(font.panose, (std::array<uint8_t, 10>{})) << "no outline font: no PANOSE";
+  EXPECT_EQ(font.pitchAndFamily, 0x22);
+  EXPECT_EQ(font.signature[4], 1u);
+}
+
 TEST(ExportFontTable, QueriesAreCappedPerExport) {
   FakeFontService service(Fonts(), 0);
   ExportFontTable table(service, 0x0409, 2);
