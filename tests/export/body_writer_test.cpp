@@ -171,6 +171,39 @@ std::string SectionXml(HostDescSection section) {
   return out;
 }
 
+TEST_F(BodyWriter, SectionPropertiesNameEveryStoryAndKeepTheirOrder) {
+  HostDescDocument doc = OneSection(PlainStory(u"x"));
+  HostDescSection& s = doc.sections.front();
+  s.header.sectionFlags |= 0x100 | 0x400;  // continuous, page numbering restarts
+  s.pageBorder.reset();
+  const std::pair<HostStoryKind, const char16_t*> stories[] = {
+      {HostStoryKind::kEvenHeader, u"eh"}, {HostStoryKind::kEvenFooter, u"ef"},
+      {HostStoryKind::kDefaultFooter, u"df"}, {HostStoryKind::kFirstHeader, u"fh"},
+      {HostStoryKind::kFirstFooter, u"ff"}};
+  for (const auto& [kind, text] : stories) s.stories[static_cast<size_t>(kind)] = PlainStory(text);
+  ExportResult r = ExportToMemory(BuildHostDocument(doc));
+  ASSERT_EQ(r.code, 0);
+  const std::pair<const char*, const char*> parts[] = {{"word/header1_even.xml", "eh"}, {"word/footer1_even.xml", "ef"},
+                                                       {"word/footer1.xml", "df"}, {"word/header1_first.xml", "fh"},
+                                                       {"word/footer1_first.xml", "ff"}};
+  for (const auto& [name, text] : parts) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(r.parts.count(name));
+    EXPECT_EQ(ParagraphTexts(r.Part(name)), std::vector<std::string>{text});
+  }
+  std::string xml = r.Part("word/document.xml");
+  xml = std::regex_replace(xml, std::regex("rId\\d+"), "rId");
+  xml = std::regex_replace(xml, std::regex("[\\n\\t]"), "");
+  const size_t at = xml.rfind("<w:sectPr>");
+  EXPECT_EQ(xml.substr(at, xml.find("</w:sectPr>", at) + 11 - at),
+            "<w:sectPr><w:headerReference w:type=\"even\" r:id=\"rId\"/>"
+            "<w:footerReference w:type=\"even\" r:id=\"rId\"/><w:footerReference w:type=\"default\" r:id=\"rId\"/>"
+            "<w:headerReference w:type=\"first\" r:id=\"rId\"/><w:footerReference w:type=\"first\" r:id=\"rId\"/>"
+            "<w:type w:val=\"continuous\"/><w:pgSz w:w=\"12240\" w:h=\"15840\"/>"
+            "<w:pgMar w:top=\"1440\" w:right=\"1800\" w:bottom=\"1440\" w:left=\"1800\" w:header=\"567\" "
+            "w:footer=\"567\" w:gutter=\"0\"/><w:pgNumType w:start=\"1\"/><w:titlePg/></w:sectPr>");
+}
+
 TEST_F(BodyWriter, ColumnsOfEqualAndUnequalWidth) {
   HostDescSection one;
   EXPECT_EQ(SectionXml(one).find("w:cols"), std::string::npos) << "one column writes none";
