@@ -253,13 +253,16 @@ void HostBlockReader::Read(std::optional<size_t> offset, uint32_t options) {
 void HostBlockReader::ConvertOneByteText() {
   ByteReader t = At(m_start + textblk::kText);
   auto bytes = t.Bytes(size_t{m_textLength} + 1);
-  uint32_t cp = ResolveBlockCodePage(m_codePage);
+  // Only a code-page record naming 1252 (or naming a page that resolves to it) selects the
+  // fixed table; text without a record is converted in the system's page like any other.
+  const bool recorded = HasPart(HostBlockPart::kCodePage);
+  uint32_t cp = recorded ? ResolveBlockCodePage(m_codePage) : SystemAnsiCodePage();
   m_codePage = cp;
-  if (cp == 1252) {
+  if (recorded && cp == 1252) {
     m_text = Windows1252ToUtf16(bytes);
     return;
   }
-  // Any other page: the converted text must hold exactly the characters the
+  // Through the converter: the converted text must hold exactly the characters the
   // paragraph table says (last position of the last paragraph - 1), plus its end.
   std::u16string converted = CodePageToUtf16(cp, bytes.first(m_textLength));
   HostParagraph lastPara = Paragraph(ParagraphCount() - 1);

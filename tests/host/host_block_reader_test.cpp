@@ -427,3 +427,38 @@ TEST(HostBlockEditor, NewRunExtensionStaysBeforeANewEntryPart) {
 
 }  // namespace
 }  // namespace kw
+
+namespace kw {
+namespace {
+
+// Which one-byte texts are held to the paragraph count: a code-page record that gives
+// 1252 selects the fixed table (no count to meet); without a record the text goes through
+// the converter in the system's page, and so does any other recorded page.
+TEST(HostBlockReader, OneByteCountCheckFollowsTheCodePageRecord) {
+  struct Case {
+    uint32_t codePage;  // of the record; 0 = no record
+    bool zeroRecord;    // a record that names page 0
+    uint16_t last;      // last position of the paragraph (3 is right for "ab")
+    uint32_t code;
+  };
+  const Case cases[] = {
+      {0, false, 3, 0},    {0, false, 2, 9},    {1252, false, 3, 0}, {1252, false, 2, 0},
+      {0, true, 2, 0},     {1251, false, 3, 0}, {1251, false, 2, 9},
+  };
+  for (const Case& c : cases) {
+    HostDescStory story = PlainStory(u"ab");
+    story.oneByteText = true;
+    story.codePage = c.zeroRecord ? 1 : c.codePage;
+    auto block = BuildHostTextBlocks(story)[0];
+    HostBlockReader r;
+    r.SetBuffer(block);
+    r.Read(0, 0);
+    if (c.zeroRecord) StoreLE32(&block[r.PartEntries(HostBlockPart::kCodePage) + 16], 0);
+    StoreLE16(&block[r.PartEntries(HostBlockPart::kParagraphs) + 4], c.last);
+    r.SetBuffer(block);
+    EXPECT_EQ(CodeOf([&] { r.Read(0, 0); }), c.code) << c.codePage << " " << c.zeroRecord << " " << c.last;
+  }
+}
+
+}  // namespace
+}  // namespace kw
