@@ -139,6 +139,45 @@ TEST(CharacterProperties, ComparedWithTheParagraphStyle) {
                   "<w:lang w:val=\"en-US\" w:eastAsia=\"en-US\" w:bidi=\"en-US\"/></w:rPr>");
 }
 
+TEST(PropertyValues, AlignmentTabAndUnderlineTables) {
+  Writers w;
+  struct JcCase { uint16_t flags; const char* jc; };
+  for (JcCase c : {JcCase{0x0000, "left"}, JcCase{0x4000, "right"}, JcCase{0x8000, "center"},
+                   JcCase{0xC000, "both"}, JcCase{0xC000 | 0x200, "mediumKashida"}, JcCase{0x8000 | 0x200, "center"},
+                   JcCase{0x0100, "right"}, JcCase{0x0100 | 0xC000, "both"}}) {
+    ExportParagraphFormat p = DefaultParagraphFormat();
+    p.format.flags = c.flags;
+    const std::string xml = Paragraph(w, p);
+    EXPECT_NE(xml.find(std::string("<w:jc w:val=\"") + c.jc + "\"/>"), std::string::npos) << std::hex << c.flags << xml;
+  }
+  struct TabCase { uint8_t kind; const char* val; };
+  for (TabCase c : {TabCase{0, "left"}, TabCase{1, "left"}, TabCase{2, "right"}, TabCase{3, "center"},
+                    TabCase{4, "decimal"}, TabCase{6, "left"}}) {
+    ExportParagraphFormat p = DefaultParagraphFormat();
+    p.format.tabs[0] = {c.kind, 1000};
+    const std::string xml = Paragraph(w, p);
+    EXPECT_NE(xml.find(std::string("<w:tabs><w:tab w:val=\"") + c.val + "\" w:pos=\"1000\"/></w:tabs>"),
+              std::string::npos)
+        << int(c.kind) << xml;
+  }
+  struct UCase { uint8_t underline; bool styled; const char* u; };
+  ExportStyleView style;
+  style.font.font.underline = 2;
+  for (UCase c : {UCase{1, false, "single"}, UCase{2, false, "double"}, UCase{8, false, "wave"},
+                  UCase{5, false, "words"}, UCase{3, false, "none"}, UCase{0, true, "none"}, UCase{0, false, nullptr}}) {
+    HostFontSpec f{};
+    f.font.underline = c.underline;
+    const std::string xml = Render(El::rPr, [&](CWmlDomNode* n) {
+      WriteCharacterProperties(w.ctx, n, f, ExportRunValues{}, nullptr, c.styled ? &style : nullptr, nullptr);
+    });
+    if (c.u) {
+      EXPECT_NE(xml.find(std::string("<w:u w:val=\"") + c.u + "\"/>"), std::string::npos) << int(c.underline) << xml;
+    } else {
+      EXPECT_EQ(xml.find("<w:u "), std::string::npos) << "no underline and no style: nothing " << xml;
+    }
+  }
+}
+
 TEST(PropertyValues, ColoursBordersAndLanguages) {
   struct ColourCase { uint32_t colour; const char16_t* text; };
   for (ColourCase c : {ColourCase{0x000000FF, u"FF0000"}, ColourCase{0x00123456, u"563412"},
