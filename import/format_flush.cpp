@@ -211,13 +211,13 @@ void CImport::FlushParagraphFormat() {
     if (left > 0 && m_hangingIndentTab && !onlyDecimal) {
       size_t at = 0;
       while (at < count && slots[at].position < left) ++at;
-      if (at >= count || slots[at].position != left) {
+      // In position order; with every slot taken the last one falls off, which is the new
+      // stop itself when all fourteen lie left of the indent.
+      if (at < kHostTabStopCount && (at >= count || slots[at].position != left)) {
         if (count == kHostTabStopCount) --count;
-        if (at <= count) {
-          for (size_t k = count; k > at; --k) slots[k] = slots[k - 1];
-          slots[at] = HostTabStop{defaultKind, static_cast<uint16_t>(left)};
-          ++count;
-        }
+        for (size_t k = count; k > at; --k) slots[k] = slots[k - 1];
+        slots[at] = HostTabStop{defaultKind, static_cast<uint16_t>(left)};
+        ++count;
       }
     }
     auto fillFrom = [&](int64_t start) {

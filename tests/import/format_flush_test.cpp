@@ -132,6 +132,32 @@ TEST(FormatFlush, ZeroDefaultTabDistanceGivesNoDefaultStops) {
   EXPECT_EQ(kw::LoadLE16(rec.data() + 24), 32767);
 }
 
+// The stop at the left indent goes in position order; with all fourteen slots taken the last
+// one falls off, and that is the indent's own stop when every explicit stop lies left of it.
+TEST(FormatFlush, HangingIndentStopWithFullSlots) {
+  struct Case {
+    int32_t left;
+    size_t slot;  // where the indent's stop lands; 14 none
+  };
+  for (const Case c : {Case{2000, 14}, Case{650, 6}, Case{1450, 14}}) {
+    kw::ImportArguments args{};
+    args.file = QX_INVALID_FILE;
+    kw::CImport import(args);
+    import.SetDefaultTabStop(720);
+    import.SetHangingIndentTab(true);
+    auto& pf = import.CurrentParagraphFormat();
+    pf.leftIndent = c.left;
+    for (int32_t i = 1; i <= 14; ++i) pf.AddTabStop(5, i * 100);
+    import.FlushParagraphFormat();
+    const auto& rec = import.HostParagraphFormatRecord();
+    for (size_t i = 0; i < 14; ++i) {
+      const uint16_t expected = i < c.slot ? (i + 1) * 100 : i == c.slot ? c.left : i * 100;
+      EXPECT_EQ(rec[20 + 3 * i], 1) << c.left << " " << i;
+      EXPECT_EQ(kw::LoadLE16(rec.data() + 21 + 3 * i), expected) << c.left << " " << i;
+    }
+  }
+}
+
 TEST(FormatFlush, RunFormats) {
   auto doc = ImportBody(
       "<w:p><w:r><w:rPr><w:i/><w:u w:val=\"double\"/><w:sz w:val=\"24\"/><w:color w:val=\"FF0000\"/></w:rPr>"
