@@ -238,10 +238,15 @@ void CImport::FlushParagraphFormat() {
         }
       }
     } else if (rightEdgeStop) {
+      // The indent's stop may have moved the right-edge stop along, or off the full slots;
+      // then no slot is left to mark.
+      bool kept = false;
       for (size_t k = 0; k < count; ++k)
-        if (slots[k].kind == 5) rightEdgeSlot = k;
-      slots[rightEdgeSlot].position = 0;
-      count = rightEdgeSlot + 1;
+        if (slots[k].kind == 5) rightEdgeSlot = k, kept = true;
+      if (kept) {
+        slots[rightEdgeSlot].position = 0;
+        count = rightEdgeSlot + 1;
+      }
     } else if (count > 0) {
       const bool cellDecimal = inCell && slots[0].kind == 4;
       if (!cellDecimal && d != 0) fillFrom((int64_t{slots[count - 1].position} + 28) / d * d + d);

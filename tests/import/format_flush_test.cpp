@@ -108,6 +108,20 @@ TEST(FormatFlush, RightTabAtTheTextEdgeIsARightEdgeStop) {
   EXPECT_EQ(f.tabs[1], kw::kEmptyTabStop);
 }
 
+// The indent's stop pushes a right-edge stop off full slots: no other stop is zeroed for it.
+TEST(FormatFlush, RightEdgeStopPushedOffByTheIndentStop) {
+  std::string tabs;
+  for (int i = 1; i <= 13; ++i) tabs += "<w:tab w:val=\"left\" w:pos=\"" + std::to_string(i * 100) + "\"/>";
+  tabs += "<w:tab w:val=\"right\" w:pos=\"9360\"/>";
+  auto doc = ImportBody("<w:p><w:pPr><w:tabs>" + tabs + "</w:tabs><w:ind w:left=\"650\"/></w:pPr>"
+                        "<w:r><w:t>x</w:t></w:r></w:p>");
+  const auto f = doc->reader.ParagraphFormat(0);
+  for (size_t i = 0; i < 14; ++i) {
+    const uint16_t expected = i < 6 ? (i + 1) * 100 : i == 6 ? 650 : i * 100;
+    EXPECT_EQ(f.tabs[i], (kw::HostTabStop{1, expected})) << i;
+  }
+}
+
 // A default tab distance of 0 gives no default stops instead of dividing by zero.
 TEST(FormatFlush, ZeroDefaultTabDistanceGivesNoDefaultStops) {
   kw::ImportArguments args{};
