@@ -1,11 +1,11 @@
 // The children of w:pPr applied to the current paragraph format, the paragraph mark's own
 // run properties, and the end of w:pPr that hands the format to the flush.
 #include <algorithm>
-#include <array>
 
 #include "frame/error.h"
 #include "import/frame_properties.h"
 #include "import/import.h"
+#include "import/on_off_properties.h"
 #include "parts/styles_import.h"
 
 namespace kw {
@@ -13,22 +13,6 @@ namespace kw {
 namespace {
 
 bool IsWordNs(int32_t ns) { return ns == Id(Ns::WordMain) || ns == Id(Ns::StrictWordMain); }
-
-struct OnOffProperty {
-  El element;
-  uint32_t flag;
-};
-constexpr std::array<OnOffProperty, 18> kParagraphOnOff{{
-    {El::adjustRightInd, pflag::kAdjustRightInd}, {El::autoSpaceDE, pflag::kAutoSpaceDE},
-    {El::autoSpaceDN, pflag::kAutoSpaceDN},       {El::bidi, pflag::kBidi},
-    {El::contextualSpacing, pflag::kContextualSpacing}, {El::keepLines, pflag::kKeepLines},
-    {El::keepNext, pflag::kKeepNext},             {El::kinsoku, pflag::kKinsoku},
-    {El::mirrorIndents, pflag::kMirrorIndents},   {El::overflowPunct, pflag::kOverflowPunct},
-    {El::pageBreakBefore, pflag::kPageBreakBefore}, {El::snapToGrid, pflag::kSnapToGrid},
-    {El::suppressAutoHyphens, pflag::kSuppressAutoHyphens}, {El::suppressLineNumbers, pflag::kSuppressLineNumbers},
-    {El::suppressOverlap, pflag::kSuppressOverlap}, {El::topLinePunct, pflag::kTopLinePunct},
-    {El::widowControl, pflag::kWidowControl},     {El::wordWrap, pflag::kWordWrap},
-}};
 
 }  // namespace
 
@@ -64,12 +48,10 @@ void CImport::ReadParagraphProperties() {
   if (el != Id(El::pStyle) && (m_modeFlags & mode::kStyleMode) == 0) ApplyCurrentParagraphStyle();
   ParagraphFormat& pf = m_paraFormat;
 
-  for (const auto& p : kParagraphOnOff) {
-    if (Id(p.element) == el) {
-      Take();
-      pf.flags = ReadValOnOff() ? (pf.flags | p.flag) : (pf.flags & ~p.flag);
-      return;
-    }
+  if (const uint32_t flag = ParagraphOnOffFlag(el)) {
+    Take();
+    pf.flags = ReadValOnOff() ? (pf.flags | flag) : (pf.flags & ~flag);
+    return;
   }
   switch (static_cast<El>(el)) {
     case El::pStyle:

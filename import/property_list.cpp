@@ -4,6 +4,7 @@
 #include <array>
 
 #include "import/border_styles.h"
+#include "import/on_off_properties.h"
 #include "util/measures.h"
 #include "import/value_lists.h"
 #include "import/width_value.h"
@@ -18,47 +19,6 @@ namespace {
 constexpr uint32_t kUnchecked = 0xFFFFFFFF;  // a recorded name that is not in its list
 constexpr uint32_t kThemeColorCount = 17;
 const int32_t kTransitional = Id(Ns::WordMain);
-
-struct ElementFlag {
-  El element;
-  uint32_t flag;
-};
-
-constexpr ElementFlag kParagraphOnOff[] = {
-    {El::adjustRightInd, pflag::kAdjustRightInd}, {El::autoSpaceDE, pflag::kAutoSpaceDE},
-    {El::autoSpaceDN, pflag::kAutoSpaceDN},       {El::bidi, pflag::kBidi},
-    {El::contextualSpacing, pflag::kContextualSpacing}, {El::keepLines, pflag::kKeepLines},
-    {El::keepNext, pflag::kKeepNext},             {El::kinsoku, pflag::kKinsoku},
-    {El::mirrorIndents, pflag::kMirrorIndents},   {El::overflowPunct, pflag::kOverflowPunct},
-    {El::pageBreakBefore, pflag::kPageBreakBefore}, {El::snapToGrid, pflag::kSnapToGrid},
-    {El::suppressAutoHyphens, pflag::kSuppressAutoHyphens}, {El::suppressLineNumbers, pflag::kSuppressLineNumbers},
-    {El::suppressOverlap, pflag::kSuppressOverlap}, {El::topLinePunct, pflag::kTopLinePunct},
-    {El::widowControl, pflag::kWidowControl},     {El::wordWrap, pflag::kWordWrap},
-};
-
-// Run toggles; `toggles` marks those that a style replay inverts rather than sets.
-struct RunFlag {
-  El element;
-  uint32_t flag;
-  bool toggles;
-};
-constexpr RunFlag kRunOnOff[] = {
-    {El::b, cflag::kBold, true},          {El::bCs, cflag::kBoldCs, true},      {El::caps, cflag::kCaps, true},
-    {El::cs, cflag::kCs, false},          {El::dstrike, cflag::kDoubleStrike, false}, {El::i, cflag::kItalic, true},
-    {El::iCs, cflag::kItalicCs, true},    {El::noProof, cflag::kNoProof, false}, {El::rtl, cflag::kRtl, false},
-    {El::specVanish, cflag::kSpecVanish, false}, {El::strike, cflag::kStrike, true}, {El::vanish, cflag::kVanish, true},
-};
-
-uint32_t ParagraphFlagOf(int32_t el) {
-  for (const ElementFlag& f : kParagraphOnOff)
-    if (Id(f.element) == el) return f.flag;
-  return 0;
-}
-const RunFlag* RunFlagOf(int32_t el) {
-  for (const RunFlag& f : kRunOnOff)
-    if (Id(f.element) == el) return &f;
-  return nullptr;
-}
 
 void Pair(PropertyList& list, uint32_t key, uint32_t value) {
   list.push_back(key);
@@ -163,7 +123,7 @@ RecordedChildren RecordParagraphElement(SaxEngine& reader, PropertyList& list) {
   if (!IsWordNamespaceId(f.nsId)) return RecordedChildren::kNotRecorded;
   const int32_t el = f.elementId;
   const uint32_t key = f.Key();
-  if (ParagraphFlagOf(el) != 0) {
+  if (ParagraphOnOffFlag(el) != 0) {
     Pair(list, key, reader.ReadValOnOff() ? 1 : 0);
     return RecordedChildren::kNone;
   }
@@ -313,7 +273,7 @@ RecordedChildren RecordRunElement(SaxEngine& reader, PropertyList& list, const R
   RunPropertyMarks scratch;
   RunPropertyMarks& marks = run.marks ? *run.marks : scratch;
 
-  if (RunFlagOf(el)) {
+  if (FindRunOnOff(el)) {
     Pair(list, key, reader.ReadValOnOff() ? 1 : 0);
     if (el == Id(El::b)) marks.first |= 0x4;
     else if (el == Id(El::bCs)) marks.second |= 0x4;
@@ -545,7 +505,7 @@ void ApplyParagraphPropertyList(ParagraphFormat& f, const PropertyList& list) {
     // Simple pairs.
     if (c >= end) return;
     const uint32_t v = *c++;
-    if (const uint32_t bit = ParagraphFlagOf(el)) SetFlag(f.flags, bit, v != 0);
+    if (const uint32_t bit = ParagraphOnOffFlag(el)) SetFlag(f.flags, bit, v != 0);
     else if (el == Id(El::cnfStyle)) f.conditionalFlags = v;
     else if (el == Id(El::divId)) f.divId = v;
     else if (el == Id(El::ilvl)) f.listLevel = v;
@@ -636,7 +596,7 @@ void ApplyCharacterPropertyList(CharacterFormat& f, const PropertyList& list, ui
     else {
       if (c >= end) return;
       const uint32_t v = *c++;
-      if (const RunFlag* rf = RunFlagOf(el)) {
+      if (const RunOnOff* rf = FindRunOnOff(el)) {
         if (v == 0) f.flags &= ~rf->flag;
         else if (rf->toggles && (options & replay::kToggle)) f.flags ^= rf->flag;
         else f.flags |= rf->flag;

@@ -5,6 +5,7 @@
 
 #include "frame/error.h"
 #include "import/import.h"
+#include "import/on_off_properties.h"
 #include "parts/styles_import.h"
 #include "util/language_tags.h"
 
@@ -12,16 +13,6 @@ namespace kw {
 
 namespace {
 
-struct OnOffProperty {
-  El element;
-  uint32_t flag;
-};
-constexpr std::array<OnOffProperty, 12> kRunOnOff{{
-    {El::b, cflag::kBold}, {El::bCs, cflag::kBoldCs}, {El::caps, cflag::kCaps}, {El::cs, cflag::kCs},
-    {El::dstrike, cflag::kDoubleStrike}, {El::i, cflag::kItalic}, {El::iCs, cflag::kItalicCs},
-    {El::noProof, cflag::kNoProof}, {El::rtl, cflag::kRtl}, {El::specVanish, cflag::kSpecVanish},
-    {El::strike, cflag::kStrike}, {El::vanish, cflag::kVanish},
-}};
 
 // A document names the same few languages on run after run, and the tag's lookup goes
 // through the locale library; the last few answers are kept (the lookup is a pure function).
@@ -62,12 +53,10 @@ void CImport::ReadRunProperties() {
   const int32_t el = WordElement();
   if (el < 0) return;
   CharacterFormat& cf = m_charFormat;
-  for (const auto& p : kRunOnOff) {
-    if (Id(p.element) == el) {
-      Take();
-      cf.flags = ReadValOnOff() ? (cf.flags | p.flag) : (cf.flags & ~p.flag);
-      return;
-    }
+  if (const RunOnOff* onOff = FindRunOnOff(el)) {
+    Take();
+    cf.flags = ReadValOnOff() ? (cf.flags | onOff->flag) : (cf.flags & ~onOff->flag);
+    return;
   }
   switch (static_cast<El>(el)) {
     case El::color:
