@@ -29,6 +29,7 @@ class CFIShape {
 
   uint32_t shapeType = 0;
   uint32_t flags = 0;
+  uint32_t hostObjectType = 0;  // 0x8011 for a drawing, see HostObjectType
   std::u16string capturedMarkup;
   std::vector<std::shared_ptr<TBlock>> textBlocks;
   std::shared_ptr<CDocData> docData;

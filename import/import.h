@@ -245,6 +245,15 @@ class CImport : public SaxEngine {
   void InstallDrawingHandlers();
   void ReadExtensionListChild();
   void EndExtensionList();
+  // Called by a DrawingML reader that takes an a:extLst: the element holding the list
+  // becomes its owner, and the list's children go to ReadExtensionListChild.
+  void OpenExtensionList();
+  // The start handler for the children of a host-object extension (the drawing import's).
+  void ReadMarkupObject();
+  uint32_t ExtensionListOwner() const noexcept { return m_extensionListOwner; }
+  uint32_t ExtensionListNesting() const noexcept { return m_extensionListNesting; }
+  // The drawing object being read, set by the drawing import while it reads one.
+  std::shared_ptr<CFIShape>& CurrentDrawing() noexcept { return m_currentDrawing; }
   void ReadBidiOverride();
   void ReadBidiEmbedding();
   void EndBidiRun();
@@ -379,6 +388,11 @@ class CImport : public SaxEngine {
   uint32_t m_destination = dest::kMain;
   uint32_t m_storyKind = 0;
   std::shared_ptr<CFIShape> m_currentTextFrame;
+  std::shared_ptr<CFIShape> m_currentDrawing;
+  // The element-stack depth of the element whose a:extLst is open (0: none) and how many
+  // extension lists are open below it.
+  uint32_t m_extensionListOwner = 0;
+  uint32_t m_extensionListNesting = 0;
   uint32_t m_availableWidth = 0;
   uint32_t m_dpiX = 96, m_dpiY = 96;
 
