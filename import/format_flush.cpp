@@ -169,7 +169,9 @@ void CImport::FlushParagraphFormat() {
     if ((m_modeFlags & mode::kListNumberWritten) && left > 0 && stop.position < left) continue;
     int64_t pos = stop.position;
     if (!moved && m_destination == dest::kHeaderFooter && avail > 0 && pos >= avail - right && pos > left) {
-      pos = avail - right - 1;
+      // A stop already standing at (or past) the new place keeps this one where it is:
+      // moving it there would make two stops of one, and the next cycle would move the next.
+      if (count == 0 || slots[count - 1].position < avail - right - 1) pos = avail - right - 1;
       moved = true;
     }
     uint8_t kind;

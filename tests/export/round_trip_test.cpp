@@ -2,8 +2,12 @@
 // of export(doc), so a document does not change (or grow) from one cycle to the next.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+
 #include "export/export_harness.h"
 #include "export/samples/sample_documents.h"
+#include "package/zip_builder.h"
 
 namespace kw::test {
 namespace {
@@ -35,6 +39,81 @@ TEST_F(RoundTrip, ParagraphsSurviveTwoCycles) {
                 Count(first.Part("word/document.xml"), "<w:sectPr>"));
       package = again.package;
     }
+  }
+}
+
+// A package with one header paragraph and no tab stops of its own: the import gives it the
+// default stops 720 .. 10080 and pulls the first one at the header's right edge (8640) in
+// by a twip once they come back as explicit stops (cycle two). Before the fix each further
+// cycle pulled in the next stop as well, onto the same place: 9360 became a second stop at
+// 8639 in cycle three, 10080 a third one in cycle four.
+std::vector<uint8_t> HeaderPackage() {
+  const std::string w = R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+                        R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
+  const std::map<std::string, std::string> parts = {
+      {"[Content_Types].xml",
+       R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+       R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+       R"(<Default Extension="xml" ContentType="application/xml"/>)"
+       R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
+       R"(<Override PartName="/word/header1.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml"/>)"
+       R"(</Types>)"},
+      {"_rels/.rels",
+       R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+       R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
+       R"(</Relationships>)"},
+      {"word/_rels/document.xml.rels",
+       R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+       R"(<Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/header" Target="header1.xml"/>)"
+       R"(</Relationships>)"},
+      {"word/document.xml",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document " + w +
+           "><w:body><w:p><w:r><w:t>Body</w:t></w:r></w:p>"
+           R"(<w:sectPr><w:headerReference w:type="default" r:id="rId7"/><w:pgSz w:w="12240" w:h="15840"/>)"
+           R"(<w:pgMar w:top="1440" w:right="1800" w:bottom="1440" w:left="1800" w:header="720" w:footer="720" w:gutter="0"/>)"
+           "</w:sectPr></w:body></w:document>"},
+      {"word/header1.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:hdr " + w +
+                               "><w:p><w:pPr><w:pBdr><w:bottom w:val=\"single\" w:sz=\"4\" w:space=\"1\" "
+                               "w:color=\"auto\"/></w:pBdr></w:pPr><w:r><w:t>Head</w:t></w:r></w:p></w:hdr>"},
+  };
+  ziptest::Archive archive;
+  for (const auto& [name, text] : parts) archive.entries.push_back(ziptest::MakeEntry(name, ziptest::Bytes(text)));
+  return archive.Build();
+}
+
+// Every w:tabs and w:pBdr of the exported parts, in order.
+std::vector<std::string> TabsAndBorders(const ExportResult& result) {
+  std::vector<std::string> found;
+  static const std::regex kElement(R"(<w:(tabs|pBdr)>[\s\S]*?</w:\1>)");
+  for (const auto& [name, text] : result.parts) {
+    if (name.rfind("word/", 0) != 0) continue;
+    for (std::sregex_iterator it(text.begin(), text.end(), kElement), end; it != end; ++it)
+      found.push_back(name + ": " + it->str());
+  }
+  return found;
+}
+
+TEST_F(RoundTrip, HeaderTabStopsAndBordersSettleAfterOneCycle) {
+  std::vector<uint8_t> package = HeaderPackage();
+  std::vector<std::string> previous;
+  for (int cycle = 1; cycle <= 4; ++cycle) {
+    SCOPED_TRACE(cycle);
+    ExportResult exported = ExportToMemory(Import(package));
+    ASSERT_EQ(exported.code, 0);
+    const std::vector<std::string> now = TabsAndBorders(exported);
+    ASSERT_FALSE(now.empty());
+    // No stop is written twice at one position.
+    static const std::regex kPos(R"re(w:pos="(\d+)")re");
+    for (const std::string& element : now) {
+      std::set<std::string> positions;
+      for (std::sregex_iterator it(element.begin(), element.end(), kPos), end; it != end; ++it)
+        EXPECT_TRUE(positions.insert((*it)[1]).second) << "twice at " << (*it)[1] << " in " << element;
+    }
+    if (cycle > 2) {
+      EXPECT_EQ(now, previous);
+    }
+    previous = now;
+    package = exported.package;
   }
 }
 
