@@ -379,10 +379,20 @@ bool NextPair(const uint32_t*& c, const uint32_t* end, uint32_t& key, uint32_t& 
 int32_t NameOf(uint32_t key) { return static_cast<int32_t>(key & 0xFFFF); }
 bool IsTransitionalKey(uint32_t key) { return static_cast<int32_t>(key >> 16) == kTransitional; }
 
-bool ReplayIndentation(ParagraphFormat& f, const uint32_t*& c, const uint32_t* end) {
+// Walks the (key, value) pairs of one group: `take` returns false for a key it does not
+// know, which refuses the group. True when the group ended at its terminator.
+template <class Take>
+bool ForEachPair(const uint32_t*& c, const uint32_t* end, Take take) {
   uint32_t key = 0, v = 0;
-  bool broken = false, hanging = false, hangingChars = false;
-  while (NextPair(c, end, key, v, broken)) {
+  bool broken = false;
+  while (NextPair(c, end, key, v, broken))
+    if (!take(key, v)) return false;
+  return !broken;
+}
+
+bool ReplayIndentation(ParagraphFormat& f, const uint32_t*& c, const uint32_t* end) {
+  bool hanging = false, hangingChars = false;
+  return ForEachPair(c, end, [&](uint32_t key, uint32_t v) {
     const int32_t a = NameOf(key);
     const bool strictOnly = !IsTransitionalKey(key);
     if (a == Id(At::start) || (a == Id(At::left) && !strictOnly)) {
@@ -414,14 +424,12 @@ bool ReplayIndentation(ParagraphFormat& f, const uint32_t*& c, const uint32_t* e
     } else {
       return false;
     }
-  }
-  return !broken;
+    return true;
+  });
 }
 
 bool ReplaySpacing(ParagraphFormat& f, const uint32_t*& c, const uint32_t* end) {
-  uint32_t key = 0, v = 0;
-  bool broken = false;
-  while (NextPair(c, end, key, v, broken)) {
+  return ForEachPair(c, end, [&](uint32_t key, uint32_t v) {
     const int32_t a = NameOf(key);
     if (a == Id(At::before)) f.spaceBefore = v;
     else if (a == Id(At::beforeLines)) f.linesBefore = static_cast<int32_t>(v);
@@ -432,8 +440,8 @@ bool ReplaySpacing(ParagraphFormat& f, const uint32_t*& c, const uint32_t* end) 
     else if (a == Id(At::afterAutospacing)) f.flags = v ? f.flags | pflag::kAfterAutospacing : f.flags & ~pflag::kAfterAutospacing;
     else if (a == Id(At::lineRule)) f.lineRule = v < 3 ? v : 1u;
     else return false;
-  }
-  return !broken;
+    return true;
+  });
 }
 
 bool ReplayBorders(ParagraphFormat& f, const uint32_t*& c, const uint32_t* end) {
@@ -456,15 +464,15 @@ bool ReplayTabs(ParagraphFormat& f, const uint32_t*& c, const uint32_t* end) {
     const uint32_t tab = *c++;
     if (tab == kRecordedGroupEnd) return true;
     if (!IsWordNamespaceId(static_cast<int32_t>(tab >> 16)) || NameOf(tab) != Id(El::tab)) return false;
-    uint32_t kind = kUnchecked, key = 0, v = 0;
+    uint32_t kind = kUnchecked;
     int32_t position = 0;
-    bool broken = false;
-    while (NextPair(c, end, key, v, broken)) {
+    const bool ok = ForEachPair(c, end, [&](uint32_t key, uint32_t v) {
       if (NameOf(key) == Id(At::val)) kind = v;
       else if (NameOf(key) == Id(At::pos)) position = static_cast<int32_t>(v);
       else return false;
-    }
-    if (broken) return false;
+      return true;
+    });
+    if (!ok) return false;
     f.AddTabStop(kind, position);
   }
   return false;
@@ -522,36 +530,30 @@ void ApplyParagraphPropertyList(ParagraphFormat& f, const PropertyList& list) {
 namespace {
 
 bool ReplayColour(CharacterFormat& f, const uint32_t*& c, const uint32_t* end) {
-  uint32_t key = 0, v = 0;
-  bool broken = false;
-  while (NextPair(c, end, key, v, broken)) {
+  return ForEachPair(c, end, [&](uint32_t key, uint32_t v) {
     const int32_t a = NameOf(key);
     if (a == Id(At::val)) f.colour = v;
     else if (a == Id(At::themeColor)) f.colourTheme.index = v < kThemeColorCount ? v : vals::kThemeColorNone;
     else if (a == Id(At::themeShade)) f.colourTheme.shade = v;
     else if (a == Id(At::themeTint)) f.colourTheme.tint = v;
     else return false;
-  }
-  return !broken;
+    return true;
+  });
 }
 
 bool ReplayLanguages(CharacterFormat& f, const uint32_t*& c, const uint32_t* end) {
-  uint32_t key = 0, v = 0;
-  bool broken = false;
-  while (NextPair(c, end, key, v, broken)) {
+  return ForEachPair(c, end, [&](uint32_t key, uint32_t v) {
     const int32_t a = NameOf(key);
     if (a == Id(At::val)) f.language = v;
     else if (a == Id(At::eastAsia)) f.eastAsianLanguage = v;
     else if (a == Id(At::bidi)) f.complexLanguage = v;
     else return false;
-  }
-  return !broken;
+    return true;
+  });
 }
 
 bool ReplayFonts(CharacterFormat& f, const uint32_t*& c, const uint32_t* end) {
-  uint32_t key = 0, v = 0;
-  bool broken = false;
-  while (NextPair(c, end, key, v, broken)) {
+  return ForEachPair(c, end, [&](uint32_t key, uint32_t v) {
     const int32_t a = NameOf(key);
     const int32_t theme = static_cast<int32_t>(v);
     if (a == Id(At::ascii)) f.fonts[CharacterFormat::kAscii] = v;
@@ -564,18 +566,16 @@ bool ReplayFonts(CharacterFormat& f, const uint32_t*& c, const uint32_t* end) {
     else if (a == Id(At::cstheme)) f.themeFonts[CharacterFormat::kComplex] = theme;
     else if (a == Id(At::hint)) f.hint = v < 3 ? v : 1u;
     else return false;
-  }
-  return !broken;
+    return true;
+  });
 }
 
 bool ReplayUnderline(CharacterFormat& f, const uint32_t*& c, const uint32_t* end) {
-  uint32_t key = 0, v = 0;
-  bool broken = false;
-  while (NextPair(c, end, key, v, broken)) {
+  return ForEachPair(c, end, [&](uint32_t key, uint32_t v) {
     if (NameOf(key) != Id(At::val)) return false;
     f.underline = v < vals::kUnderline.size() ? v : vals::kUnderlineSingle;
-  }
-  return !broken;
+    return true;
+  });
 }
 
 }  // namespace
