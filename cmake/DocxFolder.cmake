@@ -1,9 +1,9 @@
-# One static library per source folder. Sources are the folder's .cpp files and
-# those of its detail/ subfolder; headers are included as "folder/name.h" from the root.
+# One static library per source folder. Sources are the .cpp files of the folder and of
+# its subfolders (detail/ and the concept folders such as import/fields/); headers are
+# included as "folder/name.h" or "folder/concept/name.h" from the root.
 function(docx_folder name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/detail/*.cpp)
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _src)
     set(_src ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
@@ -30,7 +30,12 @@ endfunction()
 # One GoogleTest executable per test folder: tests/<folder>/*_test.cpp.
 function(docx_tests folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  # The folder's own .cpp files, and the *_test.cpp files of its concept subfolders
+  # (tests/import/fields/...); judges/, samples/ and the api host are built on their own.
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE _sub CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/*_test.cpp)
+  list(FILTER _sub EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/(judges|samples|host)/")
+  list(APPEND _src ${_sub})
   if(NOT _src)
     return()
   endif()

@@ -63,8 +63,29 @@ inline constexpr uint16_t kDefaultMarginLeftRight = 1800;
 inline constexpr uint16_t kDefaultMarginTopBottom = 1440;
 
 // Style record: u32 total size at 0, u32 name byte length at 246, UTF-16 name at 274.
+// Between them (all little-endian): u16 type (1 paragraph, 2 character), i16 1-based
+// parent and next style indexes, the style's font request (a font entry whose 32-byte
+// face, in the import code page, sits at 28), its character values, the number colours
+// of its list, its 62-byte paragraph format, its list record and the border and shading
+// colours its paragraph format uses under flag 0x200.
 inline constexpr size_t kStyleSize = 0;
 inline constexpr size_t kStyleType = 4;
+inline constexpr size_t kStyleParent = 8;           // i16, 1-based, 0 none
+inline constexpr size_t kStyleFontRequest = 10;     // 50 bytes, to 59
+inline constexpr size_t kStyleFontRequestSize = 50;
+inline constexpr size_t kStyleFontFace = 28;        // 32 bytes inside the request
+inline constexpr size_t kStyleFontFaceSize = 32;
+inline constexpr size_t kStyleCharValues = 60;      // 48 bytes, to 107
+inline constexpr size_t kStyleCharValuesSize = 48;
+inline constexpr size_t kStyleValue140 = 140;       // u16 passed with the list source
+inline constexpr size_t kStyleNumberColour = 142;   // u32
+inline constexpr size_t kStyleNumberShading = 146;  // u32
+inline constexpr size_t kStyleParaFormat = 150;     // 62 bytes, to 211
+inline constexpr size_t kStyleParaFormatSize = 62;
+inline constexpr size_t kStyleListRecord = 212;     // u16 list flag first, to 235
+inline constexpr size_t kStyleBorderColour = 236;   // u32
+inline constexpr size_t kStyleShadingColour = 240;  // u32
+inline constexpr size_t kStyleNext = 244;           // i16, 1-based, 0 none
 inline constexpr size_t kStyleNameLength = 246;
 inline constexpr size_t kStyleName = 274;
 inline constexpr size_t kStyleFixedSize = 274;
