@@ -17,6 +17,7 @@
 
 #include "bench_documents.h"
 #include "frame/error.h"
+#include "import_options.h"
 #include "package/zip_package.h"
 #include "read_passes.h"
 
@@ -138,10 +139,12 @@ int BenchXml(Args args) {
 }
 
 int BenchImport(Args args) {
-  static const char* kUsage = "bench import FILE.docx [-n N]";
-  std::vector<char*> rest;
+  static const char* kUsage = "bench import [--options WORD] FILE.docx [-n N]";
+  std::vector<char*> withOptions, rest;
+  ImportOptions options;
   int repeat = 0, exitCode = kExitOk;
-  if (!TakeRepeat(args, rest, repeat, kUsage, exitCode)) return exitCode;
+  if (!TakeImportOptions(args, withOptions, options, kUsage, exitCode)) return exitCode;
+  if (!TakeRepeat(Args(withOptions), rest, repeat, kUsage, exitCode)) return exitCode;
   if (rest.size() != 1) return UsageError("bench import takes a package", kUsage);
   BlockGuard input(ReadFileToBlock(rest[0], exitCode));
   if (!input.Get()) return exitCode;
@@ -152,7 +155,7 @@ int BenchImport(Args args) {
   uint32_t hostBytes = 0;
   const auto importOnce = [&] {
     uint64_t slot = 0;
-    code = ImportPackage(input.Get(), slot);
+    code = ImportPackage(input.Get(), slot, options);
     if (code == 0) hostBytes = HostGlobalSize(slot);
     if (slot) HostGlobalFree(slot);
   };

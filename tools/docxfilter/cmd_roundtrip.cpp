@@ -1,21 +1,27 @@
-// `docxfilter roundtrip IN.docx OUT.docx`: imports a package into a host document and
+// `docxfilter roundtrip [--options WORD] IN.docx OUT.docx`: imports a package into a host document and
 // exports that again, as a host that opens and saves a document does.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "commands.h"
+#include "import_options.h"
 
 namespace docxtool {
 
 int Cmd_roundtrip(Args args) {
-  static const char* kUsage = "roundtrip IN.docx OUT.docx";
-  if (args.size() != 2) return UsageError("roundtrip takes an input and an output file", kUsage);
+  static const char* kUsage = "roundtrip [--options WORD] IN.docx OUT.docx";
+  std::vector<char*> rest;
+  ImportOptions options;
   int exitCode = kExitOk;
+  if (!TakeImportOptions(args, rest, options, kUsage, exitCode)) return exitCode;
+  if (rest.size() != 2) return UsageError("roundtrip takes an input and an output file", kUsage);
+  args = Args(rest);
   BlockGuard input(ReadFileToBlock(args[0], exitCode));
   if (!input.Get()) return exitCode;
 
   uint64_t slot = 0;
-  uint16_t code = ImportPackage(input.Get(), slot);
+  uint16_t code = ImportPackage(input.Get(), slot, options);
   if (code != 0) return FailResult(code, std::string("import of ") + args[0]);
   BlockGuard host(slot);
 

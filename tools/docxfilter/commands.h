@@ -14,17 +14,18 @@
   X(bench, "bench export FILE.host", "time an export: MB/s, peak memory, deflate for scale\n"  \
     "  bench xml FILE.docx [PART] [-n N]  time reading one part (default word/document.xml):\n"  \
     "                                       inflate, bare libxml2 SAX2, bare expat, the SAX engine\n"  \
-    "  bench import FILE.docx [-n N]      time a whole import: MB/s, peak memory, inflate +\n"  \
+    "  bench import [--options WORD] FILE.docx [-n N]\n"                            \
+    "                                       time a whole import: MB/s, peak memory, inflate +\n"  \
     "                                       libxml2 for scale (best of N runs, default 5)\n"  \
     "  bench generate OUT.docx [MB]       write a large test package (default 40 MB)") \
   X(build, "build DESC.txt OUT.host", "build a host document from a text description") \
   X(check, "check FILE.host", "validate a host document, every violation with its offset") \
   X(dump, "dump FILE.host", "print a host document as JSON")                 \
   X(export, "export IN.host OUT.docx", "convert a host document to a .docx package") \
-  X(import, "import IN.docx OUT.host", "convert a .docx package to a host document") \
+  X(import, "import [--options WORD] IN.docx OUT.host", "convert a .docx package to a host document") \
   X(info, "info", "print the capability record (GetFilterInfo)")              \
   X(memory, "memory", "self-check: host memory blocks through the C interface") \
-  X(roundtrip, "roundtrip IN.docx OUT.docx", "import a .docx package and export it again")
+  X(roundtrip, "roundtrip [--options WORD] IN.docx OUT.docx", "import a .docx package and export it again")
 
 namespace docxtool {
 

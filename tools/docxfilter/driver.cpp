@@ -118,11 +118,4 @@ int WriteBlockToFile(QxHandle block, const std::string& path) {
   return kExitOk;
 }
 
-uint16_t ImportPackage(QxHandle input, uint64_t& slot) {
-  std::vector<uint8_t> settings(QX_SETTINGS_SIZE, 0);
-  settings[0] = 1800 & 0xFF;
-  settings[1] = 1800 >> 8;
-  return QX_Import(input, QX_INVALID_FILE, nullptr, &slot, settings.data(), 0);
-}
-
 }  // namespace docxtool

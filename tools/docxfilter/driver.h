@@ -45,10 +45,6 @@ QxHandle ReadFileToBlock(const std::string& path, int& exitCode);
 // and returns 5 (4 when the block cannot be locked); else 0.
 int WriteBlockToFile(QxHandle block, const std::string& path);
 
-// Imports the package in `input` as a host asking for format version 1800 does: the
-// filter's result code, and on success the new host document in `slot`.
-uint16_t ImportPackage(QxHandle input, uint64_t& slot);
-
 // Frees a host memory block when it goes out of scope.
 class BlockGuard {
  public:

@@ -52,6 +52,12 @@ TEST(Driver, ExitStatusesAndMessages) {
       {"build / /nonexistent/out.host", 4, "docxfilter: error 4: cannot read input /: not a regular file"},
       {"check /dev/zero", 4, "not a regular file"},
       {"dump /nonexistent/in.host", 4, "docxfilter: error 4: cannot read input /nonexistent/in.host"},
+      // The option word is hexadecimal and 32 bits wide; anything else is a usage error.
+      {"import --options zz a.docx b.host", 64, "--options takes a hexadecimal option word"},
+      {"import --options -1 a.docx b.host", 64, "--options takes a hexadecimal option word"},
+      {"import --options 100000000 a.docx b.host", 64, "--options takes a hexadecimal option word"},
+      {"roundtrip a.docx b.docx --options", 64, "--options takes a hexadecimal option word"},
+      {"import --options 0x80000 /nonexistent/in.docx b.host", 4, "cannot read input /nonexistent/in.docx"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
