@@ -123,14 +123,12 @@ ZipStatus Part::ReadHeaders(std::span<const uint8_t> archive, uint64_t centralOf
 ZipStatus Part::GetData(std::vector<uint8_t>& out) const {
   out.clear();
   const uint16_t method = Method();
-  const uint16_t version = LoadLE16(m_central.data() + zipfmt::central::kVersionNeeded);
-  if (method == zipfmt::kMethodDeflate) {
-    if (version != zipfmt::kVersion20) return ZipStatus::kUnsupported;
-  } else if (method == zipfmt::kMethodStored) {
-    if (version != zipfmt::kVersion10 && version != zipfmt::kVersion20) return ZipStatus::kUnsupported;
-  } else {
-    return ZipStatus::kUnsupported;
-  }
+  if (method != zipfmt::kMethodDeflate && method != zipfmt::kMethodStored) return ZipStatus::kUnsupported;
+  // Version 1.0 or 2.0, whichever the method: writers mark stored entries with either, and
+  // JSZip (the ZIP writer of npm's docx package, among others) marks deflated ones 1.0. A
+  // higher version (4.5 for ZIP64, 5.1 for AES...) asks for what this reader does not do.
+  const uint8_t version = zipfmt::VersionNumber(LoadLE16(m_central.data() + zipfmt::central::kVersionNeeded));
+  if (version != zipfmt::kVersion10 && version != zipfmt::kVersion20) return ZipStatus::kUnsupported;
   // Encrypted data would only inflate to garbage.
   if ((Flags() | LoadLE16(m_local.data() + zipfmt::local::kFlags)) &
       (zipfmt::kFlagEncrypted | zipfmt::kFlagStrongEncryption)) {

@@ -37,12 +37,14 @@ struct Entry {
   std::vector<uint8_t> content;  // uncompressed
   uint16_t method = 8;
   uint16_t versionNeeded = 20;
+  uint16_t versionMadeBy = 20;
   uint16_t flags = 0;
   std::vector<uint8_t> extra;
   // Overrides of what is derived from the content.
   std::optional<std::vector<uint8_t>> stored;  // the bytes written as data
   std::optional<uint32_t> crc, compressedSize, uncompressedSize;
   std::optional<uint32_t> localCrc, localCompressedSize, localUncompressedSize;
+  std::optional<uint16_t> localVersionNeeded, localFlags;
   std::optional<std::string> centralName;
   std::optional<uint32_t> localOffset;
 
@@ -77,10 +79,11 @@ struct Archive {
       data.push_back(e.Data());
       const auto& d = data.back();
       offsets.push_back(static_cast<uint32_t>(out.size()));
-      bool descriptor = e.flags & 8;
+      const uint16_t localFlags = e.localFlags.value_or(e.flags);
+      bool descriptor = localFlags & 8;
       sink.U32(0x04034B50);
-      sink.U16(e.versionNeeded);
-      sink.U16(e.flags);
+      sink.U16(e.localVersionNeeded.value_or(e.versionNeeded));
+      sink.U16(localFlags);
       sink.U16(e.method);
       sink.U32(0);
       sink.U32(e.localCrc.value_or(descriptor ? 0 : e.crc.value_or(Crc(e.content))));
@@ -93,13 +96,19 @@ struct Archive {
       sink.Bytes(Bytes(e.name));
       sink.Bytes(e.extra);
       sink.Bytes(d);
+      if (descriptor) {  // the data descriptor after the data, with its optional signature
+        sink.U32(0x08074B50);
+        sink.U32(e.crc.value_or(Crc(e.content)));
+        sink.U32(e.compressedSize.value_or(static_cast<uint32_t>(d.size())));
+        sink.U32(e.uncompressedSize.value_or(static_cast<uint32_t>(e.content.size())));
+      }
     }
     const auto dirOffset = static_cast<uint32_t>(out.size());
     for (size_t i = 0; i < entries.size(); ++i) {
       const Entry& e = entries[i];
       const std::string& name = e.centralName.value_or(e.name);
       sink.U32(0x02014B50);
-      sink.U16(20);
+      sink.U16(e.versionMadeBy);
       sink.U16(e.versionNeeded);
       sink.U16(e.flags);
       sink.U16(e.method);

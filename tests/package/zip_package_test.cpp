@@ -318,7 +318,8 @@ TEST(ZipPartGetData, ReportsEachKindOfBrokenEntry) {
       {"data descriptor: values only in the central header", [](Entry& e) { e.flags = 8; }, ZipStatus::kOk},
       {"deflated entry needing version 45 (ZIP64)", [](Entry& e) { e.versionNeeded = 45; },
        ZipStatus::kUnsupported},
-      {"deflated entry needing version 10", [](Entry& e) { e.versionNeeded = 10; }, ZipStatus::kUnsupported},
+      {"deflated entry marked version 10, as JSZip writes it", [](Entry& e) { e.versionNeeded = 10; },
+       ZipStatus::kOk},
       {"stored entry needing version 45", [](Entry& e) { e.method = 0, e.versionNeeded = 45; },
        ZipStatus::kUnsupported},
       {"bzip2", [](Entry& e) { e.method = 12; }, ZipStatus::kUnsupported},
@@ -383,6 +384,77 @@ TEST(ZipPartGetData, ReportsEachKindOfBrokenEntry) {
     } else {
       EXPECT_TRUE(out.empty());
     }
+  }
+}
+
+// The header fields that ZIP writers fill in their own ways: "version needed" with the
+// writing system in its high byte (3 = Unix), "version made by", flag bits that do not
+// change how the data is read, and what each method and flag combination gives.
+struct HeaderVariant {
+  const char* writer;
+  uint16_t method;
+  uint16_t centralVersion, localVersion, madeBy;
+  uint16_t centralFlags, localFlags;
+  ZipStatus status;
+};
+
+TEST(ZipPartGetData, HeaderVariantsOfCommonWriters) {
+  const auto content = Bytes("<w:document>" + std::string(3000, 'v') + " and some other text</w:document>");
+  constexpr auto kOk = ZipStatus::kOk;
+  constexpr auto kNo = ZipStatus::kUnsupported;
+  const HeaderVariant cases[] = {
+      // writer                                  method central local made-by cflags lflags
+      {"our own writer", 8, 0x0014, 0x0014, 0x0014, 0, 0, kOk},
+      {"Unix in the high byte of both headers", 8, 0x0314, 0x0314, 0x0314, 0, 0, kOk},
+      {"Unix in the central header only", 8, 0x0314, 0x0014, 0x0314, 0, 0, kOk},
+      {"Unix in the local header only", 8, 0x0014, 0x0314, 0x0014, 0, 0, kOk},
+      {"another system byte (19, OS X)", 8, 0x1314, 0x1314, 0x131E, 0, 0, kOk},
+      {"Info-ZIP on Unix, deflated", 8, 0x0014, 0x0014, 0x031E, 0, 0, kOk},
+      {"Info-ZIP on Unix, stored", 0, 0x000A, 0x000A, 0x031E, 0, 0, kOk},
+      {"Info-ZIP -9: deflate option bits 1 and 2", 8, 0x0014, 0x0014, 0x031E, 6, 6, kOk},
+      {"stored, Unix byte, version 1.0", 0, 0x030A, 0x030A, 0x0314, 0, 0, kOk},
+      {"JSZip: deflated marked 1.0", 8, 0x000A, 0x000A, 0x0014, 0, 0, kOk},
+      {"JSZip on Unix: deflated marked 1.0", 8, 0x030A, 0x030A, 0x031E, 0, 0, kOk},
+      {"Python, streamed: descriptor, deflated", 8, 0x0014, 0x0014, 0x0314, 8, 8, kOk},
+      {"Python, streamed: descriptor, stored", 0, 0x0014, 0x0014, 0x0314, 8, 8, kOk},
+      {"descriptor flag in the local header only", 8, 0x0314, 0x0314, 0x0314, 0, 8, kOk},
+      {"UTF-8 name flag (bit 11)", 8, 0x0314, 0x0314, 0x0314, 0x800, 0x800, kOk},
+      {"ZIP64 version 4.5", 8, 0x002D, 0x002D, 0x032D, 0, 0, kNo},
+      {"ZIP64 version 4.5 behind the Unix byte", 8, 0x032D, 0x0314, 0x032D, 0, 0, kNo},
+      {"stored entry needing 4.5", 0, 0x032D, 0x032D, 0x032D, 0, 0, kNo},
+      {"deflate64's version 2.1", 8, 0x0015, 0x0015, 0x0015, 0, 0, kNo},
+      {"bytes swapped: version 0, system 20", 8, 0x1400, 0x1400, 0x1400, 0, 0, kNo},
+      {"method 9 (deflate64)", 9, 0x0315, 0x0315, 0x0315, 0, 0, kNo},
+      {"method 12 (bzip2)", 12, 0x032E, 0x032E, 0x033F, 0, 0, kNo},
+      {"method 12 marked 2.0", 12, 0x0314, 0x0314, 0x0314, 0, 0, kNo},
+      {"method 14 (LZMA)", 14, 0x003F, 0x003F, 0x003F, 0, 0, kNo},
+      {"method 99 (AES), Unix byte", 99, 0x0333, 0x0333, 0x0333, 1, 1, kNo},
+      {"encrypted, Unix byte", 8, 0x0314, 0x0314, 0x0314, 1, 1, kNo},
+      {"encrypted in the local header only", 8, 0x0314, 0x0314, 0x0314, 0, 1, kNo},
+      {"strong encryption (bit 6)", 8, 0x0333, 0x0333, 0x0333, 0x41, 0x41, kNo},
+      {"stored and encrypted", 0, 0x030A, 0x030A, 0x031E, 1, 1, kNo},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.writer);
+    Entry e = MakeEntry("word/document.xml", content, c.method);
+    if (c.method != 0 && c.method != 8) e.stored = content;  // data no method of ours reads
+    e.versionNeeded = c.centralVersion;
+    e.localVersionNeeded = c.localVersion;
+    e.versionMadeBy = c.madeBy;
+    e.flags = c.centralFlags;
+    e.localFlags = c.localFlags;
+    Archive a;
+    a.entries.push_back(e);
+    a.entries.push_back(MakeEntry("word/", {}, 0));  // a directory entry, as zip -r writes it
+    auto bytes = a.Build();
+    ZipPackage zip;
+    ASSERT_TRUE(zip.OpenFromMemory(bytes.data(), bytes.size()));
+    ZipStatus status;
+    const auto out = Extract(zip, "word/document.xml", status);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(out, c.status == kOk ? content : std::vector<uint8_t>{});
+    EXPECT_EQ(Extract(zip, "word/", status), std::vector<uint8_t>{});
+    EXPECT_EQ(status, kOk) << "the directory entry extracts as empty";
   }
 }
 
