@@ -66,21 +66,28 @@ fs::path PartsFolder(const std::string& name, const Parts& parts) {
   return dir;
 }
 
-// Imports the package, compares its text and runs the driver's check on the result.
-void ExpectImportsLikeTheCleanPackage(const std::vector<uint8_t>& package, const std::string& name) {
-  ASSERT_FALSE(package.empty());
-  const auto r = ImportBytes(package);
+// Imports the package file through the public entry point and compares its text, then
+// through the driver, whose result the driver's check must pass.
+void ExpectImportsLikeTheCleanPackage(const fs::path& package, const std::string& name) {
+  const auto bytes = ReadFile(package);
+  ASSERT_FALSE(bytes.empty()) << package;
+  const auto r = ImportBytes(bytes);
   ASSERT_EQ(r.code, 0);
   EXPECT_EQ(ReadHostDocument(r.block).text, ExpectedText());
   const fs::path out = fs::path(testing::TempDir()) / (name + ".host");
-  std::ofstream(out, std::ios::binary)
-      .write(reinterpret_cast<const char*>(r.block.data()), static_cast<std::streamsize>(r.block.size()));
-  const std::string command = std::string(DOCX_BIN_DIR) + "/docxfilter check " + Quoted(out) + " > /dev/null";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string driver = std::string(DOCX_BIN_DIR) + "/docxfilter ";
+  for (const std::string& command : {driver + "import " + Quoted(package) + " " + Quoted(out),
+                                     driver + "check " + Quoted(out)}) {
+    EXPECT_EQ(std::system((command + " > /dev/null").c_str()), 0) << command;
+  }
 }
 
 TEST(ZipWriters, TheCleanPackageGivesTheParagraphs) {
-  ExpectImportsLikeTheCleanPackage(BuildPackage(CleanParts()), "clean");
+  const fs::path clean = fs::path(testing::TempDir()) / "zip-writers-clean.docx";
+  const auto bytes = BuildPackage(CleanParts());
+  std::ofstream(clean, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  ExpectImportsLikeTheCleanPackage(clean, "clean");
 }
 
 struct WriterCase {
@@ -114,13 +121,13 @@ TEST(ZipWriters, PackagesOfInfoZipAndPythonImportLikeTheCleanOne) {
     for (size_t at; (at = command.find("OUT")) != std::string::npos;) command.replace(at, 3, Quoted(out));
     command = "cd " + Quoted(dir) + " && " + command;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    ExpectImportsLikeTheCleanPackage(ReadFile(out), c.name);
+    ExpectImportsLikeTheCleanPackage(out, c.name);
   }
 }
 
 // JSZip, under the npm docx package, marks deflated entries as needing version 1.0.
 TEST(ZipWriters, ThePackageOfTheNpmDocxWriterImportsLikeTheCleanOne) {
-  ExpectImportsLikeTheCleanPackage(ReadFile(kWriters + "npm-docx.docx"), "npm-docx");
+  ExpectImportsLikeTheCleanPackage(kWriters + "npm-docx.docx", "npm-docx");
 }
 
 TEST(ZipWriters, TheNpmDocxWriterOfTheJudgesTreeWritesAPackageThatImports) {
@@ -139,7 +146,7 @@ TEST(ZipWriters, TheNpmDocxWriterOfTheJudgesTreeWritesAPackageThatImports) {
   const std::string command = "NODE_PATH=" + Quoted(modules) + " node " + Quoted(kWriters + "docx_writer.js") +
                               " " + Quoted(text) + " " + Quoted(out);
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  ExpectImportsLikeTheCleanPackage(ReadFile(out), "npm-docx-now");
+  ExpectImportsLikeTheCleanPackage(out, "npm-docx-now");
 }
 
 // The reader accepts the writers' version bytes, not more: a main document that no method
