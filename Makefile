@@ -7,7 +7,11 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOCXFILTER_WERROR=ON
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: deps build build-asan demo test test-fast fuzz-smoke clean
+# Where `make install` puts the library, its header, the pkg-config and CMake package files,
+# the driver and its manual page (DESTDIR=D stages them under D, as packagers do).
+PREFIX ?= /usr/local
+
+.PHONY: deps build build-asan demo test test-fast fuzz-smoke install clean
 
 deps:
 	@scripts/install-deps
@@ -39,6 +43,9 @@ test-fast: build
 # Real fuzzing for a while with clang and libFuzzer (20 s per target; FUZZ_SECONDS=N).
 fuzz-smoke: deps
 	@scripts/fuzz-smoke
+
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "commands.h"
+#include "version_info.h"
 
 namespace docxtool {
 
@@ -23,6 +24,9 @@ void PrintHelp() {
   for (const Command& c : kCommands) std::printf("  %-34s %s\n", c.usage, c.summary);
   std::printf(
       "\n`docxfilter COMMAND --help` shows one command's usage.\n\n"
+      "options:\n"
+      "  -h, --help                         this text\n"
+      "  -V, --version                      the library's version and soname, the host format version\n\n"
       "exit status:\n"
       "  0      success\n"
       "  1-10   the filter's result code: 1 bad argument or unusable input, 2 inconsistent\n"
@@ -48,6 +52,7 @@ int main(int argc, char** argv) {
     PrintHelp();
     return kExitOk;
   }
+  if (IsVersion(argv[1])) return PrintVersion();
   const Command* command = FindCommand(argv[1]);
   if (!command) return UsageError(std::string("unknown command '") + argv[1] + "'", "--help");
   const Args args(argv + 2, static_cast<size_t>(argc - 2));
