@@ -127,6 +127,7 @@ ZipStatus Part::GetData(std::vector<uint8_t>& out) const {
   // Version 1.0 or 2.0, whichever the method: writers mark stored entries with either, and
   // JSZip (the ZIP writer of npm's docx package, among others) marks deflated ones 1.0. A
   // higher version (4.5 for ZIP64, 5.1 for AES...) asks for what this reader does not do.
+  // Taken from the central header, as everything here; the system byte is no concern.
   const uint8_t version = zipfmt::VersionNumber(LoadLE16(m_central.data() + zipfmt::central::kVersionNeeded));
   if (version != zipfmt::kVersion10 && version != zipfmt::kVersion20) return ZipStatus::kUnsupported;
   // Encrypted data would only inflate to garbage.

@@ -23,6 +23,7 @@ inline constexpr uint16_t kVersion10 = 10;
 // A "version made by" or "version needed" field: the low byte is the version (major * 10 +
 // minor), the high byte the system the entry was written on (0 MS-DOS, 3 Unix, ...).
 constexpr uint8_t VersionNumber(uint16_t field) noexcept { return static_cast<uint8_t>(field & 0xFF); }
+
 inline constexpr uint16_t kMethodStored = 0;
 inline constexpr uint16_t kMethodDeflate = 8;
 inline constexpr uint32_t kExternalArchive = 0x20;
