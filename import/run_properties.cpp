@@ -15,7 +15,8 @@ namespace {
 
 
 // A document names the same few languages on run after run, and the tag's lookup goes
-// through the locale library; the last few answers are kept (the lookup is a pure function).
+// through the locale library; the last few answers are kept (the lookup is a pure function),
+// one cache per thread, so that conversions on other threads share nothing with it.
 bool ParseLanguageCodeCached(std::u16string_view text, int32_t& language) {
   struct Entry {
     std::u16string tag;

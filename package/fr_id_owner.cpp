@@ -7,7 +7,9 @@
 namespace kw {
 namespace {
 
-// One conversion runs at a time; atomic all the same, since it costs nothing.
+// Process-wide and never reset: numbers run on from one export to the next and stay
+// unique across conversions running on several threads at once (one number, one
+// increment), so one export's numbers increase but need not be consecutive.
 std::atomic<uint32_t> g_relationshipCounter{0};
 
 }  // namespace

@@ -1,4 +1,6 @@
-// One ZIP entry: reading its headers, extracting and compressing its data.
+// One ZIP entry: reading its headers, extracting and compressing its data. Every inflate
+// and deflate has its own z_stream; zlib keeps nothing else between calls, so entries may
+// be handled on several threads at once.
 #include "package/zip_part.h"
 
 #include <zlib.h>

@@ -1,3 +1,7 @@
+// Code-page conversions over ICU's converters, glibc's iconv for Johab, and our own
+// UTF-8 and symbol mappings. Every conversion opens its own ICU converter or iconv
+// descriptor and closes it again, so conversions on several threads share nothing (ICU
+// loads its tables once, under its own lock); no table of ours is built at run time.
 #include "platform/code_page.h"
 
 #include <iconv.h>

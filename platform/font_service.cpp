@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace kw {
 namespace {
@@ -94,16 +95,22 @@ using PatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
 
 class SystemFontFace final : public FontFace {
  public:
-  SystemFontFace(FT_Library library, std::u16string textFace, const char* file, int index)
-      : m_textFace(std::move(textFace)) {
-    if (library && file && FT_New_Face(library, file, index, &m_face) != 0) m_face = nullptr;
+  SystemFontFace(FT_Library library, std::mutex& libraryLock, std::u16string textFace,
+                 const char* file, int index)
+      : m_textFace(std::move(textFace)), m_libraryLock(libraryLock) {
+    if (library && file) {
+      std::lock_guard lock(m_libraryLock);
+      if (FT_New_Face(library, file, index, &m_face) != 0) m_face = nullptr;
+    }
     if (m_face && !m_face->charmap) {
       // Symbol-encoded faces have no Unicode map; GDI maps them through U+F0xx.
       FT_Select_Charmap(m_face, FT_ENCODING_MS_SYMBOL);
     }
   }
   ~SystemFontFace() override {
-    if (m_face) FT_Done_Face(m_face);
+    if (!m_face) return;
+    std::lock_guard lock(m_libraryLock);
+    FT_Done_Face(m_face);
   }
   SystemFontFace(const SystemFontFace&) = delete;
   SystemFontFace& operator=(const SystemFontFace&) = delete;
@@ -167,9 +174,18 @@ class SystemFontFace final : public FontFace {
   }
 
   std::u16string m_textFace;
+  std::mutex& m_libraryLock;
   FT_Face m_face = nullptr;
 };
 
+// One per process (SystemFontService), made on first use; C++ runs that construction once
+// even when several conversions start at the same time. Calls from many threads at once
+// are safe: fontconfig's look-ups may run on several threads at once, every call names our own
+// configuration, never the process's current one, which belongs to the host. A FreeType
+// library may be shared between threads only when opening and closing faces is
+// serialised, which m_libraryLock does; each face is used by the one conversion that
+// made it. Neither library is ever finalised for the process (FcFini): only what this
+// service made itself is given back.
 class SystemFonts final : public FontService {
  public:
   SystemFonts() {
@@ -216,15 +232,17 @@ class SystemFonts final : public FontService {
     int index = 0;
     if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) file = nullptr;
     if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-    return std::make_unique<SystemFontFace>(m_library, std::move(textFace),
+    return std::make_unique<SystemFontFace>(m_library, m_libraryLock, std::move(textFace),
                                             reinterpret_cast<const char*>(file), index);
   }
 
  private:
   FcConfig* m_config = nullptr;
   FT_Library m_library = nullptr;
+  std::mutex m_libraryLock;  // around FT_New_Face and FT_Done_Face
 };
 
+// Set by tests only, while no conversion runs; conversions only read it.
 FontService* g_override = nullptr;
 
 // GDI charsets of the code-page bits of a font signature, lowest bit first.

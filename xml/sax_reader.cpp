@@ -2,7 +2,8 @@
 // element's declarations apart from its attributes. Its lenient spots are closed here:
 // namespace errors are fatal, entities are substituted (safe, as every DOCTYPE is refused
 // and no entity can be looked up) so that attribute values arrive decoded, and nothing is
-// loaded from outside. All state is per parser context.
+// loaded from outside. All state is per parser context; libxml2's own globals are set up
+// once per process before the first parse (InitializeXmlLibrary).
 #include "xml/sax_reader.h"
 
 #include <libxml/parser.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "frame/error.h"
@@ -24,6 +26,17 @@ namespace {
 constexpr std::string_view kXmlnsUri = "http://www.w3.org/2000/xmlns/";
 constexpr size_t kMaxFeed = size_t{1} << 30;
 const unsigned char kXmlnsPrefix[] = "xmlns";
+
+// libxml2 2.9 builds its global state (the thread keys, the dictionary's mutex, the
+// encoding handlers) on first use without a lock, and asks a program with several
+// threads to call xmlInitParser once before parsing; a library loaded by a host cannot
+// know whether the host did. A second call, by us or by the host, is harmless. It is
+// never undone here (xmlCleanupParser): the host or another library of the process may
+// still parse.
+void InitializeXmlLibrary() {
+  static std::once_flag once;
+  std::call_once(once, [] { xmlInitParser(); });
+}
 
 xmlParserCtxtPtr C(void* p) { return static_cast<xmlParserCtxtPtr>(p); }
 std::string_view V(const xmlChar* s) { return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view(); }
@@ -133,6 +146,7 @@ SaxResult SaxReader::Run(const uint8_t* data, size_t size, const char* encoding)
   }
   m_names.resize(kNameSlots);
 
+  InitializeXmlLibrary();
   xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, this, nullptr, 0, nullptr);
   if (!ctxt) ThrowError(err::kOutOfMemory);
   m_parser = ctxt;
