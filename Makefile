@@ -2,6 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOCXFILTER_WERROR=ON
 # Leaks fail the run; a huge allocation raises std::bad_alloc (code 3) instead of aborting.
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 \
@@ -11,7 +12,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_retur
 # the driver and its manual page (DESTDIR=D stages them under D, as packagers do).
 PREFIX ?= /usr/local
 
-.PHONY: deps build build-asan demo test test-fast fuzz-smoke install clean
+.PHONY: deps build build-asan tsan demo test test-fast fuzz-smoke install clean
 
 deps:
 	@scripts/install-deps
@@ -24,6 +25,18 @@ build-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDOCXFILTER_WERROR=ON -DDOCXFILTER_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# The library and the concurrency test (many threads converting at once) under
+# ThreadSanitizer; any report fails the run. No suppressions: none has been needed.
+# TSAN_THREADS=N and TSAN_ROUNDS=N set the load (default: every core, 3 rounds).
+TSAN_THREADS ?=
+TSAN_ROUNDS ?=
+TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	DOCXFILTER_TEST_THREADS=$(TSAN_THREADS) DOCXFILTER_TEST_ROUNDS=$(TSAN_ROUNDS)
+tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOCXFILTER_WERROR=ON -DDOCXFILTER_TSAN=ON >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target api_concurrency_tests
+	@$(TSAN_ENV) $(TSAN_BUILD)/bin/api_concurrency_tests
+
 demo: build
 	@scripts/demo $(BUILD)
 
@@ -31,10 +44,12 @@ demo: build
 TEST_FUZZ_SECONDS ?= 10
 
 # The whole suite: the release build, then the same tests (fuzz seed replays included)
-# under ASan and UBSan, then a short libFuzzer run of every target (a finding fails).
+# under ASan and UBSan, the concurrency test under ThreadSanitizer with 8 threads, then a
+# short libFuzzer run of every target (a finding fails).
 test: build build-asan
 	@cd $(BUILD) && ctest --output-on-failure --timeout 300 -j $(JOBS)
 	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure --timeout 300 -j $(JOBS)
+	@$(MAKE) --no-print-directory tsan TSAN_THREADS=8
 	@FUZZ_SECONDS=$(TEST_FUZZ_SECONDS) scripts/fuzz-smoke
 
 test-fast: build
@@ -48,4 +63,4 @@ install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-fuzz

@@ -432,7 +432,8 @@ struct HostPageBorder {
 size_t ObjectRecordLength(std::span<const uint8_t> data, size_t offset, size_t headSize,
                           uint32_t code = err::kInconsistentData);
 
-// The 246-byte block the import writes for a header or footer story without content.
+// The 246-byte block the import writes for a header or footer story without content;
+// built once on first use (safely from any thread) and never changed.
 std::span<const uint8_t> EmptyParagraphBlock();
 // The paragraph format of the empty paragraph block: default words, 14 left tabs at 1134 x i.
 HostParagraphFormat EmptyBlockParagraphFormat();
