@@ -10,6 +10,7 @@
 #include "frame/host_pointer.h"
 #include "platform/host_window.h"
 #include "util/text_helpers.h"
+#include "util/xml_char_escapes.h"
 
 namespace kw {
 
@@ -132,6 +133,48 @@ void ReadExportProtection(const HostSettings& s, ExportProtection& out) {
 }
 
 namespace {
+constexpr std::u16string_view kCustomPropertyTypes[] = {u"Boolean", u"Double", u"Int32", u"String"};
+}  // namespace
+
+void CustomProperty::SetName(std::u16string_view text) {
+  name.assign(text);
+  TrimSpaces(name);
+}
+
+void CustomProperty::SetBoolean(bool value) {
+  SetTypeIndex(kBoolean);
+  valueType = ValueType::kBoolean;
+  boolean = value;
+  valueText = value ? u"True" : u"False";
+}
+
+void CustomProperty::SetStringType() {
+  DecodeXmlCharEscapes(valueText, u'\x0002');
+  SetTypeIndex(kString);
+  valueType = ValueType::kString;
+}
+
+bool CustomProperty::SetTypeIndex(uint32_t index) {
+  if (index > 3) return false;
+  typeIndex = static_cast<int32_t>(index);
+  typeName = kCustomPropertyTypes[index];
+  return true;
+}
+
+void CustomProperty::ClearValue() {
+  valueType = ValueType::kEmpty;
+  boolean = false;
+  typeIndex = kNoType;
+  flag = 0;
+}
+
+void CustomProperty::ClearStrings() {
+  name.clear();
+  typeName.clear();
+  valueText.clear();
+}
+
+namespace {
 // The block's UTF-16 units (its size rounded down to whole units).
 std::u16string BlockUnits(QxHandle block, size_t* byteSize = nullptr) {
   GlobalBlock holder(block, GlobalBlock::kNotOwned);
@@ -168,10 +211,10 @@ size_t ReadCustomPropertiesFromHost(std::vector<CustomProperty>& out, QxHandle b
     if (b == std::u16string_view::npos) continue;
     CustomProperty p;
     p.name = std::u16string(item.substr(0, a));
-    p.type = std::u16string(item.substr(a + 1, b - a - 1));
+    p.typeName = std::u16string(item.substr(a + 1, b - a - 1));
     size_t valueStart = b + 1;
     if (valueStart < item.size() && item[valueStart] == u'\x01') ++valueStart;
-    p.value = std::u16string(item.substr(std::min(valueStart, item.size())));
+    p.valueText = std::u16string(item.substr(std::min(valueStart, item.size())));
     if (p.name.empty()) continue;
     out.push_back(std::move(p));
     ++added;

@@ -135,10 +135,33 @@ struct DocumentInfo {
   uint32_t presence = 0;
 };
 
+// One custom document property: its name, its type (index and name), its value as text
+// and, for a Boolean, as a value.
 struct CustomProperty {
+  // The value beside the text, as a variant type: a Boolean carries its value, the other
+  // types only their tag (their text is the value).
+  enum class ValueType : uint16_t { kEmpty = 0, kInt32 = 3, kDouble = 5, kBoolean = 11, kString = 31 };
+  static constexpr int32_t kBoolean = 0, kDouble = 1, kInt32 = 2, kString = 3, kNoType = -1;
+
   std::u16string name;
-  std::u16string type;
-  std::u16string value;
+  std::u16string typeName;   // "Boolean", "Double", "Int32" or "String"
+  std::u16string valueText;
+  ValueType valueType = ValueType::kEmpty;
+  bool boolean = false;      // the value of a Boolean
+  int32_t typeIndex = kNoType;
+  uint32_t flag = 0;
+
+  // The name without leading and trailing spaces; never decoded.
+  void SetName(std::u16string_view text);
+  // Boolean, with the value text "True" or "False".
+  void SetBoolean(bool value);
+  // String: the value text with its "_xHHHH_" escapes decoded, except those of U+0000 and
+  // U+0001, which stay as written (the host text separates properties with them).
+  void SetStringType();
+  // 0..3 set the index and its type name; a larger one is refused.
+  bool SetTypeIndex(uint32_t index);
+  void ClearValue();
+  void ClearStrings();
 };
 
 // The export's protection settings from the record: the protection text or the plain

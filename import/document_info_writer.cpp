@@ -36,7 +36,7 @@ QxHandle TextListBlock(const std::array<std::u16string, 6>& texts) {
 }  // namespace
 
 void WriteDocumentInfoToHost(uint8_t* settings, const DocumentInfo& info, std::u16string_view documentTitle,
-                             std::vector<CustomProperty>& properties, DocProtection& protection) {
+                             std::vector<CustomProperty>& properties, ImportedProtection& protection) {
   if (!settings) return;
   const uint32_t options = LoadLE32(settings + settings::kOptionWord);
   // Holders own the blocks until all are made; then the record takes them over.
@@ -63,16 +63,17 @@ void WriteDocumentInfoToHost(uint8_t* settings, const DocumentInfo& info, std::u
       properties.clear();
     }
   }
-  if ((options & settings::kHandBackProtection)) {
+  if (options & settings::kHandBackProtection) {
     StoreLE64(settings + settings::kProtectionBlock, 0);
-    if (protection.Read()) {
+    if (protection.read) {
+      DocProtection& record = protection.record;
       bool handBack = true;
-      if (protection.legacy) {
-        protection.edit = DocProtection::kNone;
+      if (protection.LegacyProtection()) {
+        record.edit = DocProtection::kNone;
       } else {
         protection.hostFlags |= 0x520;
-        if (protection.formattingRestricted) protection.hostFlags &= ~settings::kFormattingAllowed;
-        switch (protection.edit) {
+        if (record.formatting) protection.hostFlags &= ~settings::kFormattingAllowed;
+        switch (record.edit) {
           case DocProtection::kForms:
             protection.hostFlags = (protection.hostFlags | 0x2) & ~0x28u;
             break;
@@ -83,11 +84,11 @@ void WriteDocumentInfoToHost(uint8_t* settings, const DocumentInfo& info, std::u
           default:
             // Tracked changes and no restriction: the host has no way to enforce them;
             // only a formatting restriction is handed back.
-            handBack = protection.formattingRestricted;
+            handBack = record.formatting != 0;
         }
       }
       if (handBack) {
-        protectionText.Attach(ProtectionToHostBlock(protection), 0);
+        protectionText.Attach(ProtectionToHostBlock(record), 0);
         writeProtectionFlags = true;
       }
     }

@@ -15,6 +15,6 @@ namespace kw {
 // `settings` is the caller's writable 374-byte record. The properties are handed over and
 // the list emptied. Blocks already made are freed when a later one cannot be had.
 void WriteDocumentInfoToHost(uint8_t* settings, const DocumentInfo& info, std::u16string_view documentTitle,
-                             std::vector<CustomProperty>& properties, DocProtection& protection);
+                             std::vector<CustomProperty>& properties, ImportedProtection& protection);
 
 }  // namespace kw

@@ -16,6 +16,8 @@ namespace {
 constexpr uint32_t kFolderOptions = kUriOptionBaseDirectory | kUriOptionKeepLastSegment;
 // "file:///", before the drive letter or the two slashes of a UNC location.
 constexpr size_t kFileUrlPrefix = 8;
+// The longest text the document record holds: its length field counts the bytes with the NUL.
+constexpr size_t kMaxLocationUnits = 32766;
 
 // Parses `text` as a folder into `out`; a text that does not parse leaves `out` absent.
 bool ParseFolder(std::u16string text, uint32_t options, ParsedFolder& out) {
@@ -56,10 +58,16 @@ void CImport::SetDocumentLocation() {
   ParseFolder(settingsRecord.Text(settings::kLinkFolder), kFolderOptions, m_linkFolder);
 
   // The document folder, else the package's hyperlink base, else the folder of the
-  // document's own file.
-  if (!ParseFolder(settingsRecord.Text(settings::kDocumentFolder), kFolderOptions, m_documentFolder) &&
-      !ParseFolder(HandBack().info.hyperlinkBase, kFolderOptions, m_documentFolder) &&
-      !ParseFolder(settingsRecord.Text(settings::kDocumentPath), kUriOptionBaseDirectory, m_documentFolder)) {
+  // document's own file. A folder whose location text the document record cannot carry
+  // is passed over like one that does not parse.
+  const auto usable = [this](std::u16string text, uint32_t options) {
+    return ParseFolder(std::move(text), options, m_documentFolder) &&
+           LocationText(m_documentFolder).size() <= kMaxLocationUnits;
+  };
+  if (!usable(settingsRecord.Text(settings::kDocumentFolder), kFolderOptions) &&
+      !usable(std::u16string(HyperlinkBase()), kFolderOptions) &&
+      !usable(settingsRecord.Text(settings::kDocumentPath), kUriOptionBaseDirectory)) {
+    m_documentFolder = {};
     return;
   }
   m_docData.SetLocation(LocationText(m_documentFolder));

@@ -94,9 +94,10 @@ inline constexpr uint32_t kStoryClosed = 1u << 4;
 inline constexpr uint32_t kListNumberWritten = 1u << 5;
 inline constexpr uint32_t kParagraphState6 = 1u << 6;
 inline constexpr uint32_t kFramedPageNumber = 1u << 7;
+inline constexpr uint32_t kProducerVersionKnown = 1u << 11;  // the document names this filter's version
 inline constexpr uint32_t kSectionBreak = 1u << 12;
 inline constexpr uint32_t kNoHtmlAutoSpacing = 1u << 18;
-inline constexpr uint32_t kConstructed = 1u << 19;
+inline constexpr uint32_t kConstructed = 1u << 19;  // cleared for documents of version 14.0.100.500
 inline constexpr uint32_t kEvenOddHeaders = 1u << 20;
 }  // namespace mode
 
@@ -206,6 +207,20 @@ class CImport : public SaxEngine {
   // What the document-level readers fill and the result hands back to the host.
   // (document_info_members.cpp; made on first use)
   DocumentHandBack& HandBack();
+  const DocumentHandBack& HandBack() const;
+  // The number separators of the document (w:decimalSymbol, w:listSeparator); after the
+  // settings pass every one is set, unset ones to ".", "," and ",".
+  void ResolveNumberSeparators();
+  char16_t DecimalSymbol() const { return m_decimalSymbol; }
+  char16_t ThousandsSeparator() const { return m_thousandsSeparator; }
+  char16_t ListSeparator() const { return m_listSeparator; }
+  // The hyperlink base of the extended properties, empty when there is none.
+  std::u16string_view HyperlinkBase() const;
+  // The name of a part related to the main document, empty when there is none.
+  const std::u16string& RelatedPartName(RelatedSlot slot) const { return m_related[static_cast<size_t>(slot)].name; }
+  uint32_t PassCode() const { return m_passCode; }
+  // The settings record's option word (0 without a record).
+  uint32_t OptionWord() const { return m_optionWord; }
 
   // ---- Body and story ----------------------------------------------------------------
   void ReadDocumentChild();
@@ -302,6 +317,7 @@ class CImport : public SaxEngine {
   uint32_t& ModeWord() { return m_modeFlags; }
   uint32_t DestinationMode() const { return m_destination; }
   const CDocData& DocData() const { return m_docData; }
+  CDocData& DocData() { return m_docData; }
   const std::vector<ImportSection>& Sections() const { return m_sections; }
   const TBlockList& MainStory() const { return m_mainStory; }
   uint32_t ImportCodePage() const { return m_importCodePage; }
@@ -411,6 +427,9 @@ class CImport : public SaxEngine {
   PropertyList m_pendingList;
   RunPropertyMarks* m_runMarks = nullptr;
   std::unique_ptr<DocumentHandBack, void (*)(DocumentHandBack*)> m_handBack{nullptr, nullptr};
+  char16_t m_decimalSymbol = 0;
+  char16_t m_thousandsSeparator = 0;
+  char16_t m_listSeparator = 0;
 
   // The base folders of link targets (SetDocumentLocation).
   ParsedFolder m_linkFolder;

@@ -10,6 +10,7 @@
 #include "import/story_assembly.h"
 #include "import/value_lists.h"
 #include "parts/list_numbers_stub.h"
+#include "import/document_info_members.h"
 #include "parts/settings_import.h"
 #include "parts/theme_colors.h"
 #include "util/sorted_table.h"
@@ -124,20 +125,21 @@ void CImport::ReadStoryReference(ImportSection& s) {
 
 void CImport::ImportSettingsPart() {
   if (m_passCode != pass::kNone) ThrowError(err::kInternal);
-  const std::u16string& name = m_related[static_cast<size_t>(RelatedSlot::kSettings)].name;
-  if (name.empty()) return;
+  const std::u16string& name = RelatedPartName(RelatedSlot::kSettings);
   Part part;
-  if (!ReadPartByName(name, part)) return;
-  std::vector<uint8_t> bytes;
-  const ZipStatus status = part.GetData(bytes);
-  if (status == ZipStatus::kOutOfMemory) ThrowError(err::kOutOfMemory);
-  if (status != ZipStatus::kOk) ThrowError(err::kRead);
-  const ImportedSettings settings = ReadSettingsPart(bytes);
-  if (settings.evenAndOddHeaders) m_modeFlags |= mode::kEvenOddHeaders;
-  if (settings.doNotUseHtmlParagraphAutoSpacing) m_modeFlags |= mode::kNoHtmlAutoSpacing;
-  m_pageBorderOptions = settings.PageBorderOptions();
-  if (settings.defaultTabStop) SetDefaultTabStop(*settings.defaultTabStop);
-  m_hangingIndentTab = !settings.noTabHangInd;
+  if (!name.empty() && ReadPartByName(name, part)) {
+    std::vector<uint8_t> bytes;
+    InflatePart(part, bytes);
+    DocumentHandBack& h = HandBack();
+    SettingsPass pass{m_modeFlags, m_pageBorderOptions, h.settings, h.protection};
+    ReadSettingsPart(bytes, pass);
+    if (pass.defaultTabStop) SetDefaultTabStop(*pass.defaultTabStop);
+    if (pass.decimalSymbol) m_decimalSymbol = pass.decimalSymbol;
+    if (pass.listSeparator) m_listSeparator = pass.listSeparator;
+    for (const ThemeSlotCopy& c : pass.themeSlotCopies) CopyThemeColorSlot(*this, c.target, c.source);
+    m_hangingIndentTab = (h.settings.documentFlags & DocumentSettings::kTabAtHangingIndent) != 0;
+  }
+  ResolveNumberSeparators();
 }
 
 // ---- The header and footer pass -----------------------------------------------------------

@@ -1,7 +1,6 @@
 #include "parts/document_info_host.h"
 
-#include <cstring>
-
+#include "frame/byte_cursor.h"
 #include "frame/error.h"
 
 namespace kw {
@@ -9,27 +8,27 @@ namespace kw {
 void WriteCustomPropertiesToHost(const std::vector<CustomProperty>& properties, GlobalBlock& block) {
   block.Free();
   if (properties.empty()) return;
-  std::u16string text;
+  size_t units = 1;
+  for (const CustomProperty& p : properties) units += p.name.size() + p.typeName.size() + p.valueText.size() + 4;
+  block.Allocate(units * 2);
+  ByteWriter w(static_cast<uint8_t*>(block.Lock()), block.Size());
   for (const CustomProperty& p : properties) {
-    text += p.name;
-    text += u'\x0001';
-    text += p.type;
-    text += u"\x0001\x0001";
-    text += p.value;
-    text += u'\0';
+    w.U16String(p.name);
+    w.U16(0x0001);
+    w.U16String(p.typeName);
+    w.U16(0x0001);
+    w.U16(0x0001);
+    w.U16String(p.valueText);
+    w.U16(0);
   }
-  text += u'\0';
-  block.Allocate(text.size() * 2);
-  auto* out = static_cast<uint8_t*>(block.Lock());
-  for (size_t i = 0; i < text.size(); ++i) {
-    out[2 * i] = static_cast<uint8_t>(text[i] & 0xFF);
-    out[2 * i + 1] = static_cast<uint8_t>(text[i] >> 8);
-  }
+  w.U16(0);
   block.Unlock();
 }
 
 QxHandle ProtectionToHostBlock(const DocProtection& protection) {
-  return StringToGlobalBlock(protection.protectionText, true);
+  SecretU16String text;
+  if (WriteProtectionText(protection, text) != hr::kOk) ThrowError(err::kOutOfMemory);
+  return StringToGlobalBlock(text.View(), true);
 }
 
 }  // namespace kw

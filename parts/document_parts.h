@@ -1,7 +1,8 @@
 // The readers of the document-level parts that the import driver calls (the settings part
-// is read by the import itself).
-// Until each part is imported its reader reads nothing; the font table's reader already
-// gives the font list its default font, which every later pass relies on.
+// is read by the import itself). The document properties fill the import's document
+// information and custom properties (the latter only when the settings record asks for
+// them); until the other parts are imported their readers read nothing, and the font
+// table's reader gives the font list its default font, which every later pass relies on.
 #pragma once
 
 namespace kw {

@@ -23,4 +23,8 @@ struct ThemeColorRef {
 // reference names no theme colour or the theme does not define it.
 uint32_t ResolveThemeColor(const CImport& import, const ThemeColorRef& ref);
 
+// Makes theme colour slot `target` (0..16) a copy of slot `source`: the settings' colour
+// scheme mapping, applied after the theme was read.
+void CopyThemeColorSlot(CImport& import, uint32_t target, uint32_t source);
+
 }  // namespace kw

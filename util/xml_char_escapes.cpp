@@ -60,17 +60,24 @@ char16_t DecodeCharacterReference(std::u16string_view reference) {
   return i < 0 ? 0 : kEntities[static_cast<size_t>(i)].unit;
 }
 
-void DecodeXmlCharEscapes(std::u16string& text) {
+void DecodeXmlCharEscapes(std::u16string& text, char16_t keepBelow) {
   size_t i = text.find(u"_x");
-  while (i != std::u16string::npos) {
-    const int32_t v = EscapeAt(text, i);
-    if (v >= 0) {
-      text.replace(i, 7, 1, static_cast<char16_t>(v));
-      i = text.find(u"_x", i + 1);
-    } else {
-      i = text.find(u"_x", i + 2);
+  if (i == std::u16string::npos) return;
+  // One pass into a new string: replacing in place would move the tail once per escape.
+  std::u16string out;
+  out.reserve(text.size());
+  out.append(text, 0, i);
+  while (i < text.size()) {
+    const int32_t v = text[i] == u'_' ? EscapeAt(text, i) : -1;
+    if (v < 0) {
+      out.push_back(text[i++]);
+      continue;
     }
+    if (v < keepBelow) out.append(text, i, 7);
+    else out.push_back(static_cast<char16_t>(v));
+    i += 7;
   }
+  text.swap(out);
 }
 
 void EncodeXmlCharEscapes(std::u16string& text, bool escapeTabAndLineFeed) {

@@ -11,8 +11,9 @@ namespace kw {
 // 32..65535); a name of the entity table (amp, apos, gt, lt, nbsp, quot) its unit; 0 otherwise.
 char16_t DecodeCharacterReference(std::u16string_view reference);
 
-// Each "_x" + four hexadecimal digits + "_" becomes that unit ("_x005f_" is "_").
-void DecodeXmlCharEscapes(std::u16string& text);
+// Each "_x" + four hexadecimal digits + "_" becomes that unit ("_x005f_" is "_"); an
+// escape of a unit below `keepBelow` stays as it is written.
+void DecodeXmlCharEscapes(std::u16string& text, char16_t keepBelow = 0);
 // Characters XML cannot carry become "_x%04x_" (TAB and LF too with escapeTabAndLineFeed),
 // lone surrogates are removed, and an existing escape-like sequence is protected so that
 // decoding gives it back. U+0000 is escaped like the other controls.

@@ -152,9 +152,9 @@ TEST(HostSettings, DocumentInformationUnderItsOptionBits) {
   EXPECT_EQ(di.keywords, u"a,b");
   ASSERT_EQ(cp.size(), 2u);
   EXPECT_EQ(cp[0].name, u"Client");
-  EXPECT_EQ(cp[0].type, u"text");
-  EXPECT_EQ(cp[0].value, u"ACME");
-  EXPECT_EQ(cp[1].value, u"5");
+  EXPECT_EQ(cp[0].typeName, u"text");
+  EXPECT_EQ(cp[0].valueText, u"ACME");
+  EXPECT_EQ(cp[1].valueText, u"5");
   EXPECT_TRUE(di.title.empty());  // title bit not set
 
   StoreLE32(&rec[194], settings::kTitleExchange | settings::kDocumentInfoExchange);

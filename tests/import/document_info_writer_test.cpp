@@ -45,7 +45,7 @@ TEST(DocumentInfoHandBack, TitleAndInformationBlocks) {
   info.keywords = u"a,b,c";
   ASSERT_TRUE(info.created.ParseW3CDTF(u"2024-03-05T07:08:09Z", 0));
   std::vector<CustomProperty> props;
-  DocProtection protection;
+  ImportedProtection protection;
   Record r(settings::kTitleExchange | settings::kDocumentInfoExchange);
   WriteDocumentInfoToHost(r.data(), info, u"Report", props, protection);
   EXPECT_EQ(r.Take(settings::kTitleBlock), std::u16string(u"Report\0", 7));
@@ -58,7 +58,7 @@ TEST(DocumentInfoHandBack, TitleAndInformationBlocks) {
 TEST(DocumentInfoHandBack, NothingToHandBackLeavesZeroHandles) {
   DocumentInfo info;
   std::vector<CustomProperty> props;
-  DocProtection protection;
+  ImportedProtection protection;
   Record r(settings::kTitleExchange | settings::kCustomPropertyExchange | settings::kHandBackProtection);
   WriteDocumentInfoToHost(r.data(), info, u"", props, protection);
   EXPECT_EQ(r.Handle(settings::kTitleBlock), 0u);
@@ -69,13 +69,18 @@ TEST(DocumentInfoHandBack, NothingToHandBackLeavesZeroHandles) {
 
 TEST(DocumentInfoHandBack, CustomPropertiesAreHandedOver) {
   DocumentInfo info;
-  std::vector<CustomProperty> props{{u"Client", u"lpwstr", u"ACME"}, {u"Pages", u"i4", u"12"}};
-  DocProtection protection;
+  std::vector<CustomProperty> props(2);
+  props[0].SetName(u"Client");
+  props[0].valueText = u"ACME";
+  props[0].SetStringType();
+  props[1].SetName(u"Pages");
+  props[1].SetBoolean(true);
+  ImportedProtection protection;
   Record r(settings::kCustomPropertyExchange);
   WriteDocumentInfoToHost(r.data(), info, u"", props, protection);
   EXPECT_TRUE(props.empty());
   EXPECT_EQ(r.Take(settings::kCustomPropertyBlock),
-            std::u16string(u"Client\x1lpwstr\x1\x1" u"ACME\0Pages\x1i4\x1\x1" u"12\0\0", 34));
+            std::u16string(u"Client\x1String\x1\x1" u"ACME\0Pages\x1" u"Boolean\x1\x1True\0\0", 41));
 }
 
 TEST(DocumentInfoHandBack, ProtectionTable) {
@@ -104,24 +109,45 @@ TEST(DocumentInfoHandBack, ProtectionTable) {
     SCOPED_TRACE(c.name);
     DocumentInfo info;
     std::vector<CustomProperty> props;
-    DocProtection p;
-    p.readMarker = 0;
-    p.legacy = c.legacy;
-    p.edit = c.edit;
-    p.formattingRestricted = c.formatting;
+    ImportedProtection p;
+    p.read = true;
+    p.record.edit = c.edit;
+    p.record.formatting = c.formatting;
+    p.record.legacyHash = c.legacy ? 0x1234 : 0;
+    p.record.legacyFlag = 1;
     p.hostFlags = c.startFlags;
-    p.protectionText = u"text";
     Record r(settings::kHandBackProtection);
     WriteDocumentInfoToHost(r.data(), info, u"", props, p);
-    EXPECT_EQ(p.edit, c.editAfter);
+    EXPECT_EQ(p.record.edit, c.editAfter);
     if (c.handedBack) {
       EXPECT_EQ(r.Flags(), c.flags);
-      EXPECT_EQ(r.Take(settings::kProtectionBlock), std::u16string(u"text\0", 5));
+      // The record's protection text, with the edit restriction as handed back.
+      const std::u16string edit(protection::kEditNames[static_cast<size_t>(c.editAfter)]);
+      const std::u16string text = r.Take(settings::kProtectionBlock);
+      EXPECT_EQ(text.substr(0, 29 + edit.size() + 1), u"__QX_PERM__;__QX_WML_Begin__;" + edit + u";");
+      EXPECT_EQ(text.substr(text.size() - 16), std::u16string(u"__QX_WML_End__;\0", 16));
     } else {
       EXPECT_EQ(r.Handle(settings::kProtectionBlock), 0u);
       EXPECT_EQ(r.Flags(), 0u);
     }
   }
+}
+
+// A legacy hash alone is not a legacy protection: the flag must be set as well.
+TEST(DocumentInfoHandBack, LegacyProtectionNeedsItsFlag) {
+  DocumentInfo info;
+  std::vector<CustomProperty> props;
+  ImportedProtection p;
+  p.read = true;
+  p.record.edit = DocProtection::kReadOnly;
+  p.record.legacyHash = 0x1234;
+  p.record.legacyFlag = 0;
+  p.hostFlags = 0x403;
+  Record r(settings::kHandBackProtection);
+  WriteDocumentInfoToHost(r.data(), info, u"", props, p);
+  EXPECT_EQ(r.Flags(), 0x500u);
+  EXPECT_EQ(p.record.edit, DocProtection::kReadOnly);
+  r.Take(settings::kProtectionBlock);
 }
 
 }  // namespace

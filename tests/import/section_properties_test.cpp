@@ -98,7 +98,9 @@ TEST(SectionProperties, DefaultTabDistanceFromTheSettings) {
     uint16_t firstStop, secondStop;
   } cases[] = {
       {R"(<w:defaultTabStop w:val="0"/>)", 720, 32767},  // only the hanging-indent stop
-      {R"(<w:defaultTabStop w:val="0"/><w:noTabHangInd/>)", 32767, 32767},
+      {R"(<w:defaultTabStop w:val="0"/><w:compat><w:noTabHangInd/></w:compat>)", 32767, 32767},
+      // The switch counts only inside w:compat.
+      {R"(<w:defaultTabStop w:val="0"/><w:noTabHangInd/>)", 720, 32767},
       {R"(<w:defaultTabStop w:val="500"/>)", 720, 1000},
       {R"(<w:zoom w:percent="100"/>)", 720, 1440},
   };
@@ -144,14 +146,23 @@ TEST(SectionProperties, DefaultTabTables) {
 TEST(SectionProperties, HtmlAutoSpacingSetting) {
   const std::string body =
       R"(<w:p><w:pPr><w:spacing w:before="240" w:beforeAutospacing="1"/></w:pPr><w:r><w:t>x</w:t></w:r></w:p>)";
-  for (const bool setting : {false, true}) {
-    SCOPED_TRACE(setting);
-    const auto r = ImportParts(WithSettings(body, setting ? "<w:doNotUseHTMLParagraphAutoSpacing/>" : "<w:zoom/>"));
+  struct Case {
+    const char* settings;
+    bool set;
+  } cases[] = {
+      {"<w:zoom/>", false},
+      {"<w:compat><w:doNotUseHTMLParagraphAutoSpacing/></w:compat>", true},
+      // The switch counts only inside w:compat.
+      {"<w:doNotUseHTMLParagraphAutoSpacing/>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    const auto r = ImportParts(WithSettings(body, c.settings));
     ASSERT_EQ(r.code, 0);
     kw::HostBlockReader reader;
     reader.SetBuffer(r.block);
     reader.Read(size_t{14});
-    EXPECT_EQ(reader.ParagraphFormat(reader.Paragraph(0).formatIndex - 1).spaceBefore, setting ? 240 : 0);
+    EXPECT_EQ(reader.ParagraphFormat(reader.Paragraph(0).formatIndex - 1).spaceBefore, c.set ? 240 : 0);
   }
 }
 

@@ -41,6 +41,29 @@ TEST(XmlCharEscapes, Decode) {
   }
 }
 
+TEST(XmlCharEscapes, EscapesOfKeptUnitsStayAsWritten) {
+  const std::u16string_view cases[][2] = {
+      {u"_x0001_", u"_x0001_"},
+      {u"a_x0000_b_x0002_", u"a_x0000_b\u0002"},
+      // The kept escape is passed over whole, as a decoded one would be.
+      {u"_x0001_x0041_", u"_x0001_x0041_"},
+      {u"_x005f_x0001_", u"_x0001_"},
+  };
+  for (auto [in, out] : cases) {
+    std::u16string s(in);
+    DecodeXmlCharEscapes(s, 2);
+    EXPECT_EQ(s, out) << N(in);
+  }
+}
+
+// Each escape used to move the rest of the text: four megabytes of escapes took minutes.
+TEST(XmlCharEscapes, DecodingManyEscapesIsLinear) {
+  std::u16string s;
+  for (int i = 0; i < 600000; ++i) s += u"_x0041_";
+  DecodeXmlCharEscapes(s);
+  EXPECT_EQ(s, std::u16string(600000, u'A'));
+}
+
 TEST(XmlCharEscapes, Encode) {
   const struct {
     std::u16string_view in;
