@@ -30,6 +30,7 @@ class JsonWriter {
     m_out += s;
   }
   void Bool(std::string_view key, bool v) { Prefix(key); m_out += v ? "true" : "false"; }
+  void Null(std::string_view key) { Prefix(key); m_out += "null"; }
   void String(std::string_view key, std::string_view ascii) {
     Prefix(key);
     Quote(ascii);

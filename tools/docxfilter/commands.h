@@ -22,7 +22,8 @@
   X(check, "check FILE.host", "validate a host document, every violation with its offset") \
   X(dump, "dump FILE.host", "print a host document as JSON")                 \
   X(export, "export IN.host OUT.docx", "convert a host document to a .docx package") \
-  X(import, "import [--options WORD] IN.docx OUT.host", "convert a .docx package to a host document") \
+  X(import, "import [--options WORD] [--handback FILE.json] IN.docx OUT.host",        \
+    "convert a .docx package to a host document (--handback: what came back, as JSON)") \
   X(info, "info", "print the capability record (GetFilterInfo)")              \
   X(memory, "memory", "self-check: host memory blocks through the C interface") \
   X(roundtrip, "roundtrip [--options WORD] IN.docx OUT.docx", "import a .docx package and export it again")

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "host/import_handback_dump.h"
 
 namespace docxtool {
 
@@ -26,8 +27,15 @@ std::vector<uint8_t> MakeImportSettings(const ImportOptions& options);
 
 // Imports the package in `input` as a host asking for format version 1800 does: the
 // filter's result code, and on success the new host document in `slot`. When
-// `settings` is given it receives the record after the call (what the import wrote back).
+// `settings` is given it receives the record after the call (what the import wrote back,
+// the blocks it handed back included: free them with TakeHandBack); otherwise those
+// blocks are freed here.
 uint16_t ImportPackage(QxHandle input, uint64_t& slot, const ImportOptions& options = {},
                        std::vector<uint8_t>* settings = nullptr);
+
+// The blocks an import handed back in `settings` (title, document information, custom
+// properties, protection text): their units into `out` when given, then each block is
+// freed and its handle cleared.
+void TakeHandBack(std::vector<uint8_t>& settings, kw::ImportHandBack* out);
 
 }  // namespace docxtool

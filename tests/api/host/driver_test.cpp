@@ -61,6 +61,7 @@ TEST(Driver, ExitStatusesAndMessages) {
       {"import --options 100000000 a.docx b.host", 64, "--options takes a hexadecimal option word"},
       {"roundtrip a.docx b.docx --options", 64, "--options takes a hexadecimal option word"},
       {"import --options 0x80000 /nonexistent/in.docx b.host", 4, "cannot read input /nonexistent/in.docx"},
+      {"import a.docx b.host --handback", 64, "--handback takes a file name"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -70,6 +71,26 @@ TEST(Driver, ExitStatusesAndMessages) {
   }
 }
 
+
+// What the import handed back, as JSON beside the host document; the blocks are the
+// driver's to free (a leak check of the driver's run would show them otherwise).
+TEST(Driver, ImportWritesWhatCameBack) {
+  char dirTemplate[] = "/tmp/docxfilter-driver-XXXXXX";
+  ASSERT_NE(::mkdtemp(dirTemplate), nullptr);
+  const std::string dir = dirTemplate;
+  const std::string input = std::string(DOCX_TEST_DATA) + "/import/documents/pandoc-paragraphs.docx";
+  const DriverRun r =
+      Driver("import --handback " + dir + "/h.json --options 0x1A000080 " + input + " " + dir + "/out.host");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::ifstream in(dir + "/h.json");
+  const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* part : {R"("title": null)", R"("created": "2026-12-26T07:09:14")", R"("customProperties": [])",
+                           R"("flags": "0x00000000")", R"("text": null)"})
+    EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
+  ::unlink((dir + "/h.json").c_str());
+  ::unlink((dir + "/out.host").c_str());
+  ::rmdir(dir.c_str());
+}
 
 bool Exists(const std::string& path) {
   struct stat st;
