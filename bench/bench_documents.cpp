@@ -121,3 +121,275 @@ std::vector<uint8_t> MinimalPackage(const std::string& documentXml) {
 }
 
 }  // namespace kw::bench
+
+namespace kw::bench {
+namespace {
+
+constexpr const char* kW = R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")";
+constexpr int kChains = 8;
+constexpr int kChainDepth = 8;
+
+std::string ChainStyleId(int chain, int level) {
+  return "Chain" + std::to_string(chain) + "Level" + std::to_string(level);
+}
+
+std::string StylesXml() {
+  std::string x = std::string(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:styles )") + kW + ">";
+  x += R"(<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:asciiTheme="minorHAnsi" w:eastAsiaTheme="minorEastAsia" )"
+       R"(w:hAnsiTheme="minorHAnsi" w:cstheme="minorBidi"/><w:sz w:val="22"/><w:szCs w:val="22"/>)"
+       R"(<w:lang w:val="en-GB" w:eastAsia="ja-JP" w:bidi="he-IL"/></w:rPr></w:rPrDefault>)"
+       R"(<w:pPrDefault><w:pPr><w:spacing w:after="160" w:line="259" w:lineRule="auto"/></w:pPr></w:pPrDefault>)"
+       R"(</w:docDefaults>)";
+  x += R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/><w:qFormat/></w:style>)"
+       R"(<w:style w:type="character" w:default="1" w:styleId="DefaultParagraphFont"><w:name w:val="Default Paragraph Font"/>)"
+       R"(<w:uiPriority w:val="1"/><w:semiHidden/></w:style>)";
+  for (int h = 1; h <= 3; ++h) {
+    const std::string n = std::to_string(h);
+    x += R"(<w:style w:type="paragraph" w:styleId="Heading)" + n + R"("><w:name w:val="heading )" + n +
+         R"("/><w:basedOn w:val="Normal"/><w:next w:val="Normal"/><w:link w:val="Heading)" + n +
+         R"(Char"/><w:qFormat/><w:pPr><w:keepNext/><w:spacing w:before="240"/><w:outlineLvl w:val=")" +
+         std::to_string(h - 1) + R"("/></w:pPr><w:rPr><w:rFonts w:asciiTheme="majorHAnsi" w:hAnsiTheme="majorHAnsi"/>)"
+         R"(<w:color w:val="2F5496" w:themeColor="accent1" w:themeShade="BF"/><w:sz w:val=")" + std::to_string(36 - 4 * h) +
+         R"("/></w:rPr></w:style>)";
+    x += R"(<w:style w:type="character" w:customStyle="1" w:styleId="Heading)" + n + R"(Char"><w:name w:val="Heading )" + n +
+         R"( Char"/><w:basedOn w:val="DefaultParagraphFont"/><w:link w:val="Heading)" + n +
+         R"("/><w:rPr><w:rFonts w:asciiTheme="majorHAnsi" w:hAnsiTheme="majorHAnsi"/></w:rPr></w:style>)";
+  }
+  for (int c = 0; c < kChains; ++c) {
+    for (int l = 0; l < kChainDepth; ++l) {
+      const std::string id = ChainStyleId(c, l);
+      x += R"(<w:style w:type="paragraph" w:customStyle="1" w:styleId=")" + id + R"("><w:name w:val="Chain )" +
+           std::to_string(c) + " level " + std::to_string(l) + R"("/><w:basedOn w:val=")" +
+           (l == 0 ? std::string("Normal") : ChainStyleId(c, l - 1)) + R"("/><w:pPr>)";
+      if (l % 2 == 0) x += R"(<w:ind w:left=")" + std::to_string(120 * (l + 1)) + R"("/>)";
+      if (l % 3 == 1) x += R"(<w:spacing w:before=")" + std::to_string(20 * l) + R"("/>)";
+      if (l == kChainDepth - 1 && c % 2 == 1) x += R"(<w:numPr><w:numId w:val="2"/></w:numPr>)";
+      x += "</w:pPr><w:rPr>";
+      if (l % 2 == 1) x += R"(<w:color w:val="ED7D31" w:themeColor="accent)" + std::to_string(1 + c % 6) + R"("/>)";
+      if (l % 4 == 3) x += "<w:b/>";
+      x += "</w:rPr></w:style>";
+    }
+  }
+  x += R"(<w:style w:type="character" w:styleId="Strong"><w:name w:val="Strong"/><w:basedOn w:val="DefaultParagraphFont"/>)"
+       R"(<w:qFormat/><w:rPr><w:b/><w:bCs/></w:rPr></w:style>)"
+       R"(<w:style w:type="character" w:styleId="Emphasis"><w:name w:val="Emphasis"/><w:basedOn w:val="Strong"/>)"
+       R"(<w:rPr><w:i/><w:iCs/></w:rPr></w:style>)"
+       R"(<w:style w:type="paragraph" w:styleId="ListParagraph"><w:name w:val="List Paragraph"/><w:basedOn w:val="Normal"/>)"
+       R"(<w:pPr><w:ind w:left="720"/><w:contextualSpacing/></w:pPr></w:style>)";
+  return x + "</w:styles>";
+}
+
+std::string NumberingXml() {
+  std::string x = std::string(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:numbering )") + kW + ">";
+  const auto level = [](int ilvl, const std::string& format, const std::string& text, const std::string& extra) {
+    return R"(<w:lvl w:ilvl=")" + std::to_string(ilvl) + R"("><w:start w:val="1"/><w:numFmt w:val=")" + format +
+           R"("/><w:lvlText w:val=")" + text + R"("/><w:lvlJc w:val="left"/><w:pPr><w:ind w:left=")" +
+           std::to_string(720 * (ilvl + 1)) + R"(" w:hanging="360"/></w:pPr>)" + extra + "</w:lvl>";
+  };
+  x += R"(<w:abstractNum w:abstractNumId="0"><w:multiLevelType w:val="multilevel"/>)";
+  std::string text;
+  for (int i = 0; i < 9; ++i) {
+    text += "%" + std::to_string(i + 1) + ".";
+    x += level(i, i % 3 == 0 ? "decimal" : i % 3 == 1 ? "lowerLetter" : "lowerRoman", text, "");
+  }
+  x += R"(</w:abstractNum><w:abstractNum w:abstractNumId="1"><w:multiLevelType w:val="hybridMultilevel"/>)";
+  for (int i = 0; i < 9; ++i)
+    x += level(i, "bullet", i % 2 ? "o" : "\xEF\x82\xB7",
+               i % 2 ? R"(<w:rPr><w:rFonts w:ascii="Courier New" w:hAnsi="Courier New" w:cs="Courier New" w:hint="default"/></w:rPr>)"
+                     : R"(<w:rPr><w:rFonts w:ascii="Symbol" w:hAnsi="Symbol" w:hint="default"/></w:rPr>)");
+  x += R"(</w:abstractNum><w:abstractNum w:abstractNumId="2"><w:multiLevelType w:val="singleLevel"/>)" +
+       level(0, "upperRoman", "(%1)", "") + R"(</w:abstractNum>)";
+  x += R"(<w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num><w:num w:numId="2"><w:abstractNumId w:val="1"/></w:num>)"
+       R"(<w:num w:numId="3"><w:abstractNumId w:val="2"/><w:lvlOverride w:ilvl="0"><w:startOverride w:val="4"/>)"
+       R"(</w:lvlOverride></w:num><w:num w:numId="4"><w:abstractNumId w:val="0"/></w:num>)";
+  return x + "</w:numbering>";
+}
+
+std::string ThemeXml() {
+  const auto colour = [](const char* name, const char* rgb) {
+    return std::string("<a:") + name + R"(><a:srgbClr val=")" + rgb + R"("/></a:)" + name + ">";
+  };
+  std::string x =
+      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+      R"(<a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" name="Office Theme"><a:themeElements>)"
+      R"(<a:clrScheme name="Office"><a:dk1><a:sysClr val="windowText" lastClr="000000"/></a:dk1>)"
+      R"(<a:lt1><a:sysClr val="window" lastClr="FFFFFF"/></a:lt1>)";
+  x += colour("dk2", "44546A") + colour("lt2", "E7E6E6") + colour("accent1", "4472C4") + colour("accent2", "ED7D31") +
+       colour("accent3", "A5A5A5") + colour("accent4", "FFC000") + colour("accent5", "5B9BD5") +
+       colour("accent6", "70AD47") + colour("hlink", "0563C1") + colour("folHlink", "954F72");
+  x += R"(</a:clrScheme><a:fontScheme name="Office">)";
+  for (const char* kind : {"majorFont", "minorFont"}) {
+    const bool major = kind[1] == 'a';
+    x += std::string("<a:") + kind + R"(><a:latin typeface=")" + (major ? "Calibri Light" : "Calibri") +
+         R"(" panose="020F0302020204030204"/><a:ea typeface=""/><a:cs typeface=""/>)"
+         R"(<a:font script="Jpan" typeface="游ゴシック"/><a:font script="Hans" typeface="等线"/>)"
+         R"(<a:font script="Hebr" typeface="Times New Roman"/><a:font script="Cyrl" typeface="Times New Roman"/></a:)" +
+         kind + ">";
+  }
+  x += R"(</a:fontScheme><a:fmtScheme name="Office"><a:fillStyleLst>)";
+  for (int i = 0; i < 3; ++i) x += R"(<a:solidFill><a:schemeClr val="phClr"/></a:solidFill>)";
+  x += "</a:fillStyleLst><a:lnStyleLst>";
+  for (int w : {6350, 12700, 19050})
+    x += R"(<a:ln w=")" + std::to_string(w) + R"("><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:ln>)";
+  x += "</a:lnStyleLst><a:effectStyleLst>";
+  for (int i = 0; i < 3; ++i) x += "<a:effectStyle><a:effectLst/></a:effectStyle>";
+  x += "</a:effectStyleLst><a:bgFillStyleLst>";
+  for (int i = 0; i < 3; ++i) x += R"(<a:solidFill><a:schemeClr val="phClr"><a:tint val="95000"/></a:schemeClr></a:solidFill>)";
+  return x + "</a:bgFillStyleLst></a:fmtScheme></a:themeElements></a:theme>";
+}
+
+std::string FontTableXml() {
+  struct Font {
+    const char* name;
+    const char* altName;
+    const char* panose;
+    const char* charset;
+    const char* family;
+    const char* sig;
+  };
+  const Font fonts[] = {
+      {"Calibri", "", "020F0502020204030204", "00", "swiss", R"(w:usb0="E4002EFF" w:usb1="C000247B" w:usb2="00000009" w:usb3="00000000" w:csb0="000001FF" w:csb1="00000000")"},
+      {"Calibri Light", "", "020F0302020204030204", "00", "swiss", R"(w:usb0="E4002EFF" w:usb1="C000247B" w:usb2="00000009" w:usb3="00000000" w:csb0="000001FF" w:csb1="00000000")"},
+      {"Times New Roman", "", "02020603050405020304", "00", "roman", R"(w:usb0="E0002EFF" w:usb1="C000785B" w:usb2="00000009" w:usb3="00000000" w:csb0="000001FF" w:csb1="00000000")"},
+      {"Symbol", "", "05050102010706020507", "02", "roman", R"(w:usb0="00000000" w:usb1="10000000" w:usb2="00000000" w:usb3="00000000" w:csb0="80000000" w:csb1="00000000")"},
+      {"Courier New", "", "02070309020205020404", "00", "modern", R"(w:usb0="E0002EFF" w:usb1="C0007843" w:usb2="00000009" w:usb3="00000000" w:csb0="000001FF" w:csb1="00000000")"},
+      {"游ゴシック", "Yu Gothic", "020B0400000000000000", "80", "swiss", R"(w:usb0="E00002FF" w:usb1="2AC7FDFF" w:usb2="00000016" w:usb3="00000000" w:csb0="0002009F" w:csb1="00000000")"},
+      {"等线", "DengXian", "02010600030101010101", "86", "auto", R"(w:usb0="A00002BF" w:usb1="38CF7CFA" w:usb2="00000016" w:usb3="00000000" w:csb0="0004000F" w:csb1="00000000")"},
+      {"David", "", "020E0502060401010101", "B1", "swiss", R"(w:usb0="00000801" w:usb1="00000000" w:usb2="00000000" w:usb3="00000000" w:csb0="00000020" w:csb1="00000000")"},
+  };
+  std::string x = std::string(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:fonts )") + kW + ">";
+  for (const Font& f : fonts) {
+    x += R"(<w:font w:name=")" + std::string(f.name) + R"(">)";
+    if (*f.altName) x += R"(<w:altName w:val=")" + std::string(f.altName) + R"("/>)";
+    x += R"(<w:panose1 w:val=")" + std::string(f.panose) + R"("/><w:charset w:val=")" + f.charset +
+         R"("/><w:family w:val=")" + f.family + R"("/><w:pitch w:val="variable"/><w:sig )" + f.sig + "/></w:font>";
+  }
+  return x + "</w:fonts>";
+}
+
+constexpr const char* kSettingsXml =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<w:settings xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:zoom w:percent="120"/>)"
+    R"(<w:trackRevisions w:val="false"/><w:defaultTabStop w:val="709"/><w:evenAndOddHeaders w:val="false"/>)"
+    R"(<w:characterSpacingControl w:val="doNotCompress"/><w:compat><w:noTabHangInd w:val="0"/>)"
+    R"(<w:compatSetting w:name="compatibilityMode" w:uri="http://schemas.microsoft.com/office/word" w:val="15"/>)"
+    R"(</w:compat><w:themeFontLang w:val="en-GB" w:eastAsia="ja-JP" w:bidi="he-IL"/>)"
+    R"(<w:clrSchemeMapping w:bg1="light1" w:t1="dark1" w:bg2="light2" w:t2="dark2" w:accent1="accent1" )"
+    R"(w:accent2="accent2" w:accent3="accent3" w:accent4="accent4" w:accent5="accent5" w:accent6="accent6" )"
+    R"(w:hyperlink="hyperlink" w:followedHyperlink="followedHyperlink"/>)"
+    R"(<w:decimalSymbol w:val=","/><w:listSeparator w:val=";"/></w:settings>)";
+
+constexpr const char* kCoreXml =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties" )"
+    R"(xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:dcterms="http://purl.org/dc/terms/" )"
+    R"(xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"><dc:title>Generated document with its parts</dc:title>)"
+    R"(<dc:subject>benchmark</dc:subject><dc:creator>bench generate</dc:creator><cp:keywords>styles, lists, scripts</cp:keywords>)"
+    R"(<dcterms:created xsi:type="dcterms:W3CDTF">2026-01-02T03:04:05Z</dcterms:created>)"
+    R"(<dcterms:modified xsi:type="dcterms:W3CDTF">2026-01-03T04:05:06Z</dcterms:modified></cp:coreProperties>)";
+
+constexpr const char* kAppXml =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/extended-properties">)"
+    R"(<Template>Normal.dotm</Template><Application>Microsoft Office Word</Application><DocSecurity>0</DocSecurity>)"
+    R"(<HyperlinkBase>http://intranet.example.com/docs/</HyperlinkBase><AppVersion>16.0000</AppVersion></Properties>)";
+
+constexpr const char* kCustomXml =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/custom-properties" )"
+    R"(xmlns:vt="http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes">)"
+    R"(<property fmtid="{D5CDD505-2E9C-101B-9397-08002B2CF9AE}" pid="2" name="Department"><vt:lpwstr>Bench</vt:lpwstr></property>)"
+    R"(<property fmtid="{D5CDD505-2E9C-101B-9397-08002B2CF9AE}" pid="3" name="Reviewed"><vt:bool>true</vt:bool></property>)"
+    R"(<property fmtid="{D5CDD505-2E9C-101B-9397-08002B2CF9AE}" pid="4" name="Pages"><vt:i4>40</vt:i4></property>)"
+    R"(</Properties>)";
+
+}  // namespace
+
+std::string GenerateStyledParagraphs(size_t targetBytes) {
+  std::string xml =
+      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+      R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+      R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><w:body>)";
+  xml.reserve(targetBytes + 2048);
+  size_t i = 0;
+  while (xml.size() < targetBytes) {
+    xml += "<w:p><w:pPr>";
+    if (i % 25 == 0) {
+      xml += R"(<w:pStyle w:val="Heading)" + std::to_string(1 + (i / 25) % 3) + R"("/>)";
+    } else {
+      xml += R"(<w:pStyle w:val=")" + ChainStyleId(static_cast<int>(i % kChains), kChainDepth - 1) + R"("/>)";
+      if (i % 3 == 0)
+        xml += R"(<w:numPr><w:ilvl w:val=")" + std::to_string(i % 4) + R"("/><w:numId w:val=")" +
+               std::to_string(1 + (i / 3) % 4) + R"("/></w:numPr>)";
+    }
+    if (i % 500 == 499) xml += R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/></w:sectPr>)";
+    xml += "</w:pPr>";
+    xml += R"(<w:r><w:rPr><w:rFonts w:asciiTheme="minorHAnsi" w:hAnsiTheme="minorHAnsi"/></w:rPr><w:t xml:space="preserve">Paragraph )" +
+           std::to_string(i) + R"( in Latin script, </w:t></w:r>)";
+    xml += R"(<w:r><w:rPr><w:lang w:val="ru-RU"/></w:rPr><w:t xml:space="preserve">съешь же ещё этих мягких французских булок, </w:t></w:r>)";
+    xml += R"(<w:r><w:rPr><w:rFonts w:cstheme="minorBidi"/><w:rtl/><w:lang w:bidi="he-IL"/></w:rPr><w:t xml:space="preserve">עברית מימין לשמאל </w:t></w:r>)";
+    xml += R"(<w:r><w:rPr><w:rFonts w:eastAsiaTheme="minorEastAsia" w:hint="eastAsia"/><w:lang w:eastAsia="ja-JP"/></w:rPr>)"
+           R"(<w:t>日本語の文章と中文文本。</w:t></w:r>)";
+    xml += R"(<w:r><w:rPr><w:rStyle w:val=")" + std::string(i % 2 ? "Strong" : "Emphasis") +
+           R"("/><w:rFonts w:asciiTheme="majorHAnsi" w:hAnsiTheme="majorHAnsi"/></w:rPr><w:t xml:space="preserve"> and a styled end.</w:t></w:r>)";
+    xml += "</w:p>";
+    ++i;
+  }
+  return xml + "<w:sectPr/></w:body></w:document>";
+}
+
+std::vector<uint8_t> PackageWithParts(const std::string& documentXml) {
+  const std::string types =
+      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+      R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+      R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+      R"(<Default Extension="xml" ContentType="application/xml"/>)"
+      R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
+      R"(<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/>)"
+      R"(<Override PartName="/word/numbering.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"/>)"
+      R"(<Override PartName="/word/theme/theme1.xml" ContentType="application/vnd.openxmlformats-officedocument.theme+xml"/>)"
+      R"(<Override PartName="/word/fontTable.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.fontTable+xml"/>)"
+      R"(<Override PartName="/word/settings.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"/>)"
+      R"(<Override PartName="/docProps/core.xml" ContentType="application/vnd.openxmlformats-package.core-properties+xml"/>)"
+      R"(<Override PartName="/docProps/app.xml" ContentType="application/vnd.openxmlformats-officedocument.extended-properties+xml"/>)"
+      R"(<Override PartName="/docProps/custom.xml" ContentType="application/vnd.openxmlformats-officedocument.custom-properties+xml"/>)"
+      R"(</Types>)";
+  const std::string rels =
+      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+      R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+      R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
+      R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties" Target="docProps/core.xml"/>)"
+      R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties" Target="docProps/app.xml"/>)"
+      R"(<Relationship Id="rId4" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties" Target="docProps/custom.xml"/>)"
+      R"(</Relationships>)";
+  const std::string documentRels =
+      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+      R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+      R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
+      R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering" Target="numbering.xml"/>)"
+      R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme" Target="theme/theme1.xml"/>)"
+      R"(<Relationship Id="rId4" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/fontTable" Target="fontTable.xml"/>)"
+      R"(<Relationship Id="rId5" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings" Target="settings.xml"/>)"
+      R"(</Relationships>)";
+  const std::string styles = StylesXml(), numbering = NumberingXml(), theme = ThemeXml(), fonts = FontTableXml();
+  const std::string settings = kSettingsXml, core = kCoreXml, app = kAppXml, custom = kCustomXml;
+  ZipPackage zip;
+  for (const auto& [name, text] : std::initializer_list<std::pair<const char*, const std::string*>>{
+           {"[Content_Types].xml", &types}, {"_rels/.rels", &rels}, {"word/document.xml", &documentXml},
+           {"word/_rels/document.xml.rels", &documentRels}, {"word/styles.xml", &styles},
+           {"word/numbering.xml", &numbering}, {"word/theme/theme1.xml", &theme}, {"word/fontTable.xml", &fonts},
+           {"word/settings.xml", &settings}, {"docProps/core.xml", &core}, {"docProps/app.xml", &app},
+           {"docProps/custom.xml", &custom}}) {
+    Part part;
+    part.SetNameUtf8(name);
+    if (part.SetData(reinterpret_cast<const uint8_t*>(text->data()), static_cast<uint32_t>(text->size())) !=
+        ZipStatus::kOk)
+      return {};
+    zip.AddPart(part);
+  }
+  std::vector<uint8_t> archive;
+  if (!zip.WriteArchive(archive)) return {};
+  return archive;
+}
+
+}  // namespace kw::bench

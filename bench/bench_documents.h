@@ -21,4 +21,15 @@ std::string GenerateParagraphs(size_t targetBytes);
 // word/document.xml (deflated). Empty when the archive cannot be written.
 std::vector<uint8_t> MinimalPackage(const std::string& documentXml);
 
+// About `targetBytes` of document.xml that leans on the document-level parts of
+// PackageWithParts: paragraph styles at the ends of basedOn chains and headings, list
+// numbers directly and through a style, runs with theme fonts, character styles, and text
+// mixing Latin, Cyrillic, Hebrew (right to left) and CJK.
+std::string GenerateStyledParagraphs(size_t targetBytes);
+
+// A package around `documentXml` with every document-level part: styles (chains of
+// basedOn), numbering, theme, font table, settings, and core, extended and custom
+// properties. Empty when the archive cannot be written.
+std::vector<uint8_t> PackageWithParts(const std::string& documentXml);
+
 }  // namespace kw::bench

@@ -191,21 +191,29 @@ int BenchImport(Args args) {
 }
 
 int BenchGenerate(Args args) {
-  static const char* kUsage = "bench generate OUT.docx [MB]";
-  if (args.empty() || args.size() > 2) return UsageError("bench generate takes an output file", kUsage);
+  static const char* kUsage = "bench generate [--parts] OUT.docx [MB]";
+  std::vector<char*> rest;
+  bool withParts = false;
+  for (char* a : args) {
+    if (std::strcmp(a, "--parts") == 0) withParts = true;
+    else rest.push_back(a);
+  }
+  if (rest.empty() || rest.size() > 2) return UsageError("bench generate takes an output file", kUsage);
   long megabytes = 40;
-  if (args.size() == 2) {
+  if (rest.size() == 2) {
     char* end = nullptr;
-    megabytes = std::strtol(args[1], &end, 10);
+    megabytes = std::strtol(rest[1], &end, 10);
     if (megabytes < 1 || megabytes > 1024 || *end) return UsageError("MB is a size from 1 to 1024", kUsage);
   }
-  const std::string xml = kw::bench::GenerateParagraphs(static_cast<size_t>(megabytes) << 20);
-  const std::vector<uint8_t> archive = kw::bench::MinimalPackage(xml);
+  const size_t bytes = static_cast<size_t>(megabytes) << 20;
+  const std::string xml = withParts ? kw::bench::GenerateStyledParagraphs(bytes) : kw::bench::GenerateParagraphs(bytes);
+  const std::vector<uint8_t> archive =
+      withParts ? kw::bench::PackageWithParts(xml) : kw::bench::MinimalPackage(xml);
   if (archive.empty()) return Fail(3, "the package cannot be written");
-  std::ofstream out(args[0], std::ios::binary | std::ios::trunc);
+  std::ofstream out(rest[0], std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
-  if (!out) return Fail(kExitCannotWrite, std::string("cannot write ") + args[0]);
-  std::printf("%s: %.2f MB of word/document.xml, package %.2f MB\n", args[0], static_cast<double>(xml.size()) / kMB,
+  if (!out) return Fail(kExitCannotWrite, std::string("cannot write ") + rest[0]);
+  std::printf("%s: %.2f MB of word/document.xml, package %.2f MB\n", rest[0], static_cast<double>(xml.size()) / kMB,
               static_cast<double>(archive.size()) / kMB);
   return kExitOk;
 }

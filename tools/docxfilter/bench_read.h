@@ -10,7 +10,7 @@ namespace docxtool {
 int BenchXml(Args args);
 // bench import FILE.docx [-n N]
 int BenchImport(Args args);
-// bench generate OUT.docx [MB]
+// bench generate [--parts] OUT.docx [MB]
 int BenchGenerate(Args args);
 
 }  // namespace docxtool
