@@ -142,6 +142,12 @@ TEST(DocumentParts, CustomPropertiesOfAnotherWriter) {
   EXPECT_EQ(h.protection, Zeros({u"__QX_PERM__;__QX_WML_Begin__;forms;0;1;;;;0;;hash;typeAny;;;;;;;;;;;__QX_WML_End__;"}));
 }
 
+TEST(DocumentParts, CustomPropertyOfAThirdWriter) {
+  const HandBack h = ImportHandBack(PackageWith({"", "", "", Fixture("pandoc-features-custom.xml")}));
+  ASSERT_EQ(h.code, 0);
+  EXPECT_EQ(h.custom, Zeros({u"date\x0001String\x0001\x0001" u"2026-12-26", u""}));
+}
+
 TEST(DocumentParts, CustomPropertiesOnlyWhenAskedFor) {
   const Parts parts = PackageWith({"", "", "", Fixture("docxjs-body-custom.xml")});
   const HandBack h = ImportHandBack(parts, kw::settings::kDocumentInfoExchange);
