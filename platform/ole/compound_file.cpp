@@ -237,17 +237,25 @@ DataStatus CompoundFile::OpenChecked(const CfbLimits& limits) {
     }
   }
 
+  // A chain of `length` bytes in sectors [begin, end) of `chain`: every sector but the
+  // last lies whole inside its space (the file, or the mini stream), the last holds the
+  // remaining bytes. Only the file's or the mini stream's final sector can be partial.
+  auto checkBytes = [](const std::vector<uint32_t>& chain, size_t begin, uint64_t length, uint64_t unit,
+                       uint64_t base, uint64_t spaceBytes) {
+    for (size_t k = begin; k < chain.size(); ++k) {
+      const uint64_t want = k + 1 < chain.size() ? unit : length - uint64_t{chain.size() - 1 - begin} * unit;
+      if (!FitsIn(spaceBytes, base + uint64_t{chain[k]} * unit, want)) Refuse();
+    }
+  };
+
   // The mini stream lives in the root's own chain.
   const uint64_t rootSize = m_entries[0].size;
   space.Walk(slot(0).U32(kDirStart), true, CeilDiv(rootSize, sectorSize), 0, DataStatus::kMalformed, m_miniStream);
-  if (rootSize > 0 && !FitsIn(size, m_headerBytes + uint64_t{m_miniStream.back()} * sectorSize,
-                               rootSize - uint64_t{m_miniStream.size() - 1} * sectorSize)) {
-    Refuse();
-  }
+  checkBytes(m_miniStream, 0, rootSize, sectorSize, m_headerBytes, size);
   mini.count = CeilDiv(rootSize, kMiniSectorSize);
   mini.taken.assign(mini.count, 0);
 
-  // Every stream's chain, claimed once; its last sector must hold its last bytes.
+  // Every stream's chain, claimed once.
   for (size_t i = 1; i < m_entries.size(); ++i) {
     CfbEntry& entry = m_entries[i];
     if (entry.type != CfbEntryType::kStream || entry.size == 0) continue;
@@ -256,15 +264,12 @@ DataStatus CompoundFile::OpenChecked(const CfbLimits& limits) {
     if (entry.size < kMiniStreamCutoff) {
       entry.inMiniStream = true;
       mini.Walk(start, true, CeilDiv(entry.size, kMiniSectorSize), 0, DataStatus::kMalformed, m_chains);
-      entry.chainLength = static_cast<uint32_t>(m_chains.size() - entry.chainBegin);
-      const uint64_t last = uint64_t{m_chains.back()} * kMiniSectorSize;
-      if (!FitsIn(rootSize, last, entry.size - uint64_t{entry.chainLength - 1} * kMiniSectorSize)) Refuse();
+      checkBytes(m_chains, entry.chainBegin, entry.size, kMiniSectorSize, 0, rootSize);
     } else {
       space.Walk(start, true, CeilDiv(entry.size, sectorSize), 0, DataStatus::kMalformed, m_chains);
-      entry.chainLength = static_cast<uint32_t>(m_chains.size() - entry.chainBegin);
-      const uint64_t last = m_headerBytes + uint64_t{m_chains.back()} * sectorSize;
-      if (!FitsIn(size, last, entry.size - uint64_t{entry.chainLength - 1} * sectorSize)) Refuse();
+      checkBytes(m_chains, entry.chainBegin, entry.size, sectorSize, m_headerBytes, size);
     }
+    entry.chainLength = static_cast<uint32_t>(m_chains.size() - entry.chainBegin);
   }
   return DataStatus::kOk;
 }

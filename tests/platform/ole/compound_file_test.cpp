@@ -204,6 +204,25 @@ TEST(CompoundFile, RefusesCorruptFiles) {
       {"a stream larger than the file", [&](FixtureFile& f) { f.Set32(f.EntryOffset(contents) + 120, 0x7FFFFFFF); }},
       {"a stream whose last bytes lie past the end",
        [&](FixtureFile& f) { f.bytes.resize(f.SectorOffset(f.firstSector[contents] + 9) + 100); }},
+      {"the file's partial last sector inside a chain",
+       [&](FixtureFile& f) {
+         const uint32_t s = f.firstSector[contents];
+         f.bytes.resize(f.SectorOffset(s + 9) + 100);
+         f.Set32(f.FatOffset(s), s + 9);  // s, s+9, s+1 .. s+8
+         f.Set32(f.FatOffset(s + 9), s + 1);
+         f.Set32(f.FatOffset(s + 8), kEnd);
+       }},
+      {"the mini stream's partial last sector inside a chain",
+       [&](FixtureFile& f) {
+         // The root ends 10 bytes into an unused mini sector after the others; "Middle"
+         // is led through it.
+         const uint32_t used = static_cast<uint32_t>(f.U32(f.EntryOffset(0) + 120) / 64);
+         const uint32_t m = f.firstSector[middle];
+         f.Set32(f.EntryOffset(0) + 120, 64 * used + 10);
+         f.Set32(f.MiniFatOffset(m), used);
+         f.Set32(f.MiniFatOffset(used), m + 1);
+         f.Set32(f.MiniFatOffset(m + 62), kEnd);
+       }},
       {"a small stream outside the mini stream",
        [&](FixtureFile& f) { f.Set32(f.EntryOffset(0) + 120, 64 * f.firstSector[compObj]); }},
       {"a mini stream larger than the root's chain",
