@@ -168,10 +168,14 @@ inline constexpr uint32_t kCaps = 0x10;
 inline constexpr uint32_t kStrike = 0x40;
 inline constexpr uint32_t kDoubleStrike = 0x80;
 inline constexpr uint32_t kNoProof = 0x1000;
+// A symbol inserted in its font counts as unproofed text too.
+inline constexpr uint32_t kSymbol = kNoProof;
 inline constexpr uint32_t kVanish = 0x4000;
 inline constexpr uint32_t kRtl = 0x10000;
 inline constexpr uint32_t kCs = 0x20000;
 inline constexpr uint32_t kSpecVanish = 0x40000;
+// The next character is a check box: its font must draw the check-box glyphs.
+inline constexpr uint32_t kCheckBoxRequest = 0x100000;
 }  // namespace cflag
 
 class CharacterFormat {

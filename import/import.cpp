@@ -40,6 +40,7 @@ CImport::CImport(const ImportArguments& args)
   StoreLE32(m_hostParaFormat.data() + 86, 0x40000000u);
   StoreLE32(m_hostParaFormat.data() + 90, 0x50000000u);
   InitImportCodePage(*this);
+  m_theme.defaultDrawingColour = m_windowTextColour;
 }
 
 CImport::~CImport() = default;

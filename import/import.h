@@ -25,6 +25,7 @@
 #include "import/value_lists.h"
 #include "package/zip_package.h"
 #include "parts/font_list.h"
+#include "parts/theme_colors.h"
 #include "util/sorted_table.h"
 #include "util/unique_string_table.h"
 #include "util/uri.h"
@@ -76,6 +77,14 @@ inline constexpr uint32_t kPackageRelationships = 2;
 inline constexpr uint32_t kPartRelationships = 3;
 inline constexpr uint32_t kStructure = 4;
 inline constexpr uint32_t kContent = 5;
+inline constexpr uint32_t kStyles = 6;
+inline constexpr uint32_t kTheme = 7;
+inline constexpr uint32_t kSettings = 8;
+inline constexpr uint32_t kFonts = 9;
+inline constexpr uint32_t kCoreProperties = 10;
+inline constexpr uint32_t kExtendedProperties = 11;
+inline constexpr uint32_t kCustomProperties = 12;
+inline constexpr uint32_t kNumbering = 13;
 }  // namespace pass
 
 // Destination modes of committed stories.
@@ -222,6 +231,30 @@ class CImport : public SaxEngine {
   // The settings record's option word (0 without a record).
   uint32_t OptionWord() const { return m_optionWord; }
 
+  // ---- Font table, theme and drawing colours (parts/font_table_import.cpp,
+  //      parts/theme_import.cpp, drawing/color_choice.cpp) ---------------------------------
+  // Parses the part of a related-part slot with `root` as the handler of its document
+  // element under `passCode`; false when the slot is empty or the package lacks the part.
+  bool ParseRelatedPart(RelatedSlot slot, uint32_t passCode, SaxHandler root);
+  void ReadFontsRoot();
+  void ReadFontElement();
+  void ReadFontChildren();
+  void EndFontElement();
+  void ReadThemeRoot();
+  void ReadThemeElements();
+  void ReadThemeSchemes();
+  void ReadColorScheme();
+  void ReadFontScheme();
+  void ReadThemeFont();
+  // The children of the current element are a DrawingML colour choice read into `target`;
+  // `end` runs when the element ends (RestoreParentHandler for ReadColorChoice).
+  void ReadColorChoice(DrawingColor& target);
+  void PushColorChoiceHandler(DrawingColor& target, SaxHandler end);
+  void ReadColorChoiceElement();
+  void ReadColorTransform();
+  ThemeData& Theme() { return m_theme; }
+  const ThemeData& Theme() const { return m_theme; }
+
   // ---- Body and story ----------------------------------------------------------------
   void ReadDocumentChild();
   void ReadBodyChild();
@@ -312,6 +345,7 @@ class CImport : public SaxEngine {
   ImportFontList& Fonts() { return m_fonts; }
   const ImportFontList& Fonts() const { return m_fonts; }
   CharacterFormat& CurrentCharacterFormat() { return m_charFormat; }
+  CharacterFormat& DefaultCharacterFormat() { return m_defaultCharFormat; }
   ParagraphFormat& CurrentParagraphFormat() { return m_paraFormat; }
   uint32_t ModeFlags() const { return m_modeFlags; }
   uint32_t& ModeWord() { return m_modeFlags; }
@@ -321,6 +355,9 @@ class CImport : public SaxEngine {
   const std::vector<ImportSection>& Sections() const { return m_sections; }
   const TBlockList& MainStory() const { return m_mainStory; }
   uint32_t ImportCodePage() const { return m_importCodePage; }
+  // The font-signature bit of the default code page (0 when it is not installed).
+  uint32_t ImportCodePageSignature() const { return m_codePageSignature; }
+  uint32_t OptionWord() const { return m_optionWord; }
   void SetImportCodePage(uint32_t cp, uint32_t signatureMask) {
     m_importCodePage = cp;
     m_codePageSignature = signatureMask;
@@ -371,6 +408,7 @@ class CImport : public SaxEngine {
 
   // Document-level state kept by the document-level parts.
   ImportFontList m_fonts;
+  ThemeData m_theme;
   uint32_t m_importCodePage = 1252;
   uint32_t m_codePageSignature = 0;
   UniqueStringTable m_names;

@@ -125,44 +125,30 @@ void CImport::AppendText(const char16_t* text, size_t n) {
   // A symbol-font character ends upper-casing for the rest of the element's text, which
   // the parser may deliver in several pieces.
   bool upper = m_charFormat.Has(cflag::kCaps) && !m_capsSuspended;
-  // The font choice depends on the character only through whether it is ASCII, and nothing
-  // in this loop changes the format, so it is made again only when that class changes.
-  int lastClass = -1;
-  const auto selectFont = [&](char16_t ch) {
-    const int cls = ch < 0x80 ? 1 : 0;
-    if (cls == lastClass) return;
-    lastClass = cls;
-    SelectFontForCharacter(*this, ch);
-  };
-  const auto kept = [](char16_t ch) {
-    return (ch >= 0x20 || ch == 0x0009) && !(ch >= 0xFDD0 && ch <= 0xFDEF) && !(ch >= 0xD800 && ch <= 0xDFFF);
-  };
+  const auto printable = [](char16_t ch) { return static_cast<char16_t>(ch - 0x20) < 0x5F; };
   for (size_t i = 0; i < n; ++i) {
-    // A stretch of characters taken as they are, all of one font class, goes in at once.
-    if (!upper && kept(text[i])) {
-      const bool ascii = text[i] < 0x80;
+    // Printable ASCII, the common case: every such character gets the same font (the
+    // ascii slot or a right-to-left run's cs slot, no code page to decide), so the font is
+    // chosen once for the stretch, which goes in at once.
+    if (!upper && printable(text[i])) {
       size_t end = i + 1;
-      if (ascii) {
-        // Printable ASCII, the common case, in one comparison per unit (a tab ends the
-        // stretch and starts the next one).
-        while (end < n && static_cast<char16_t>(text[end] - 0x20) < 0x60) ++end;
-      } else {
-        while (end < n && kept(text[end]) && text[end] >= 0x80) ++end;
-      }
-      selectFont(text[i]);
+      while (end < n && printable(text[end])) ++end;
+      SelectFontForCharacter(*this, text[i]);
       m_currentBuilder->AppendUnits(text + i, end - i);
       i = end - 1;
       continue;
     }
+    // Every other unit is placed on its own: its slot, character set and code page depend
+    // on the character.
     char16_t c = text[i];
     if (c < 0x20 && c != 0x0009) continue;
     if (c >= 0xFDD0 && c <= 0xFDEF) continue;
     if (c >= 0xDC00 && c <= 0xDFFF) continue;  // a low surrogate without its high one
     if (c >= 0xD800 && c <= 0xDBFF) {
       if (i + 1 >= n || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) continue;
-      selectFont(c);
+      SelectFontForCharacter(*this, c);
       m_currentBuilder->AppendUnit(c);
-      selectFont(text[i + 1]);
+      SelectFontForCharacter(*this, text[i + 1]);
       m_currentBuilder->AppendUnit(text[++i]);
       continue;
     }
@@ -170,7 +156,7 @@ void CImport::AppendText(const char16_t* text, size_t n) {
       if (c >= 0xF020 && c <= 0xF0FF) upper = false, m_capsSuspended = true;  // symbol-font characters stay
       else c = UpperCaseChar(c);
     }
-    selectFont(c);
+    SelectFontForCharacter(*this, c);
     m_currentBuilder->AppendUnit(c);
   }
   FlushCharacterFormat(0);

@@ -9,10 +9,6 @@
 
 namespace kw {
 
-namespace {
-constexpr uint8_t kDefaultCharset = 1;
-}  // namespace
-
 void ReadSymbolElement(CImport& import) {
   std::u16string face;
   uint32_t code = 0;
@@ -23,7 +19,7 @@ void ReadSymbolElement(CImport& import) {
     else if (c.id == Id(At::char_) && c.value.size() == 4) ParseHex(c.value, code, 4);
   }
   if (code == 0 || face.empty()) return;
-  InsertSymbolCharacter(import, static_cast<char16_t>(code), FindOrAddFont(import, face, kDefaultCharset), 0, false);
+  InsertSymbolCharacter(import, static_cast<char16_t>(code), FindOrAddFont(import, face), 0, false);
 }
 
 }  // namespace kw

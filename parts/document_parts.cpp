@@ -6,7 +6,6 @@
 #include "import/document_info_members.h"
 #include "import/import.h"
 #include "parts/document_properties_import.h"
-#include "parts/font_list.h"
 
 namespace kw {
 
@@ -49,10 +48,6 @@ void ImportDocumentProperties(CImport& import) {
   }
 }
 
-// Without the font table, the list holds the default font only.
-void ImportFontTable(CImport& import) { InitDefaultFont(import); }
-
-void ImportThemePart(CImport& /*import*/) {}
 void ImportNumberingPart(CImport& /*import*/) {}
 void ImportStylesPart(CImport& /*import*/) {}
 

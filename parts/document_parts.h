@@ -1,8 +1,9 @@
 // The readers of the document-level parts that the import driver calls (the settings part
 // is read by the import itself). The document properties fill the import's document
 // information and custom properties (the latter only when the settings record asks for
-// them); until the other parts are imported their readers read nothing, and the font
-// table's reader gives the font list its default font, which every later pass relies on.
+// them); the font table's reader (font_table_import.cpp) always leaves the default font,
+// which every later pass relies on, and the theme's (theme_import.cpp) the theme fonts and
+// colours; until the other parts are imported their readers read nothing.
 #pragma once
 
 namespace kw {

@@ -11,32 +11,42 @@ namespace {
 constexpr uint8_t kSymbolCharset = 2;
 
 // A symbol font's character as the host keeps it: its low byte read as Windows-1252.
-char16_t SymbolByte(char16_t c) {
-  const char16_t mapped = kWindows1252Table[c & 0xFF];
-  return mapped != 0 ? mapped : static_cast<char16_t>(c & 0xFF);
-}
+char16_t SymbolByte(char16_t c) { return kWindows1252Table[c & 0xFF]; }
 
 }  // namespace
 
-uint32_t FindOrAddFont(CImport& import, std::u16string_view face, uint8_t charset) {
-  auto& list = import.Fonts().entries;
-  const size_t before = list.size();
-  const uint32_t index = FindOrAddFontByName(import, face);
-  if (list.size() != before) list[index].charset = charset;
-  return index + 1;
+uint32_t FindOrAddFont(CImport& import, std::u16string_view face, size_t length) {
+  if (length != 0 && length < face.size()) face = face.substr(0, length);
+  ImportFontEntry candidate;
+  candidate.SetFace(face);
+  NormalizeFontEntry(candidate);
+  const uint32_t found = FindFontForCandidate(import, candidate);
+  if (found != detail::FontNameIndex::kNone) return found + 1;
+  return AddImportFont(import, candidate);
 }
 
-void InsertSymbolCharacter(CImport& import, char16_t c, uint32_t font, uint32_t halfPoints, bool /*checkBox*/) {
+void InsertSymbolCharacter(CImport& import, char16_t c, uint32_t font, uint32_t halfPoints, bool checkBox) {
   import.FlushCharacterFormat(0);
   CharacterFormat& format = import.CurrentCharacterFormat();
   const CharacterFormat saved = format;
   const bool privateUse = c >= 0xF020 && c <= 0xF0FF;
-  if (font != 0 && font <= import.Fonts().entries.size()) {
-    format.ResetFonts();
+  const auto& entries = import.Fonts().entries;
+  if (font != 0 && font <= entries.size()) {
     format.fonts.fill(font - 1);
-    if (privateUse || (import.Fonts().entries[font - 1].charset == kSymbolCharset && c <= 0xFF)) c = SymbolByte(c);
-  } else if (privateUse) {
-    c = SymbolByte(c);
+    format.themeFonts.fill(-1);
+    if (privateUse) {
+      c = SymbolByte(c);
+      format.flags |= cflag::kSymbol;
+    } else if (entries[font - 1].charset == kSymbolCharset) {
+      format.flags |= cflag::kSymbol;
+      if (c <= 0xFF) c = SymbolByte(c);
+    }
+  } else {
+    if (checkBox) format.flags |= cflag::kCheckBoxRequest;
+    if (privateUse) {
+      c = SymbolByte(c);
+      format.flags |= cflag::kSymbol;
+    }
   }
   if (halfPoints != 0) format.size = format.complexSize = halfPoints;
   import.AppendText(&c, 1);  // closes the run behind the character

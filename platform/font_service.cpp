@@ -15,6 +15,8 @@ namespace kw {
 namespace {
 
 constexpr size_t kMaxFaceUnits = 32;
+// A font file may list many localised family names; more than these are not looked at.
+constexpr int kMaxFamilies = 64;
 
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD, the text stops at a NUL.
 std::string ToUtf8(std::u16string_view s) {
@@ -95,18 +97,12 @@ using PatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
 
 class SystemFontFace final : public FontFace {
  public:
-  SystemFontFace(FT_Library library, std::mutex& libraryLock, std::u16string textFace,
+  // The font file is opened only when something is asked of the face itself: a caller
+  // that looks at the family names alone (to see whether it was substituted) never needs it.
+  SystemFontFace(FT_Library library, std::mutex& libraryLock, std::vector<std::u16string> families,
                  const char* file, int index)
-      : m_textFace(std::move(textFace)), m_libraryLock(libraryLock) {
-    if (library && file) {
-      std::lock_guard lock(m_libraryLock);
-      if (FT_New_Face(library, file, index, &m_face) != 0) m_face = nullptr;
-    }
-    if (m_face && !m_face->charmap) {
-      // Symbol-encoded faces have no Unicode map; GDI maps them through U+F0xx.
-      FT_Select_Charmap(m_face, FT_ENCODING_MS_SYMBOL);
-    }
-  }
+      : m_families(std::move(families)), m_library(library), m_file(file ? file : ""), m_index(index),
+        m_libraryLock(libraryLock) {}
   ~SystemFontFace() override {
     if (!m_face) return;
     std::lock_guard lock(m_libraryLock);
@@ -115,16 +111,18 @@ class SystemFontFace final : public FontFace {
   SystemFontFace(const SystemFontFace&) = delete;
   SystemFontFace& operator=(const SystemFontFace&) = delete;
 
-  std::u16string TextFace() const override { return m_textFace; }
+  std::u16string TextFace() const override { return m_families.front(); }
+  std::vector<std::u16string> FamilyNames() const override { return m_families; }
 
   bool GetTable(uint32_t tag, std::vector<uint8_t>& out) const override {
     out.clear();
-    if (!m_face || !FT_IS_SFNT(m_face)) return false;
+    FT_Face face = Face();
+    if (!face || !FT_IS_SFNT(face)) return false;
     FT_ULong length = 0;
-    if (FT_Load_Sfnt_Table(m_face, tag, 0, nullptr, &length) != 0) return false;
+    if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0) return false;
     if (length == 0 || length > kMaxFontTableSize) return false;
     out.resize(length);
-    if (FT_Load_Sfnt_Table(m_face, tag, 0, out.data(), &length) != 0 || length != out.size()) {
+    if (FT_Load_Sfnt_Table(face, tag, 0, out.data(), &length) != 0 || length != out.size()) {
       out.clear();
       return false;
     }
@@ -142,23 +140,41 @@ class SystemFontFace final : public FontFace {
   }
 
   bool OutlineMetrics(FontMetrics& metrics, std::array<uint8_t, 10>& panose) const override {
-    if (!m_face || !FT_IS_SCALABLE(m_face)) return false;
+    FT_Face face = Face();
+    if (!face || !FT_IS_SCALABLE(face)) return false;
     return Metrics(metrics, &panose);
   }
 
   bool TextMetrics(FontMetrics& metrics) const override { return Metrics(metrics, nullptr); }
 
   bool HasGlyph(char32_t c) const override {
-    if (!m_face) return false;
-    if (m_face->charmap && m_face->charmap->encoding == FT_ENCODING_MS_SYMBOL && c < 0x100) {
+    FT_Face face = Face();
+    if (!face) return false;
+    if (face->charmap && face->charmap->encoding == FT_ENCODING_MS_SYMBOL && c < 0x100) {
       c += 0xF000;
     }
-    return FT_Get_Char_Index(m_face, c) != 0;
+    return FT_Get_Char_Index(face, c) != 0;
   }
 
  private:
+  FT_Face Face() const {
+    if (!m_opened) {
+      m_opened = true;
+      if (m_library && !m_file.empty()) {
+        std::lock_guard lock(m_libraryLock);
+        if (FT_New_Face(m_library, m_file.c_str(), m_index, &m_face) != 0) m_face = nullptr;
+      }
+      if (m_face && !m_face->charmap) {
+        // Symbol-encoded faces have no Unicode map; GDI maps them through U+F0xx.
+        FT_Select_Charmap(m_face, FT_ENCODING_MS_SYMBOL);
+      }
+    }
+    return m_face;
+  }
+
   bool Metrics(FontMetrics& metrics, std::array<uint8_t, 10>* panoseOut) const {
-    if (!m_face) return false;
+    FT_Face face = Face();
+    if (!face) return false;
     FontSignatureInfo info;
     std::array<uint8_t, 10> panose{};
     int16_t familyClass = 0;
@@ -169,13 +185,17 @@ class SystemFontFace final : public FontFace {
       *panoseOut = panose;
     }
     metrics.charset = CharsetFromCodePageBits(info.csb[0]);
-    metrics.pitchAndFamily = PitchAndFamilyFromClass(panose, familyClass, FT_IS_FIXED_WIDTH(m_face));
+    metrics.pitchAndFamily = PitchAndFamilyFromClass(panose, familyClass, FT_IS_FIXED_WIDTH(face));
     return true;
   }
 
-  std::u16string m_textFace;
+  std::vector<std::u16string> m_families;  // never empty; the text face first
+  FT_Library m_library = nullptr;
+  std::string m_file;
+  int m_index = 0;
   std::mutex& m_libraryLock;
-  FT_Face m_face = nullptr;
+  mutable FT_Face m_face = nullptr;
+  mutable bool m_opened = false;
 };
 
 // One per process (SystemFontService), made on first use; C++ runs that construction once
@@ -220,19 +240,22 @@ class SystemFonts final : public FontService {
     if (!match) return nullptr;
 
     // The text face: the matched font's first family, which fontconfig puts first for
-    // the user's language, whichever of its names it was asked by.
-    std::u16string textFace;
+    // the user's language, whichever of its names it was asked by; then its other names.
+    std::vector<std::u16string> families;
     FcChar8* value = nullptr;
-    if (FcPatternGetString(match.get(), FC_FAMILY, 0, &value) == FcResultMatch)
-      textFace = FromUtf8(reinterpret_cast<const char*>(value));
-    if (textFace.empty()) return nullptr;
-    textFace.resize(std::min(textFace.size(), kMaxFaceUnits));
+    for (int i = 0; i < kMaxFamilies && FcPatternGetString(match.get(), FC_FAMILY, i, &value) == FcResultMatch; ++i) {
+      std::u16string family = FromUtf8(reinterpret_cast<const char*>(value));
+      family.resize(std::min(family.size(), kMaxFaceUnits));
+      if (i == 0 && family.empty()) return nullptr;
+      families.push_back(std::move(family));
+    }
+    if (families.empty()) return nullptr;
 
     FcChar8* file = nullptr;
     int index = 0;
     if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) file = nullptr;
     if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-    return std::make_unique<SystemFontFace>(m_library, m_libraryLock, std::move(textFace),
+    return std::make_unique<SystemFontFace>(m_library, m_libraryLock, std::move(families),
                                             reinterpret_cast<const char*>(file), index);
   }
 

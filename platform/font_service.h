@@ -55,6 +55,9 @@ class FontFace {
   virtual ~FontFace() = default;
   // The family name of the face actually selected (at most 32 units).
   virtual std::u16string TextFace() const = 0;
+  // Every family name the selected face goes by (the text face first): a face may be
+  // asked for by a name that is not its first, such as a style-specific family.
+  virtual std::vector<std::u16string> FamilyNames() const { return {TextFace()}; }
   // The raw bytes of an sfnt table; false when the face has none (or it is too big).
   virtual bool GetTable(uint32_t tag, std::vector<uint8_t>& out) const = 0;
   // Signature and character set; an all-zero signature means unknown.

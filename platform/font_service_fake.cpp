@@ -25,6 +25,12 @@ class FakeFace final : public FontFace {
   FakeFace(const FakeFont& font, std::u16string textFace) : m_font(font), m_textFace(std::move(textFace)) {}
 
   std::u16string TextFace() const override { return m_textFace; }
+  std::vector<std::u16string> FamilyNames() const override {
+    std::vector<std::u16string> out{m_textFace};
+    for (const FakeFontName& n : m_font.names)
+      if (n.name != m_textFace) out.push_back(n.name);
+    return out;
+  }
   bool GetTable(uint32_t tag, std::vector<uint8_t>& out) const override {
     out.clear();
     if (tag != kNameTableTag || !m_font.outline) return false;
