@@ -32,8 +32,10 @@ void CImport::ReadColorChoice(DrawingColor& target) {
   PushColorChoiceHandler(target, Handler(&CImport::RestoreParentHandler));
 }
 
+// The target is the frame's object: its children see it, and it is current again after
+// each of them ends.
 void CImport::PushColorChoiceHandler(DrawingColor& target, SaxHandler end) {
-  m_currentObject = &target;
+  m_currentObject = CurrentFrame().savedObject = &target;
   InstallChildHandler(Handler(&CImport::ReadColorChoiceElement), end);
 }
 
@@ -134,7 +136,7 @@ void CImport::ReadColorChoiceElement() {
       return;  // no colour: the element is skipped with its children
   }
   if (target->kind >= 0) {
-    m_currentObject = target;
+    m_currentObject = CurrentFrame().savedObject = target;
     InstallChildHandler(Handler(&CImport::ReadColorTransform), Handler(&CImport::RestoreParentHandler));
   }
 }
