@@ -59,10 +59,32 @@ constexpr bool SlotRangesSorted() {
 }
 static_assert(SlotRangesSorted());
 
-Rule RuleOf(char16_t c) noexcept {
+constexpr Rule SearchRule(char16_t c) noexcept {
   const auto it = std::upper_bound(kSlotRanges.begin(), kSlotRanges.end(), c,
                                    [](char16_t v, const SlotRange& r) { return v < r.first; });
   return std::prev(it)->rule;
+}
+
+// The rule of each block of 16 characters, or kMixedBlock for the two blocks that two
+// ranges share (U+FB10 and U+FEF0): one look-up per character instead of a search.
+constexpr uint8_t kMixedBlock = 0xFF;
+constexpr std::array<uint8_t, 4096> MakeBlockRules() {
+  std::array<uint8_t, 4096> t{};
+  for (size_t i = 0; i < kSlotRanges.size(); ++i) {
+    const uint32_t first = kSlotRanges[i].first;
+    const uint32_t end = i + 1 < kSlotRanges.size() ? kSlotRanges[i + 1].first : 0x10000;
+    for (uint32_t b = first >> 4; b <= (end - 1) >> 4; ++b) {
+      const bool whole = (b << 4) >= first && (b << 4) + 16 <= end;
+      t[b] = whole ? static_cast<uint8_t>(kSlotRanges[i].rule) : kMixedBlock;
+    }
+  }
+  return t;
+}
+constexpr std::array<uint8_t, 4096> kBlockRules = MakeBlockRules();
+
+Rule RuleOf(char16_t c) noexcept {
+  const uint8_t r = kBlockRules[c >> 4];
+  return r == kMixedBlock ? SearchRule(c) : static_cast<Rule>(r);
 }
 
 // U+00A0-U+00FF under the eastAsia hint: 1 eastAsia, 2 eastAsia for Chinese, 0 hAnsi.
@@ -98,6 +120,7 @@ const ImportFontEntry& EntryAt(const ImportFontList& fonts, uint32_t position) {
 }
 
 size_t ChooseSlot(const CImport& import, const CharacterFormat& format, char16_t c) {
+  if (c < 0x80) return CharacterFormat::kAscii;
   const bool hint = format.hint == kHintEastAsia;
   const bool chinese = IsChinese(format.eastAsianLanguage);
   switch (RuleOf(c)) {
@@ -215,7 +238,7 @@ char16_t SelectFontForCharacter(CImport& import, char16_t c) {
   // 1. The slot.
   const bool rtlRun = format.Has(cflag::kRtl);
   const size_t slot = (rtlRun || format.Has(cflag::kCs)) ? CharacterFormat::kComplex : ChooseSlot(import, format, c);
-  const uint8_t rtlCharset = GetRtlCharset(c);
+  const uint8_t rtlCharset = c >= 0x0590 ? GetRtlCharset(c) : 0;  // no right-to-left range below
 
   // 2. The font and the language it is compared by.
   uint32_t position = SlotFont(import, format, slot);

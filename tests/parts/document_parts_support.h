@@ -61,7 +61,10 @@ inline importtest::Parts DocumentParts(const std::string& body, const std::strin
 class PartsImport : public kw::CImport {
  public:
   static std::unique_ptr<PartsImport> Open(const importtest::Parts& parts) {
-    auto package = std::make_unique<std::vector<uint8_t>>(importtest::BuildPackage(parts));
+    return OpenBytes(importtest::BuildPackage(parts));
+  }
+  static std::unique_ptr<PartsImport> OpenBytes(std::vector<uint8_t> bytes) {
+    auto package = std::make_unique<std::vector<uint8_t>>(std::move(bytes));
     auto settings = std::make_unique<std::vector<uint8_t>>(QX_SETTINGS_SIZE, 0);
     kw::StoreLE16(settings->data(), 1800);
     kw::StoreLE32(settings->data() + 234, static_cast<uint32_t>(package->size()));
