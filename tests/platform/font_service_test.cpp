@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/font_service_fake.h"
 
 namespace kw {
@@ -61,6 +63,23 @@ TEST(SystemFontService, NameIsNeverParsedAsAPattern) {
     EXPECT_NE(face->TextFace(), u"DejaVu Sans Mono");
     EXPECT_NE(face->TextFace(), name);
   }
+}
+
+// A face asked for by a family name that is not its first still lists that name, so a
+// caller can tell it from a substitute.
+TEST(SystemFontService, ListsEveryFamilyNameOfTheSelectedFace) {
+  auto condensed = SystemFace(u"DejaVu Sans Condensed");
+  if (!condensed || !InstalledFace(u"DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
+  const std::vector<std::u16string> families = condensed->FamilyNames();
+  ASSERT_FALSE(families.empty());
+  EXPECT_EQ(families.front(), condensed->TextFace());
+  if (condensed->TextFace() != u"DejaVu Sans Condensed") {
+    EXPECT_NE(std::find(families.begin(), families.end(), u"DejaVu Sans Condensed"), families.end());
+  }
+  auto substitute = SystemFace(u"No Such Face Anywhere");
+  ASSERT_NE(substitute, nullptr);
+  const auto other = substitute->FamilyNames();
+  EXPECT_EQ(std::find(other.begin(), other.end(), u"No Such Face Anywhere"), other.end());
 }
 
 TEST(SystemFontService, EmptyAndOverlongNames) {
@@ -135,6 +154,7 @@ TEST(FakeFontService, SubstitutesUnknownNamesAndServesNameTables) {
   auto face = service.CreateFont(r);
   ASSERT_NE(face, nullptr);
   EXPECT_EQ(face->TextFace(), u"Alpha");
+  EXPECT_EQ(face->FamilyNames(), (std::vector<std::u16string>{u"Alpha", u"\u30A2\u30EB"}));
   EXPECT_TRUE(face->HasGlyph(U'q'));
   EXPECT_FALSE(face->HasGlyph(U'Q'));
   r.face = u"Unknown";
