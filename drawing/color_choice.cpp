@@ -39,6 +39,108 @@ void CImport::PushColorChoiceHandler(DrawingColor& target, SaxHandler end) {
   InstallChildHandler(Handler(&CImport::ReadColorChoiceElement), end);
 }
 
+namespace {
+
+// The attribute readers of the colour elements. "Unqualified" attributes are those the
+// cursor reports in the element's own namespace.
+void ReadRgbColor(CImport& import, DrawingColor& target) {
+  uint32_t rgb = 0;
+  if (!import.ReadValColor(rgb)) return;  // kind stays srgbClr, the colour as it was
+  target.rgb = rgb;
+  target.SetRgb(rgb);
+}
+
+void ReadPresetColor(CImport& import, DrawingColor& target) {
+  const int32_t ns = import.CurrentFrame().nsId;
+  while (import.NextAttribute()) {
+    const AttributeCursor& a = import.Cursor();
+    if (a.id != Id(At::val) || a.nsId != ns) continue;
+    uint32_t colour = 0;
+    if (FindPresetColour(a.value, colour)) {
+      target.presetColor = colour;
+      target.SetRgb(colour);
+    }
+  }
+}
+
+// The whole theme slot, modifiers included; a slot the theme left empty, and the
+// placeholder, stay scheme colours that name their slot.
+void ReadSchemeColor(CImport& import, DrawingColor& target) {
+  if (!import.FindAttribute(At::val)) return;
+  const int32_t slot = FindSortedName(std::u16string_view(import.Cursor().value), kSchemeColourNames);
+  if (slot < 0) return;
+  target = import.Theme().Colour(static_cast<size_t>(slot));
+  if (target.kind < 0 || static_cast<uint32_t>(slot) == kPlaceholderSlot) {
+    target.kind = Id(El::schemeClr);
+    target.schemeIndex = slot;
+  }
+}
+
+void ReadSystemColor(CImport& import, DrawingColor& target) {
+  const int32_t ns = import.CurrentFrame().nsId;
+  while (import.NextAttribute()) {
+    const AttributeCursor& a = import.Cursor();
+    if (a.id != Id(At::val) || a.nsId != ns) continue;  // lastClr and the rest are not read
+    uint32_t colour = 0;
+    if (ParseSysColourName(a.value, colour)) {
+      target.systemColor = colour;
+      target.SetRgb(colour);
+    }
+  }
+}
+
+void ReadHslColor(CImport& import, DrawingColor& target) {
+  const int32_t ns = import.CurrentFrame().nsId;
+  bool taken = false;
+  while (import.NextAttribute()) {
+    const AttributeCursor& a = import.Cursor();
+    if (a.nsId != ns) continue;
+    if (a.id == Id(At::hue)) {
+      uint32_t v = 0;
+      if (ParseAngle(a.value, v)) {
+        target.hue = v;
+        target.h = std::min(1.0, v / 21600000.0);
+        taken = true;
+      }
+    } else if (a.id == Id(At::sat) || a.id == Id(At::lum)) {
+      int32_t v = 0;
+      if (!ParseSignedMeasure(a.value, v) || v < 0 || v > 100000) continue;
+      (a.id == Id(At::sat) ? target.sat : target.lum) = static_cast<uint32_t>(v);
+      (a.id == Id(At::sat) ? target.s : target.l) = v / 100000.0;
+      taken = true;
+    }
+  }
+  // Hue, saturation and luminance all 0 is black once the element gave them.
+  if (taken) target.MarkDefined();
+  target.UpdateRgbFromHsl();
+}
+
+// Channels scale linearly (no gamma); one valid channel makes the colour defined, the
+// others keep their bytes.
+void ReadScRgbColor(CImport& import, DrawingColor& target) {
+  const int32_t ns = import.CurrentFrame().nsId;
+  bool taken = false;
+  uint32_t packed = target.Defined() ? target.Packed() : 0;
+  while (import.NextAttribute()) {
+    const AttributeCursor& a = import.Cursor();
+    if (a.nsId != ns) continue;
+    int shift = -1;
+    uint32_t* raw = nullptr;
+    if (a.id == Id(At::r)) shift = 0, raw = &target.scRgbRed;
+    else if (a.id == Id(At::g)) shift = 8, raw = &target.scRgbGreen;
+    else if (a.id == Id(At::b)) shift = 16, raw = &target.scRgbBlue;
+    int32_t v = 0;
+    if (shift < 0 || !ParseSignedMeasure(a.value, v) || v < 0 || v > 100000) continue;
+    *raw = static_cast<uint32_t>(v);
+    const uint32_t channel = std::min<uint32_t>(static_cast<uint32_t>(MulDiv(255, v, 100000)), 255);
+    packed = (packed & ~(0xFFu << shift)) | (channel << shift);
+    taken = true;
+  }
+  if (taken) target.SetRgb(packed);
+}
+
+}  // namespace
+
 void CImport::ReadColorChoiceElement() {
   DrawingColor* target = Target(m_currentObject);
   if (!target) return;
@@ -46,91 +148,12 @@ void CImport::ReadColorChoiceElement() {
   target->kind = f.elementId;
   const El element = IsDrawingNamespace(f.nsId) ? static_cast<El>(f.elementId) : static_cast<El>(-1);
   switch (element) {
-    case El::srgbClr: {
-      uint32_t rgb = 0;
-      if (ReadValColor(rgb)) {
-        target->rgb = rgb;
-        target->SetRgb(rgb);
-      }
-      break;
-    }
-    case El::prstClr:
-      while (NextAttribute()) {
-        if (m_cursor.id != Id(At::val) || m_cursor.nsId != f.nsId) continue;
-        uint32_t colour = 0;
-        if (FindPresetColour(m_cursor.value, colour)) {
-          target->presetColor = colour;
-          target->SetRgb(colour);
-        }
-      }
-      break;
-    case El::schemeClr: {
-      if (!FindAttribute(At::val)) break;
-      const int32_t slot = FindSortedName(std::u16string_view(m_cursor.value), kSchemeColourNames);
-      if (slot < 0) break;
-      // The whole slot, modifiers included; a slot the theme left empty, and the
-      // placeholder, stay scheme colours that name their slot.
-      *target = m_theme.Colour(static_cast<size_t>(slot));
-      if (target->kind < 0 || static_cast<uint32_t>(slot) == kPlaceholderSlot) {
-        target->kind = Id(El::schemeClr);
-        target->schemeIndex = slot;
-      }
-      break;
-    }
-    case El::sysClr:
-      while (NextAttribute()) {
-        if (m_cursor.id != Id(At::val) || m_cursor.nsId != f.nsId) continue;
-        uint32_t colour = 0;
-        if (ParseSysColourName(m_cursor.value, colour)) {
-          target->systemColor = colour;
-          target->SetRgb(colour);
-        }
-      }
-      break;
-    case El::hslClr: {
-      bool taken = false;
-      while (NextAttribute()) {
-        if (m_cursor.nsId != f.nsId) continue;
-        if (m_cursor.id == Id(At::hue)) {
-          uint32_t v = 0;
-          if (ParseAngle(m_cursor.value, v)) {
-            target->hue = v;
-            target->h = std::min(1.0, v / 21600000.0);
-            taken = true;
-          }
-        } else if (m_cursor.id == Id(At::sat) || m_cursor.id == Id(At::lum)) {
-          int32_t v = 0;
-          if (!ParseSignedMeasure(m_cursor.value, v) || v < 0 || v > 100000) continue;
-          (m_cursor.id == Id(At::sat) ? target->sat : target->lum) = static_cast<uint32_t>(v);
-          (m_cursor.id == Id(At::sat) ? target->s : target->l) = v / 100000.0;
-          taken = true;
-        }
-      }
-      // Hue, saturation and luminance all 0 is black once the element gave them.
-      if (taken) target->MarkDefined();
-      target->UpdateRgbFromHsl();
-      break;
-    }
-    case El::scrgbClr: {
-      bool taken = false;
-      uint32_t packed = target->Defined() ? target->Packed() : 0;
-      while (NextAttribute()) {
-        if (m_cursor.nsId != f.nsId) continue;
-        int shift = -1;
-        uint32_t* raw = nullptr;
-        if (m_cursor.id == Id(At::r)) shift = 0, raw = &target->scRgbRed;
-        else if (m_cursor.id == Id(At::g)) shift = 8, raw = &target->scRgbGreen;
-        else if (m_cursor.id == Id(At::b)) shift = 16, raw = &target->scRgbBlue;
-        int32_t v = 0;
-        if (shift < 0 || !ParseSignedMeasure(m_cursor.value, v) || v < 0 || v > 100000) continue;
-        *raw = static_cast<uint32_t>(v);
-        const uint32_t channel = std::min<uint32_t>(static_cast<uint32_t>(MulDiv(255, v, 100000)), 255);
-        packed = (packed & ~(0xFFu << shift)) | (channel << shift);
-        taken = true;
-      }
-      if (taken) target->SetRgb(packed);
-      break;
-    }
+    case El::srgbClr: ReadRgbColor(*this, *target); break;
+    case El::prstClr: ReadPresetColor(*this, *target); break;
+    case El::schemeClr: ReadSchemeColor(*this, *target); break;
+    case El::sysClr: ReadSystemColor(*this, *target); break;
+    case El::hslClr: ReadHslColor(*this, *target); break;
+    case El::scrgbClr: ReadScRgbColor(*this, *target); break;
     default:
       target->kind = -1;
       return;  // no colour: the element is skipped with its children

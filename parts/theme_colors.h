@@ -27,6 +27,9 @@ inline constexpr size_t kMajorAscii = 0, kMajorBidi = 1, kMajorEastAsia = 2, kMa
                         kMinorAscii = 4, kMinorBidi = 5, kMinorEastAsia = 6, kMinorHAnsi = 7;
 }  // namespace theme
 
+// One of the 17 theme colours.
+using ThemeColorSlot = DrawingColor;
+
 // A w:themeColor reference with its shade and tint (0..255, 0xFFFFFFFF not given).
 struct ThemeColorRef {
   uint32_t index = kThemeColorIndexNone;
@@ -58,7 +61,7 @@ class ThemeData {
   bool partRead = false;  // a theme part was parsed
 
  private:
-  std::array<DrawingColor, kThemeColorSlotCount> m_colours{};
+  std::array<ThemeColorSlot, kThemeColorSlotCount> m_colours{};
   mutable std::array<CacheEntry, kThemeColorSlotCount> m_cache{};
 };
 

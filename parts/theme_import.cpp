@@ -36,6 +36,29 @@ constexpr std::array<SchemeSlot, 12> kSchemeSlots{{
 
 constexpr std::u16string_view kDefaultThemeFace = u"Times New Roman";
 
+// The face, charset and pitch of a:latin, a:ea or a:cs into the parsed font, which is then
+// found or added in the font list as theme font `slot`.
+void ReadThemeFontAttributes(CImport& import, size_t slot) {
+  ImportFontEntry& parsed = import.Fonts().parsed;
+  const int32_t ns = import.CurrentFrame().nsId;
+  while (import.NextAttribute()) {
+    const AttributeCursor& a = import.Cursor();
+    if (a.nsId != ns) continue;  // unqualified attributes only
+    if (a.id == Id(At::typeface)) {
+      parsed.SetFace(a.value);
+    } else if (a.id == Id(At::charset)) {
+      int8_t v = 0;
+      if (ParseInt8(a.value, v)) parsed.charset = static_cast<uint8_t>(v);
+    } else if (a.id == Id(At::pitchFamily)) {
+      int8_t v = 0;
+      if (ParseInt8(a.value, v)) parsed.pitchAndFamily = static_cast<uint8_t>(v);
+    }
+  }
+  // An empty typeface registers the default face as that theme font.
+  if (parsed.Face().empty()) parsed.SetFace(kDefaultThemeFace);
+  import.Theme().fonts[slot] = static_cast<int32_t>(AddParsedFont(import));
+}
+
 }  // namespace
 
 void ImportThemePart(CImport& import) {
@@ -110,22 +133,7 @@ void CImport::ReadThemeFont() {
   else if (f.elementId == Id(El::cs)) position = 1;
   else if (f.elementId == Id(El::ea)) position = 2;
   else return;  // script fonts and the rest are not read
-  const size_t slot = group == Id(El::majorFont) ? position : 4 + position;
-  while (NextAttribute()) {
-    if (m_cursor.nsId != f.nsId) continue;  // unqualified attributes only
-    if (m_cursor.id == Id(At::typeface)) {
-      parsed.SetFace(m_cursor.value);
-    } else if (m_cursor.id == Id(At::charset)) {
-      int8_t v = 0;
-      if (ParseInt8(m_cursor.value, v)) parsed.charset = static_cast<uint8_t>(v);
-    } else if (m_cursor.id == Id(At::pitchFamily)) {
-      int8_t v = 0;
-      if (ParseInt8(m_cursor.value, v)) parsed.pitchAndFamily = static_cast<uint8_t>(v);
-    }
-  }
-  // An empty typeface registers the default face as that theme font.
-  if (parsed.Face().empty()) parsed.SetFace(kDefaultThemeFace);
-  m_theme.fonts[slot] = static_cast<int32_t>(AddParsedFont(*this));
+  ReadThemeFontAttributes(*this, group == Id(El::majorFont) ? position : 4 + position);
 }
 
 }  // namespace kw
