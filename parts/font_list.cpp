@@ -148,17 +148,21 @@ void MakeSymbolFace(ImportFontEntry& entry, bool cameWithCharset) {
 
 // ---- Entries ------------------------------------------------------------------------------
 
-void ImportFontEntry::SetFace(std::u16string_view name) {
-  face.fill(0);
-  const size_t n = std::min<size_t>(name.size(), 31);
-  std::copy_n(name.begin(), n, face.begin());
+namespace {
+
+// The first 31 units of a name, cut before a surrogate pair that would be split.
+void StoreName(std::array<char16_t, 32>& field, std::u16string_view name) {
+  field.fill(0);
+  size_t n = std::min<size_t>(name.size(), 31);
+  if (n < name.size() && n > 0 && name[n - 1] >= 0xD800 && name[n - 1] <= 0xDBFF) --n;
+  std::copy_n(name.begin(), n, field.begin());
 }
 
-void ImportFontEntry::SetAlternateName(std::u16string_view name) {
-  alternateName.fill(0);
-  const size_t n = std::min<size_t>(name.size(), 31);
-  std::copy_n(name.begin(), n, alternateName.begin());
-}
+}  // namespace
+
+void ImportFontEntry::SetFace(std::u16string_view name) { StoreName(face, name); }
+
+void ImportFontEntry::SetAlternateName(std::u16string_view name) { StoreName(alternateName, name); }
 
 std::u16string_view ImportFontEntry::Face() const {
   size_t n = 0;

@@ -3,6 +3,7 @@
 // the document-level passes one by one, and a font service to state the installed fonts.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,12 +80,28 @@ class PartsImport : public kw::CImport {
     kw::ImportFontTable(*this);
     kw::ImportThemePart(*this);
   }
+  // Parses a WordprocessingML snippet and calls `fn` for each element named `localName`
+  // while its attributes can be read, as the element's start handler would.
+  void ReadElements(const std::string& xml, std::string_view localName, std::function<void(kw::CImport&)> fn) {
+    m_target = localName;
+    m_fn = std::move(fn);
+    m_passCode = kContentPass;
+    m_startHandler = Handler(&PartsImport::OnElement);
+    ParseXml(std::string("<w:root xmlns:w=\"") + kWordNs + "\">" + xml + "</w:root>");
+  }
 
  private:
   PartsImport(std::unique_ptr<std::vector<uint8_t>> package, std::unique_ptr<std::vector<uint8_t>> settings)
       : CImport(kw::ImportArguments{0, QX_INVALID_FILE, package->data(), nullptr, settings->data(), 0}),
         m_package(std::move(package)),
         m_settingsRecord(std::move(settings)) {}
+  void OnElement() {
+    const kw::ElementFrame& f = CurrentFrame();
+    if (f.elementId >= 0 && kw::ElementNameUtf8(f.elementId) == m_target) m_fn(*this);
+    InstallChildHandler(Handler(&PartsImport::OnElement), Handler(&CImport::RestoreParentHandler));
+  }
+  std::string m_target;
+  std::function<void(kw::CImport&)> m_fn;
   std::unique_ptr<std::vector<uint8_t>> m_package;
   std::unique_ptr<std::vector<uint8_t>> m_settingsRecord;
 };

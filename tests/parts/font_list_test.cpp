@@ -247,6 +247,9 @@ TEST(FontNameLookups, LongNamesAndParsedFonts) {
   const uint32_t a = FindOrAddFontByName(import, longName);
   EXPECT_EQ(import.Fonts().entries[a].Face().size(), 31u) << "the face keeps its first 31 units";
   EXPECT_NE(FindOrAddFontByName(import, longName), a) << "a name of 32 units or more names no entry";
+  // A long name is cut before a character, never inside one.
+  const std::u16string emoji = std::u16string(30, u'x') + u"\U0001F600";
+  EXPECT_EQ(import.Fonts().entries[FindOrAddFontByName(import, emoji)].Face(), std::u16string(30, u'x'));
   // A parsed font joins the entry of its name and charset and lends it its pitch.
   auto& parsed = import.Fonts().parsed;
   parsed = ImportFontEntry{};

@@ -158,6 +158,37 @@ TEST(ThemeColourResolution, CacheAnswersRepeatsAndForgetsAChangedSlot) {
   for (uint32_t index : {theme::kNone, 17u, 0xFFFFFFFFu}) EXPECT_EQ(ResolveThemeColor(theme, ThemeColorRef{index}), kNoDrawingColour);
 }
 
+// The settings' colour mapping runs after the theme pass and after references may have been
+// resolved: the remapped slots answer with their new colours.
+TEST_F(ThemeImport, ColourSchemeMappingReplacesSlotsAndTheirCachedAnswers) {
+  auto import = Read(kOfficeColours);
+  const ThemeColorRef background{theme::kBackground1}, shadedBackground{theme::kBackground1, 0x80, kThemeValueUnset};
+  EXPECT_EQ(ResolveThemeColor(*import, background), 0xFFFFFFu);
+  EXPECT_EQ(ResolveThemeColor(*import, shadedBackground), 0x808080u);
+  struct Case {
+    const char* mapping;
+    uint32_t slot;
+    uint32_t want;  // RRGGBB
+  } cases[] = {
+      {R"(w:bg1="dark1")", theme::kBackground1, 0x000000},
+      {R"(w:bg1="light2" w:t1="light1")", theme::kText1, 0xFFFFFF},
+      {R"(w:bg1="light2")", theme::kBackground1, 0xEEECE1},
+      // Document order: the second mapping copies the first one's result.
+      {R"(w:accent1="accent2" w:hyperlink="accent1")", theme::kHyperlink, 0xC0504D},
+      // Unknown names and values, and other namespaces, change nothing.
+      {R"(w:bg2="background1" w:tx1="dark1" x:t2="light1")", theme::kText2, 0x1F497D},
+      {R"(w:t2="dark2")", theme::kText2, 0x1F497D},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mapping);
+    import->ReadElements(std::string(R"(<w:clrSchemeMapping xmlns:x="urn:x" )") + c.mapping + "/>", "clrSchemeMapping",
+                         [](CImport& i) { ReadColorSchemeMapping(i); });
+    EXPECT_EQ(ResolveThemeColor(*import, ThemeColorRef{c.slot}), Rgb(c.want));
+  }
+  // Background1 was remapped to light2 last: its shaded answer is recomputed.
+  EXPECT_NE(ResolveThemeColor(*import, shadedBackground), 0x808080u);
+}
+
 TEST(ThemeImportFailures, MalformedOrHugeThemes) {
   FakeFontService service(StandardFonts(), 0);
   ScopedFontService scope(&service);
