@@ -2,6 +2,8 @@
 // fonts their font tables give and whether their theme is read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -83,6 +85,45 @@ TEST(CorpusDocumentParts, FullWidthJapaneseFaceOfAWordTemplate) {
   EXPECT_TRUE(mincho->AlternateName() == std::u16string_view(u"MS Mincho"));
   // Its theme is Word's 2007 one.
   EXPECT_EQ(import->Theme().Colour(theme::kAccent1).Packed(), 0xBD814Fu);
+}
+
+// Word's own arithmetic: in styles made by Word, a w:color with a theme colour and a shade
+// or tint carries the colour Word computed in w:val; the theme gives the same within 1.
+TEST(CorpusDocumentParts, ThemeShadesAndTintsAsWordWroteThem) {
+  const std::filesystem::path dir = CorpusDir();
+  if (dir.empty()) GTEST_SKIP() << "the sample corpus is not at hand";
+  FakeFontService service(StandardFonts(), 0);
+  ScopedFontService scope(&service);
+  size_t compared = 0;
+  for (const char* sample : {"python-docx/python-docx-sample", "pandoc/pandoc-reference"}) {
+    SCOPED_TRACE(sample);
+    auto import = PartsImport::OpenBytes(ReadFile(dir / (std::string(sample) + ".docx")));
+    import->ReadFontsAndTheme();
+    const std::string styles = import->PartText(u"/word/styles.xml");
+    ASSERT_FALSE(styles.empty());
+    import->ReadDocumentElements(styles, "color", [&](CImport& i) {
+      ThemeColorRef ref;
+      uint32_t word = 0;
+      bool hasVal = false, shaded = false;
+      while (i.NextAttribute()) {
+        const AttributeCursor& a = i.Cursor();
+        if (a.id == Id(At::val)) hasVal = ParseHex(a.value, word, 6);
+        else if (a.id == Id(At::themeColor)) {
+          const int32_t slot = FindSortedName(std::u16string_view(a.value), vals::kThemeColor);
+          if (slot >= 0) ref.index = static_cast<uint32_t>(slot);
+        } else if (a.id == Id(At::themeShade)) shaded = ParseHex(a.value, ref.shade, 2);
+        else if (a.id == Id(At::themeTint)) shaded = ParseHex(a.value, ref.tint, 2);
+      }
+      if (!hasVal || !shaded || ref.index == kThemeColorIndexNone) return;
+      const uint32_t got = ResolveThemeColor(i, ref);
+      const uint32_t want = ((word & 0xFF) << 16) | (word & 0xFF00) | (word >> 16);
+      for (int shift : {0, 8, 16})
+        EXPECT_LE(std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)), 1)
+            << std::hex << got << " against " << want;
+      ++compared;
+    });
+  }
+  EXPECT_GE(compared, 10u);
 }
 
 }  // namespace

@@ -83,11 +83,25 @@ class PartsImport : public kw::CImport {
   // Parses a WordprocessingML snippet and calls `fn` for each element named `localName`
   // while its attributes can be read, as the element's start handler would.
   void ReadElements(const std::string& xml, std::string_view localName, std::function<void(kw::CImport&)> fn) {
+    ReadDocumentElements(std::string("<w:root xmlns:w=\"") + kWordNs + "\">" + xml + "</w:root>", localName,
+                         std::move(fn));
+  }
+  // The same over a whole XML document.
+  void ReadDocumentElements(std::string_view document, std::string_view localName,
+                            std::function<void(kw::CImport&)> fn) {
     m_target = localName;
     m_fn = std::move(fn);
     m_passCode = kContentPass;
     m_startHandler = Handler(&PartsImport::OnElement);
-    ParseXml(std::string("<w:root xmlns:w=\"") + kWordNs + "\">" + xml + "</w:root>");
+    ParseXml(document);
+  }
+  // A part of the package, inflated; empty when the package lacks it.
+  std::string PartText(std::u16string_view name) {
+    ::Part part;
+    if (!ReadPartByName(name, part)) return {};
+    std::vector<uint8_t> bytes;
+    InflatePart(part, bytes);
+    return std::string(bytes.begin(), bytes.end());
   }
 
  private:
