@@ -357,7 +357,6 @@ class CImport : public SaxEngine {
   uint32_t ImportCodePage() const { return m_importCodePage; }
   // The font-signature bit of the default code page (0 when it is not installed).
   uint32_t ImportCodePageSignature() const { return m_codePageSignature; }
-  uint32_t OptionWord() const { return m_optionWord; }
   void SetImportCodePage(uint32_t cp, uint32_t signatureMask) {
     m_importCodePage = cp;
     m_codePageSignature = signatureMask;

@@ -71,16 +71,10 @@ class ThemeData {
 uint32_t ResolveThemeColor(const CImport& import, const ThemeColorRef& ref);
 uint32_t ResolveThemeColor(const ThemeData& theme, const ThemeColorRef& ref);
 
-// Makes slot `target` a copy of slot `source` (nothing when they are the same).
+// Makes theme colour slot `target` (0..16) a copy of slot `source` (nothing when they are
+// the same): the theme's aliased slots, and the settings' colour scheme mapping applied
+// after the theme was read. The slot's cached resolution goes with its old colour.
 void CopyThemeColorSlot(ThemeData& theme, uint32_t target, uint32_t source);
-// The settings' w:clrSchemeMapping, read from the current element's attributes in
-// document order: each w:accent1..w:accent6, w:bg1, w:bg2, w:t1, w:t2, w:hyperlink and
-// w:followedHyperlink names the slot it replaces by a copy of the slot its value names.
-// The settings pass calls it for that element, after the theme pass.
-void ReadColorSchemeMapping(CImport& import);
-
-// Makes theme colour slot `target` (0..16) a copy of slot `source`: the settings' colour
-// scheme mapping, applied after the theme was read.
 void CopyThemeColorSlot(CImport& import, uint32_t target, uint32_t source);
 
 }  // namespace kw

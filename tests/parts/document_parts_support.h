@@ -80,13 +80,8 @@ class PartsImport : public kw::CImport {
     kw::ImportFontTable(*this);
     kw::ImportThemePart(*this);
   }
-  // Parses a WordprocessingML snippet and calls `fn` for each element named `localName`
-  // while its attributes can be read, as the element's start handler would.
-  void ReadElements(const std::string& xml, std::string_view localName, std::function<void(kw::CImport&)> fn) {
-    ReadDocumentElements(std::string("<w:root xmlns:w=\"") + kWordNs + "\">" + xml + "</w:root>", localName,
-                         std::move(fn));
-  }
-  // The same over a whole XML document.
+  // Parses an XML document and calls `fn` for each element named `localName` while its
+  // attributes can be read, as the element's start handler would.
   void ReadDocumentElements(std::string_view document, std::string_view localName,
                             std::function<void(kw::CImport&)> fn) {
     m_target = localName;

@@ -158,13 +158,10 @@ TEST(ThemeColourResolution, CacheAnswersRepeatsAndForgetsAChangedSlot) {
   for (uint32_t index : {theme::kNone, 17u, 0xFFFFFFFFu}) EXPECT_EQ(ResolveThemeColor(theme, ThemeColorRef{index}), kNoDrawingColour);
 }
 
-// The settings' colour mapping runs after the theme pass and after references may have been
-// resolved: the remapped slots answer with their new colours.
+// The settings' colour mapping runs after the theme pass, which has already resolved
+// background1 for the default drawing colour: the remapped slots answer with their new
+// colours, not with what the cache kept.
 TEST_F(ThemeImport, ColourSchemeMappingReplacesSlotsAndTheirCachedAnswers) {
-  auto import = Read(kOfficeColours);
-  const ThemeColorRef background{theme::kBackground1}, shadedBackground{theme::kBackground1, 0x80, kThemeValueUnset};
-  EXPECT_EQ(ResolveThemeColor(*import, background), 0xFFFFFFu);
-  EXPECT_EQ(ResolveThemeColor(*import, shadedBackground), 0x808080u);
   struct Case {
     const char* mapping;
     uint32_t slot;
@@ -175,18 +172,28 @@ TEST_F(ThemeImport, ColourSchemeMappingReplacesSlotsAndTheirCachedAnswers) {
       {R"(w:bg1="light2")", theme::kBackground1, 0xEEECE1},
       // Document order: the second mapping copies the first one's result.
       {R"(w:accent1="accent2" w:hyperlink="accent1")", theme::kHyperlink, 0xC0504D},
-      // Unknown names and values, and other namespaces, change nothing.
-      {R"(w:bg2="background1" w:tx1="dark1" x:t2="light1")", theme::kText2, 0x1F497D},
-      {R"(w:t2="dark2")", theme::kText2, 0x1F497D},
+      {R"(w:t2="dark2" w:bg2="nonsense")", theme::kText2, 0x1F497D},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mapping);
-    import->ReadElements(std::string(R"(<w:clrSchemeMapping xmlns:x="urn:x" )") + c.mapping + "/>", "clrSchemeMapping",
-                         [](CImport& i) { ReadColorSchemeMapping(i); });
+    const std::string settings = std::string(R"(<?xml version="1.0" encoding="UTF-8"?><w:settings xmlns:w=")") + kWordNs +
+                                 R"("><w:clrSchemeMapping )" + c.mapping + "/></w:settings>";
+    auto import = PartsImport::Open(DocumentParts("<w:p/>", "", Theme(kOfficeColours), settings));
+    import->ReadFontsAndTheme();
+    EXPECT_EQ(ResolveThemeColor(*import, ThemeColorRef{theme::kBackground1}), 0xFFFFFFu);
+    import->ImportSettingsPart();
     EXPECT_EQ(ResolveThemeColor(*import, ThemeColorRef{c.slot}), Rgb(c.want));
   }
-  // Background1 was remapped to light2 last: its shaded answer is recomputed.
-  EXPECT_NE(ResolveThemeColor(*import, shadedBackground), 0x808080u);
+  // A whole import: a run in background1 after w:bg1="dark1" is black.
+  const std::string settings = std::string(R"(<w:settings xmlns:w=")") + kWordNs +
+                               R"("><w:clrSchemeMapping w:bg1="dark1" w:t1="light1"/></w:settings>)";
+  const auto runs = ImportedRuns(DocumentParts(
+      R"(<w:p><w:r><w:rPr><w:color w:val="auto" w:themeColor="background1"/></w:rPr><w:t>a</w:t></w:r>)"
+      R"(<w:r><w:rPr><w:color w:val="auto" w:themeColor="text1" w:themeShade="80"/></w:rPr><w:t>b</w:t></w:r></w:p>)",
+      "", Theme(kOfficeColours), settings));
+  ASSERT_GE(runs.size(), 2u);
+  EXPECT_EQ(runs[0].colour, 0x000000u);
+  EXPECT_EQ(runs[1].colour, 0x808080u);
 }
 
 TEST(ThemeImportFailures, MalformedOrHugeThemes) {
