@@ -155,9 +155,21 @@ void CImport::AppendText(const char16_t* text, size_t n) {
     if (upper) {
       if (c >= 0xF020 && c <= 0xF0FF) upper = false, m_capsSuspended = true;  // symbol-font characters stay
       else c = UpperCaseChar(c);
+      SelectFontForCharacter(*this, c);
+      m_currentBuilder->AppendUnit(c);
+      continue;
     }
     SelectFontForCharacter(*this, c);
-    m_currentBuilder->AppendUnit(c);
+    // The characters after it that would get the same font choice go in with it.
+    size_t end = i + 1;
+    if (m_fonts.choiceRepeats && c >= 0x80) {
+      const uint64_t key = FontSelectionKey(c);
+      while (end < n && text[end] >= 0x80 && (text[end] < 0xD800 || text[end] > 0xDFFF) &&
+             !(text[end] >= 0xFDD0 && text[end] <= 0xFDEF) && FontSelectionKey(text[end]) == key)
+        ++end;
+    }
+    m_currentBuilder->AppendUnits(text + i, end - i);
+    i = end - 1;
   }
   FlushCharacterFormat(0);
 }

@@ -136,6 +136,10 @@ struct ImportFontList {
   int8_t macintoshValid = -1;       // whether code page 10000 exists; -1 not asked yet
   uint32_t tableFonts = 0;          // entries the font table's w:font elements added
 
+  // Set by each font choice: the next character with the same selection key (below) gets
+  // the same choice without a flush, so the text path may take it along unasked.
+  bool choiceRepeats = false;
+
   detail::FontNameIndex index;
   std::unordered_map<std::u16string, detail::FaceProbe> probes;  // by folded face
   size_t faceQueries = 0;
@@ -171,6 +175,9 @@ uint32_t FindFontForCandidate(CImport& import, const ImportFontEntry& candidate)
 // and code page; flushes the pending run when the font, the charset or the language
 // changes. Returns c.
 char16_t SelectFontForCharacter(CImport& import, char16_t c);
+// What a character's font choice depends on, given the run's format: its slot rule, its
+// class in U+0080-U+00FF, its right-to-left charset and the code pages that hold it.
+uint64_t FontSelectionKey(char16_t c) noexcept;
 // Fills the state's code page and signature bits from its character set.
 void SetCurrentFont(CImport& import, OutputFontState& state);
 // Whether a code page of `mask` holds `c`; may give the state a code page, bits and charset.

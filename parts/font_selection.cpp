@@ -168,6 +168,13 @@ constexpr std::array<LanguageCharset, 9> kRtlLanguages{{
 
 }  // namespace
 
+uint64_t FontSelectionKey(char16_t c) noexcept {
+  const Rule rule = RuleOf(c);
+  const uint64_t latin1 = rule == Rule::kLatin1 ? c : 0;
+  const uint64_t rtl = c >= 0x0590 ? GetRtlCharset(c) : 0;
+  return static_cast<uint64_t>(rule) | (latin1 << 8) | (rtl << 16) | (static_cast<uint64_t>(CodePageCoverage(c)) << 24);
+}
+
 uint32_t CodePageCoverage(char16_t c) noexcept {
   if (c >= kLatinToArabicFirst && c < kLatinToArabicFirst + kLatinToArabic.size()) return kLatinToArabic[c - kLatinToArabicFirst];
   if (c >= kThaiFirst && c < kThaiFirst + kThai.size()) return kThai[c - kThaiFirst];
@@ -249,7 +256,8 @@ char16_t SelectFontForCharacter(CImport& import, char16_t c) {
                                                                 : format.language;
 
   // 3. A check box goes to the check-box font when the run's font lacks its glyphs.
-  if (format.flags & cflag::kCheckBoxRequest) {
+  const bool checkBox = (format.flags & cflag::kCheckBoxRequest) != 0;
+  if (checkBox) {
     format.flags &= ~cflag::kCheckBoxRequest;
     if (position < fonts.entries.size() && !fonts.entries[position].tested)
       TestFontGlyphCoverage(import, fonts.entries[position]);
@@ -299,6 +307,11 @@ char16_t SelectFontForCharacter(CImport& import, char16_t c) {
     SetWestern(next);
     flush = font->charset == 177 || font->charset == 178;
   }
+
+  // The choice depends on the character only through its selection key, except in
+  // right-to-left runs (which look at the pending run's font), for check boxes and where a
+  // Hebrew or Arabic font's Latin text flushes every time.
+  fonts.choiceRepeats = !rtlRun && !checkBox && !flush;
 
   // 6. A new run when the font, the charset or the language changes.
   if (!flush && out.valid && out.font == next.font && out.charset == next.charset && out.language == next.language) {
