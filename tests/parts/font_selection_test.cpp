@@ -249,6 +249,42 @@ TEST_F(SelectionDocuments, MixedScriptsInOneRunSplitByFont) {
   EXPECT_EQ(runs[3].face, u"Serif Family");
 }
 
+// The text path takes characters with the same font choice along without asking for each:
+// text given at once must give the runs that the same text given one character per
+// w:t gives.
+TEST_F(SelectionDocuments, TextAtOnceGivesTheRunsOfCharacterByCharacter) {
+  const std::u16string text =
+      u"Ab \u00E9\u00E8\u00B0\u00A0\u00D7x \u0100\u0101\u010D\u0103 \u0410\u0411\u0451\u03B1\u03B2 \u05D0\u05D1 \u0627\u0644 "
+      u"\u4E2D\u6587\u3042 \u2013\u20AC\u2122 \uFB1D\uFB50 \uFF21\uFEFF\u0E01\u0E02\tz";
+  const char* properties[] = {
+      "",
+      R"(<w:rFonts w:hint="eastAsia"/><w:lang w:eastAsia="zh-CN"/>)",
+      R"(<w:rFonts w:ascii="David" w:hAnsi="Serif Family" w:eastAsia="MS Gothic"/>)",
+      R"(<w:rFonts w:ascii="Hebrew Set" w:hAnsi="Hebrew Set"/>)",
+      R"(<w:rtl/><w:lang w:bidi="he-IL"/>)",
+      R"(<w:cs/><w:rFonts w:cs="David"/>)",
+  };
+  const std::string fonts = R"(<w:font w:name="Hebrew Set"><w:charset w:val="B1"/></w:font>)";
+  for (const char* rPr : properties) {
+    SCOPED_TRACE(rPr);
+    std::string single = "<w:p><w:r><w:rPr>" + std::string(rPr) + "</w:rPr><w:t xml:space=\"preserve\">" + Utf8(text) + "</w:t></w:r></w:p>";
+    std::string split = "<w:p><w:r><w:rPr>" + std::string(rPr) + "</w:rPr>";
+    for (size_t i = 0; i < text.size(); ++i) {
+      const size_t n = (text[i] >= 0xD800 && text[i] <= 0xDBFF) ? 2 : 1;
+      split += "<w:t xml:space=\"preserve\">" + Utf8(text.substr(i, n)) + "</w:t>";
+      i += n - 1;
+    }
+    split += "</w:r></w:p>";
+    const auto a = Runs(single, fonts), b = Runs(split, fonts);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+      EXPECT_EQ(a[i].text, b[i].text) << i;
+      EXPECT_EQ(a[i].face, b[i].face) << i;
+      EXPECT_EQ(a[i].charset, b[i].charset) << i;
+    }
+  }
+}
+
 TEST_F(SelectionDocuments, SymbolsGoInTheirFontAsTheirLowByte) {
   const auto runs = Runs(R"(<w:p><w:r><w:t>a</w:t><w:sym w:font="Wingdings" w:char="F0A7"/><w:sym w:font="Symbol" w:char="0041"/></w:r></w:p>)");
   ASSERT_GE(runs.size(), 3u);
