@@ -55,6 +55,30 @@ uint16_t InternName(std::vector<std::u16string>& names, const std::u16string& n)
   return Intern(names, n, [](const auto& a, const auto& b) { return a == b; });
 }
 
+// The list record with its texts interned into `names` (indexes 16, 18 and 22).
+HostParagraphFormatExt WithListTexts(HostParagraphFormatExt ext, const HostDescListTexts& texts,
+                                     std::vector<std::u16string>& names) {
+  if (!texts.prefix.empty()) ext.nameIndex16 = InternName(names, texts.prefix);
+  if (!texts.suffix.empty()) ext.nameIndex18 = InternName(names, texts.suffix);
+  if (!texts.bulletFont.empty()) ext.nameIndex22 = InternName(names, texts.bulletFont);
+  return ext;
+}
+
+// Bytes 4..273 of a style record from its fields (offsets of docrec, less the leading size).
+void StyleFields(const HostDescStyle& st, std::vector<std::u16string>& names, std::vector<uint8_t>& body) {
+  auto put = [&](size_t offset, const std::vector<uint8_t>& bytes) {
+    std::copy(bytes.begin(), bytes.end(), body.begin() + static_cast<ptrdiff_t>(offset - 4));
+  };
+  StoreLE16(body.data() + docrec::kStyleParent - 4, static_cast<uint16_t>(st.parent));
+  StoreLE16(body.data() + docrec::kStyleNext - 4, static_cast<uint16_t>(st.next));
+  if (st.font) put(docrec::kStyleFontRequest, RecordBytes(st.font->ToSpec().font));
+  StoreLE32(body.data() + docrec::kStyleNumberColour - 4, st.numberColour);
+  StoreLE32(body.data() + docrec::kStyleNumberShading - 4, st.numberShading);
+  put(docrec::kStyleParaFormat, RecordBytes(st.format));
+  // The 32-byte list record ends with the colours at 236 and 240.
+  put(docrec::kStyleListRecord, RecordBytes(WithListTexts(st.list, st.listTexts, names)));
+}
+
 // The records of named ranges (bookmarks, editable ranges), their names interned.
 template <class Rec>
 std::vector<Rec> NamedRanges(const std::vector<HostDescRange>& ranges, std::vector<std::u16string>& names) {
@@ -104,6 +128,7 @@ std::vector<uint8_t> BuildBlock(const HostDescStory& story, size_t begin, size_t
   std::vector<HostParagraphExt> paragraphExts;
   std::vector<JoinedFormat> formats;
   std::vector<HostSectionRange> ranges;
+  std::vector<std::u16string> names;  // the block's names: list texts first, then the extras'
   auto fontEq = [](const HostFontSpec& a, const HostFontSpec& b) { return a == b; };
   auto fmtEq = [](const JoinedFormat& a, const JoinedFormat& b) { return a.Bytes() == b.Bytes(); };
 
@@ -145,7 +170,8 @@ std::vector<uint8_t> BuildBlock(const HostDescStory& story, size_t begin, size_t
       text.push_back(storyEnds ? kStoryEnd : kParagraphEnd);
     }
     CheckU16(text.size());
-    JoinedFormat jf{p.format, p.formatExt.value_or(HostParagraphFormatExt{})};
+    JoinedFormat jf{p.format, p.formatExt ? WithListTexts(*p.formatExt, p.listTexts, names)
+                                          : HostParagraphFormatExt{}};
     HostParagraph hp;
     hp.formatIndex = Intern(formats, jf, fmtEq);
     hp.first = static_cast<uint16_t>(first);
@@ -185,7 +211,6 @@ std::vector<uint8_t> BuildBlock(const HostDescStory& story, size_t begin, size_t
   for (const auto& e : story.extras)
     if (e.block == blockNo) ex = &e;
 
-  std::vector<std::u16string> names;
   std::vector<HostCellFormat> cellFormats;
   auto cellEq = [](const HostCellFormat& a, const HostCellFormat& b) {
     return CellFormatBytes(a) == CellFormatBytes(b);
@@ -367,10 +392,25 @@ std::vector<uint8_t> BuildHostDocRecord(const HostDescDocRecord& rec) {
   HostDocRecordHeader h = rec.header;
   h.headerSize = docrec::kHeaderSize;
   std::vector<std::u16string> names = rec.names;
+  // The style records first: their list texts join the names.
+  std::vector<std::vector<uint8_t>> styles;
+  for (const auto& st : rec.styles) {
+    std::vector<uint8_t> body(docrec::kStyleFixedSize - 4, 0);
+    if (!st.body.empty()) {
+      std::copy_n(st.body.begin(), std::min(st.body.size(), body.size()), body.begin());
+    } else {
+      StyleFields(st, names, body);
+    }
+    StoreLE16(body.data() + docrec::kStyleType - 4, st.type);
+    StoreLE32(body.data() + docrec::kStyleNameLength - 4, static_cast<uint32_t>((st.name.size() + 1) * 2));
+    styles.push_back(std::move(body));
+  }
   std::vector<HostBookmark> bookmarks = NamedRanges<HostBookmark>(rec.bookmarks, names);
   auto textBytes = [](const std::u16string& t) { return t.empty() ? 0 : (t.size() + 1) * 2; };
   CheckU16(textBytes(rec.title));
   CheckU16(textBytes(rec.location));
+  CheckU16(rec.styles.size());
+  CheckU16(names.size());
   h.titleLength = static_cast<uint16_t>(textBytes(rec.title));
   h.locationLength = static_cast<uint16_t>(textBytes(rec.location));
   h.styleCount = static_cast<uint16_t>(rec.styles.size());
@@ -390,14 +430,10 @@ std::vector<uint8_t> BuildHostDocRecord(const HostDescDocRecord& rec) {
   };
   writeText(rec.title);
   writeText(rec.location);
-  for (const auto& st : rec.styles) {
-    std::vector<uint8_t> body(docrec::kStyleFixedSize - 4, 0);
-    std::copy_n(st.body.begin(), std::min(st.body.size(), body.size()), body.begin());
-    StoreLE16(body.data() + docrec::kStyleType - 4, st.type);
-    uint32_t nameLen = static_cast<uint32_t>((st.name.size() + 1) * 2);
-    StoreLE32(body.data() + docrec::kStyleNameLength - 4, nameLen);
-    s.U32(static_cast<uint32_t>(docrec::kStyleFixedSize + nameLen));
-    s.Bytes(body);
+  for (size_t i = 0; i < rec.styles.size(); ++i) {
+    const HostDescStyle& st = rec.styles[i];
+    s.U32(static_cast<uint32_t>(docrec::kStyleFixedSize + (st.name.size() + 1) * 2));
+    s.Bytes(styles[i]);
     s.U16String(st.name);
     s.U16(0);
   }

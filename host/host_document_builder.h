@@ -45,10 +45,21 @@ inline HostParagraphFormat HostDescDefaultFormat() {
   return f;
 }
 
+// The texts a list record names: prefix, suffix and bullet font (empty: none). The builder
+// interns them into the names of the paragraph's block, or of the document record for a
+// style, and sets the record's 1-based indexes (16, 18, 22) to them.
+struct HostDescListTexts {
+  std::u16string prefix;
+  std::u16string suffix;
+  std::u16string bulletFont;
+  bool Empty() const { return prefix.empty() && suffix.empty() && bulletFont.empty(); }
+};
+
 struct HostDescParagraph {
   std::vector<HostDescRun> runs;
   HostParagraphFormat format = HostDescDefaultFormat();
   std::optional<HostParagraphFormatExt> formatExt;  // none: the default extension
+  HostDescListTexts listTexts;                      // with formatExt
   uint16_t styleIndex = 0;
   uint16_t section = 0;  // 1-based section of this paragraph; 0 = as the one before (1 first)
   bool endBlock = false;  // the story continues in a new text block after this paragraph
@@ -127,10 +138,22 @@ struct HostDescSection {
   std::optional<HostPageBorder> pageBorder = HostPageBorder{};
 };
 
+// One style record. The fields are laid out at the record's offsets (host_format.h); a
+// non-empty `body` replaces them all with raw bytes 4..273 (shorter is zero-padded; the
+// type still goes to 4), for tests of damaged records.
 struct HostDescStyle {
   std::u16string name;
   uint16_t type = 1;  // 1 paragraph, 2 character
-  std::vector<uint8_t> body;  // bytes 4..273 (270 bytes); shorter is zero-padded; type overrides 4
+  int16_t parent = 0;  // 1-based, 0 none
+  int16_t next = 0;    // 1-based, 0 none
+  std::optional<HostDescFont> font;  // none: an empty request (no face, character set 0)
+  HostParagraphFormat format = HostDescDefaultFormat();
+  // The list record at 212; its two colours are the ones at 236 and 240.
+  HostParagraphFormatExt list;
+  HostDescListTexts listTexts;  // interned into the record's names
+  uint32_t numberColour = kAutoTextColour;
+  uint32_t numberShading = kAutoBackground;
+  std::vector<uint8_t> body;
 };
 
 struct HostDescDocRecord {

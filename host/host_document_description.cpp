@@ -117,6 +117,86 @@ uint8_t FieldKind(std::string_view s) {
   return static_cast<uint8_t>(Number(s));
 }
 
+// Options a paragraph and a paragraph style share; false for another token.
+bool ParagraphOption(std::string_view tok, HostParagraphFormat& f) {
+  std::string_view v;
+  if (Option(tok, "align", v)) {
+    f.flags &= static_cast<uint16_t>(~parafmt::kAlignMask);
+    if (v == "right") f.flags |= parafmt::kAlignRight;
+    else if (v == "centre" || v == "center") f.flags |= parafmt::kAlignCentre;
+    else if (v == "justify") f.flags |= parafmt::kAlignJustify;
+    else if (v != "left") throw BadLine{};
+  } else if (Option(tok, "left", v)) f.leftIndent = static_cast<int16_t>(Signed(v));
+  else if (Option(tok, "right", v)) f.rightIndent = static_cast<int16_t>(Signed(v));
+  else if (Option(tok, "first", v)) f.firstLineIndent = static_cast<int16_t>(Signed(v));
+  else if (Option(tok, "before", v)) f.spaceBefore = static_cast<uint16_t>(Number(v));
+  else if (Option(tok, "after", v)) f.spaceAfter = static_cast<uint16_t>(Number(v));
+  else return false;
+  return true;
+}
+
+// Options a run and a style share for the font; false for another token.
+bool FontOption(std::string_view tok, HostDescFont& font) {
+  std::string_view v;
+  if (tok == "bold") font.bold = true;
+  else if (tok == "italic") font.italic = true;
+  else if (tok == "strike") font.strike = true;
+  else if (Option(tok, "underline", v)) font.underline = static_cast<uint8_t>(Number(v));
+  else if (Option(tok, "size", v)) font.heightTwips = static_cast<int16_t>(Number(v));
+  else if (Option(tok, "font", v)) font.face = Text(v);
+  else if (Option(tok, "charset", v)) font.charset = static_cast<uint8_t>(Number(v));
+  else return false;
+  return true;
+}
+
+struct ListKindName {
+  std::string_view name;
+  uint16_t kind;
+};
+constexpr ListKindName kListKinds[] = {{"none", 1},       {"bullet", 2},     {"decimal", 3},   {"lowerLetter", 4},
+                                       {"upperLetter", 5}, {"upperRoman", 6}, {"lowerRoman", 7}};
+
+// "list KIND [options]": the list record of a paragraph or style and the texts it names.
+void ListRecord(const std::vector<std::string_view>& t, HostParagraphFormatExt& ext, HostDescListTexts& texts,
+                uint32_t& colour, uint32_t& shading) {
+  if (t.size() < 2) throw BadLine{};
+  bool named = false;
+  for (const auto& k : kListKinds)
+    if (t[1] == k.name) {
+      ext.listKind = k.kind;
+      named = true;
+    }
+  if (!named) ext.listKind = static_cast<uint16_t>(Number(t[1]));
+  std::string_view v;
+  auto character = [](std::string_view text) {
+    std::u16string c = Text(text);
+    if (c.size() != 1) throw BadLine{};
+    return static_cast<uint16_t>(c[0]);
+  };
+  for (size_t i = 2; i < t.size(); ++i) {
+    std::string_view tok = t[i];
+    if (Option(tok, "level", v)) ext.listLevel = static_cast<uint16_t>(Number(v));
+    else if (Option(tok, "start", v) || Option(tok, "bulletsize", v)) ext.value14 = static_cast<uint16_t>(Signed(v));
+    else if (tok == "restart") ext.value5 |= 0x1;
+    else if (tok == "outline") ext.value5 |= 0x8;
+    else if (Option(tok, "suffix", v)) {
+      if (v == "tab") ext.separator = 9;
+      else if (v == "space") ext.separator = 32;
+      else if (v == "nothing") ext.separator = 0;
+      else ext.separator = static_cast<uint8_t>(Number(v));
+    } else if (Option(tok, "before", v)) ext.value9 = character(v);
+    else if (Option(tok, "after", v)) ext.value11 = character(v);
+    else if (Option(tok, "prefix", v)) texts.prefix = Text(v);
+    else if (Option(tok, "suffixtext", v)) texts.suffix = Text(v);
+    else if (Option(tok, "symbol", v)) ext.value13 = static_cast<uint8_t>(Number(v));
+    else if (Option(tok, "bullet", v)) ext.value20 = static_cast<uint16_t>(Number(v));
+    else if (Option(tok, "bulletfont", v)) texts.bulletFont = Text(v);
+    else if (Option(tok, "colour", v) || Option(tok, "color", v)) colour = static_cast<uint32_t>(Number(v));
+    else if (Option(tok, "shading", v)) shading = static_cast<uint32_t>(Number(v));
+    else throw BadLine{};
+  }
+}
+
 class Parser {
  public:
   void Line(std::string_view line);
@@ -141,6 +221,8 @@ class Parser {
 
   HostDescDocument m_doc;
   HostDescStory* m_story = nullptr;
+  // What a `list` line applies to: the paragraph or the style of the line before it.
+  enum class ListTarget { kNone, kParagraph, kStyle } m_listTarget = ListTarget::kNone;
 };
 
 void Parser::Line(std::string_view line) {
@@ -153,29 +235,53 @@ void Parser::Line(std::string_view line) {
   else if (cmd == "name") m_doc.record.names.push_back(Text(Rest(line, 1)));
   else if (cmd == "style") {
     HostDescStyle st;
-    bool character = t.size() > 2 && t[1] == "char";
-    st.type = character ? 2 : 1;
-    st.name = Text(Rest(line, character ? 2 : 1));
+    size_t colon = line.find(" : ");
+    if (colon == std::string_view::npos) {
+      // The short form: "style [char] NAME".
+      bool character = t.size() > 2 && t[1] == "char";
+      st.type = character ? 2 : 1;
+      st.name = Text(Rest(line, character ? 2 : 1));
+    } else {
+      st.name = Text(line.substr(colon + 3));
+      auto options = Split(line.substr(0, colon));
+      HostDescFont font;
+      bool hasFont = false;
+      for (size_t i = 1; i < options.size(); ++i) {
+        std::string_view tok = options[i];
+        if (tok == "char") st.type = 2;
+        else if (Option(tok, "type", v)) st.type = static_cast<uint16_t>(Number(v));
+        else if (Option(tok, "parent", v)) st.parent = static_cast<int16_t>(Signed(v));
+        else if (Option(tok, "next", v)) st.next = static_cast<int16_t>(Signed(v));
+        else if (Option(tok, "border", v)) st.list.borderColour = static_cast<uint32_t>(Number(v));
+        else if (Option(tok, "shading", v)) st.list.shadingColour = static_cast<uint32_t>(Number(v));
+        else if (FontOption(tok, font)) hasFont = true;
+        else if (!ParagraphOption(tok, st.format)) throw BadLine{};
+      }
+      if (hasFont) st.font = font;
+    }
     m_doc.record.styles.push_back(st);
+    m_listTarget = ListTarget::kStyle;
   } else if (cmd == "paragraph") {
     HostDescParagraph p;
     for (size_t i = 1; i < t.size(); ++i) {
-      if (Option(t[i], "align", v)) {
-        p.format.flags &= static_cast<uint16_t>(~parafmt::kAlignMask);
-        if (v == "right") p.format.flags |= parafmt::kAlignRight;
-        else if (v == "centre" || v == "center") p.format.flags |= parafmt::kAlignCentre;
-        else if (v == "justify") p.format.flags |= parafmt::kAlignJustify;
-        else if (v != "left") throw BadLine{};
-      } else if (Option(t[i], "style", v)) p.styleIndex = static_cast<uint16_t>(Number(v));
+      if (Option(t[i], "style", v)) p.styleIndex = static_cast<uint16_t>(Number(v));
       else if (Option(t[i], "section", v)) p.section = static_cast<uint16_t>(Number(v));
-      else if (Option(t[i], "left", v)) p.format.leftIndent = static_cast<int16_t>(Signed(v));
-      else if (Option(t[i], "right", v)) p.format.rightIndent = static_cast<int16_t>(Signed(v));
-      else if (Option(t[i], "first", v)) p.format.firstLineIndent = static_cast<int16_t>(Signed(v));
-      else if (Option(t[i], "before", v)) p.format.spaceBefore = static_cast<uint16_t>(Number(v));
-      else if (Option(t[i], "after", v)) p.format.spaceAfter = static_cast<uint16_t>(Number(v));
-      else throw BadLine{};
+      else if (!ParagraphOption(t[i], p.format)) throw BadLine{};
     }
     Story().paragraphs.push_back(p);
+    m_listTarget = ListTarget::kParagraph;
+  } else if (cmd == "list") {
+    if (m_listTarget == ListTarget::kStyle) {
+      HostDescStyle& st = m_doc.record.styles.back();
+      ListRecord(t, st.list, st.listTexts, st.numberColour, st.numberShading);
+    } else if (m_listTarget == ListTarget::kParagraph) {
+      HostDescParagraph& p = Paragraph();
+      HostParagraphFormatExt ext = p.formatExt.value_or(HostParagraphFormatExt{});
+      ListRecord(t, ext, p.listTexts, ext.borderColour, ext.shadingColour);
+      p.formatExt = ext;
+    } else {
+      throw BadLine{};
+    }
   } else if (cmd == "run") {
     size_t colon = line.find(" : ");
     if (colon == std::string_view::npos) throw BadLine{};
@@ -184,17 +290,13 @@ void Parser::Line(std::string_view line) {
     auto options = Split(line.substr(0, colon));
     for (size_t i = 1; i < options.size(); ++i) {
       std::string_view tok = options[i];
-      if (tok == "bold") r.font.bold = true;
-      else if (tok == "italic") r.font.italic = true;
-      else if (tok == "strike") r.font.strike = true;
-      else if (Option(tok, "underline", v)) r.font.underline = static_cast<uint8_t>(Number(v));
-      else if (Option(tok, "size", v)) r.font.heightTwips = static_cast<int16_t>(Number(v));
-      else if (Option(tok, "font", v)) r.font.face = Text(v);
-      else if (Option(tok, "colour", v) || Option(tok, "color", v)) r.colour = static_cast<uint32_t>(Number(v));
+      if (FontOption(tok, r.font)) continue;
+      if (Option(tok, "colour", v) || Option(tok, "color", v)) r.colour = static_cast<uint32_t>(Number(v));
       else if (Option(tok, "field", v)) r.fieldId = static_cast<uint16_t>(Number(v));
       else if (Option(tok, "kind", v)) r.fieldKind = FieldKind(v);
       else if (Option(tok, "flags", v)) r.fieldFlags = static_cast<uint8_t>(Number(v));
       else if (Option(tok, "lcid", v)) r.ext.lcid = static_cast<uint16_t>(Number(v));
+      else if (Option(tok, "cstyle", v)) r.ext.styleIndex = static_cast<uint16_t>(Number(v));
       else throw BadLine{};
     }
     Paragraph().runs.push_back(r);
@@ -263,6 +365,7 @@ void Parser::Line(std::string_view line) {
     auto& slot = Section().stories[static_cast<size_t>(StoryKind(cmd, t[1]))];
     slot.emplace();
     m_story = &*slot;
+    m_listTarget = ListTarget::kNone;
   } else if (cmd == "link") {
     if (t.size() != 4) throw BadLine{};
     Section().links[static_cast<size_t>(StoryKind(t[1], t[2]))] = static_cast<uint16_t>(Number(t[3]));
@@ -270,6 +373,7 @@ void Parser::Line(std::string_view line) {
     if (!m_story) throw BadLine{};
     if (m_story->paragraphs.empty()) m_story->paragraphs.emplace_back();
     m_story = nullptr;
+    m_listTarget = ListTarget::kNone;
   } else {
     throw BadLine{};
   }

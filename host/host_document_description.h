@@ -2,10 +2,20 @@
 // `docxfilter build`. One directive per line; '#' starts a comment line.
 //
 //   title TEXT | location TEXT | name TEXT | style [char] NAME
-//   paragraph [align=left|right|centre|justify] [style=N] [section=N] [left=N] [right=N]
-//             [first=N] [before=N] [after=N]
-//   run [bold] [italic] [strike] [underline=N] [size=TWIPS] [font=FACE] [colour=HEX]
-//       [field=ID] [kind=NAME|N] [flags=N] [lcid=N] : TEXT
+//   style [char] [type=N] [parent=N] [next=N] [FONT...] [PARAGRAPH...] [border=HEX]
+//         [shading=HEX] : NAME
+//   paragraph [style=N] [section=N] [PARAGRAPH...]
+//   list KIND [level=N] [start=N] [bulletsize=TWIPS] [restart] [outline]
+//        [suffix=tab|space|nothing|N] [before=C] [after=C] [prefix=TEXT] [suffixtext=TEXT]
+//        [symbol=N] [bullet=HEX] [bulletfont=FACE] [colour=HEX] [shading=HEX]
+//                                          the list record of the paragraph or style above
+//   run [FONT...] [colour=HEX] [field=ID] [kind=NAME|N] [flags=N] [lcid=N] [cstyle=N] : TEXT
+// where FONT is bold, italic, strike, underline=N, size=TWIPS, font=FACE, charset=N and
+// PARAGRAPH is align=left|right|centre|justify, left=N, right=N, first=N, before=N, after=N.
+// KIND is none, bullet, decimal, lowerLetter, upperLetter, upperRoman, lowerRoman or the
+// host's number. A list's prefix, suffix and bullet-font texts go into the names of the
+// paragraph's block (of the document record for a style); its colours are the number's
+// (for a style, the paragraph's border and shading colours are border= and shading=).
 //   block                                  the story continues in a new text block
 //   bookmark FIRST LAST NAME | permission FIRST LAST NAME | mark POSITION NAME
 //   revision insert|delete FIRST LAST AUTHOR
