@@ -33,10 +33,11 @@ bool CExport::SelectParagraph(size_t index) {
   m_paraLast = p.last;
   m_paraAttr = r.ParagraphExt(index).value_or(HostParagraphExt{});
   m_paraStyle = nullptr;
-  if (!m_stylesWritten || m_styles.empty()) return false;  // no style is ever referred to
+  const std::vector<ExportStyleView>& styles = Styles();
+  if (!StylesWritten() || styles.empty()) return false;  // no style is ever referred to
   size_t style = m_paraAttr.styleIndex;
-  if (style == 0 || style > m_styles.size()) style = 1;
-  m_paraStyle = &m_styles[style - 1];
+  if (style == 0 || style > styles.size()) style = 1;
+  m_paraStyle = &styles[style - 1];
   return true;
 }
 
@@ -55,11 +56,38 @@ void CExport::SelectRunFormat(size_t index) {
   m_runValues.noProof = (m_run.option & 1) != 0;
   m_runValues.lcid = m_run.lcid;
   m_charStyle = nullptr;
-  if (m_stylesWritten && !m_styles.empty()) {
+  const std::vector<ExportStyleView>& styles = Styles();
+  if (StylesWritten() && !styles.empty()) {
     size_t style = m_run.styleIndex;
-    if (style == 0 || style > m_styles.size()) style = 1;
-    if (m_styles[style - 1].type == 2) m_charStyle = &m_styles[style - 1];
+    if (style == 0 || style > styles.size()) style = 1;
+    if (styles[style - 1].type == 2) m_charStyle = &styles[style - 1];
   }
+}
+
+void CExport::RegisterParagraphList() {
+  // The number takes the format of the run that covers the paragraph's first character:
+  // the run that starts there (the next one when that is empty), the one the paragraph
+  // starts inside, or the last run when none remains.
+  const HostBlockReader& r = m_host.current;
+  const std::vector<HostExportRun>& runs = m_host.runs;
+  ListSource source;
+  source.number.font.weight = 0;
+  if (!runs.empty()) {
+    size_t j = m_runIndex > 0 ? m_runIndex - 1 : 0;
+    while (j < runs.size() && runs[j].first + runs[j].length <= m_paraFirst) ++j;
+    if (j >= runs.size()) j = runs.size() - 1;
+    const uint16_t font = runs[j].fontIndex;
+    if (font != 0 && font <= r.Count(HostCount::kFonts)) source.number = r.LoadFont(font - 1u);
+  }
+  source.leftIndent = m_paraFormat.format.leftIndent;
+  source.firstLineIndent = m_paraFormat.format.firstLineIndent;
+  source.record = m_paraFormat.list;
+  source.numberColour = m_paraFormat.list.borderColour;
+  source.numberShading = m_paraFormat.list.shadingColour;
+  source.names = &r.Names();
+  const ListResult list = Lists().RegisterListFormat(source, m_root->m_fonts, m_root->m_symbolFont);
+  m_paraFormat.listInstance = list.instance;
+  m_paraFormat.listLevel = list.level;
 }
 
 CWmlDomNode* CExport::WriteRevisionMark(CWmlDomNode* parent, El element, uint32_t author, uint64_t date) {
@@ -206,13 +234,14 @@ void CExport::WriteBlockParagraphs(bool moreBlocks) {
           m_paraFormat.borderColour = colour(ext->borderColour);
           m_paraFormat.shadingColour = colour(ext->shadingColour);
         }
+        if (ext->listKind >= 2) RegisterParagraphList();
       }
     }
     m_flags &= ~expflag::kTableCut;
 
     CWmlDomNode* p = Add(m_container, El::p);
     CWmlDomNode* pPr = Add(p, El::pPr);
-    if (m_paraStyle) wml::AddVal(pPr, El::pStyle, m_paraStyle->name);
+    if (m_paraStyle) wml::AddVal(pPr, El::pStyle, m_paraStyle->identifier);
     WriteParagraphProperties(m_props, pPr, m_paraFormat, m_paraStyle);
 
     // The characters of the paragraph.
@@ -303,6 +332,7 @@ void CExport::WriteBlockParagraphs(bool moreBlocks) {
 
 void CExport::WriteTextRange(CWmlDomNode* parent, int objectListKind, size_t storyOffset, size_t blockCount) {
   (void)objectListKind;
+  Lists().ResetListState();  // every story numbers its lists afresh
   m_text.clear();
   m_text.reserve(kTextReserve);
   m_container = parent;

@@ -66,10 +66,9 @@ void CExport::CreateDocumentPart() {
 }
 
 // The writers of later parts plug in here; until they exist the parts are not written.
+// (The styles and numbering parts: export/styles/, export/lists/.)
 void CExport::WriteDocumentProperties() {}
-void CExport::WriteStylesPart() { m_stylesWritten = false; }
 void CExport::WriteObjectParts() {}
-void CExport::WriteNumberingPart() {}
 void CExport::WriteSettingsPart() {}
 
 void CExport::SaveAndDeliver() {

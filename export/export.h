@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "export/export_formats.h"
+#include "export/lists/list_formats.h"
 #include "export/property_writers.h"
 #include "frame/global_block.h"
 #include "host/export_host_state.h"
@@ -92,8 +93,10 @@ class CExport {
   // Next value of the running mark-id counter (bookmarks, w:ins, w:del).
   uint32_t NextMarkId() noexcept { return m_markIds++; }
   // Whether a styles part was written: only then are styles referred to and compared with.
-  bool StylesWritten() const noexcept { return m_stylesWritten; }
-  std::vector<ExportStyleView>& Styles() noexcept { return m_styles; }
+  bool StylesWritten() const noexcept { return m_root->m_stylesWritten; }
+  std::vector<ExportStyleView>& Styles() noexcept { return m_root->m_styles; }
+  // The list formats of the whole document (kept on the root exporter).
+  ExportListTable& Lists() noexcept { return m_root->m_lists; }
 
  private:
   // Driver steps.
@@ -105,6 +108,8 @@ class CExport {
   void WriteStylesPart();
   void WriteObjectParts();
   void WriteNumberingPart();
+  void WriteListLevel(CWmlDomNode* parent, const ExportListLevel& level,
+                      const std::array<ExportListLevel, kListLevels>& levels, const ExportList& list);
   void WriteSettingsPart();
   void SaveAndDeliver();
 
@@ -121,6 +126,8 @@ class CExport {
   // Body writer.
   void WriteTextRange(CWmlDomNode* parent, int objectListKind, size_t storyOffset, size_t blockCount);
   void WriteBlockParagraphs(bool moreBlocks);
+  // The list of the current paragraph, numbered with the run at its first character.
+  void RegisterParagraphList();
   bool SelectParagraph(size_t index);
   void SelectRunFormat(size_t index);
   CWmlDomNode* StartRun(CWmlDomNode* parent);
@@ -188,6 +195,9 @@ class CExport {
   const ExportStyleView* m_paraStyle = nullptr;
   const ExportStyleView* m_charStyle = nullptr;
   ExportParagraphFormat m_paraFormat;
+
+  // ---- Lists ------------------------------------------------------------------------------
+  ExportListTable m_lists;
 
   // ---- Names and ids ----------------------------------------------------------------------
   UniqueStringTable m_objectNames;

@@ -62,12 +62,15 @@ inline constexpr uint32_t kAll = 0x1FF;
 // A host style as the property writers compare with it (made by the styles writer).
 struct ExportStyleView {
   uint16_t type = 1;  // 1 paragraph, 2 character
-  std::u16string name;
+  std::u16string name;        // the host's name, written as w:name
+  std::u16string identifier;  // w:styleId, unique in the part; references name it
   ExportParagraphFormat paragraph;
   HostFontSpec font;
   ExportRunValues run;
   uint32_t mask = charmask::kAll;
   uint32_t fontIndex = 0;  // export font index of its face, 0 when none
+  uint32_t listInstance = 0;  // the list of a numbered style (also in paragraph)
+  uint32_t listLevel = 0;
 };
 
 }  // namespace kw

@@ -353,8 +353,8 @@ int WriteCharacterProperties(PropertyContext& ctx, CWmlDomNode* rPr, const HostF
   const bool rtl = IsRtlCharset(f.charset);
   auto differs = [&](auto mine, auto theirs) { return !base.active || mine != theirs; };
 
-  if (!styleToWrite && characterStyle && !characterStyle->name.empty())
-    AddVal(rPr, El::rStyle, characterStyle->name);
+  if (!styleToWrite && characterStyle && !characterStyle->identifier.empty())
+    AddVal(rPr, El::rStyle, characterStyle->identifier);
 
   if (ctx.fonts && (font.ext.faceName[0] != 0 || f.faceName[0] != 0)) {
     const uint32_t index = ctx.fonts->RegisterFont(font, false);

@@ -90,8 +90,8 @@ struct ExportList {
   uint32_t lastInstance = 0;
   uint32_t flags = 0;          // listflag
   // The instances of this list in number order, and per level the position in that
-  // vector from which on every instance still lacks an override at the level (overrides
-  // are only ever given to the first such instance, or come with a new one).
+  // vector before which no instance can take an override at the level any more
+  // (overrides go to the first instance that can take one, or come with a new one).
   std::vector<uint32_t> instances;
   std::array<uint32_t, kListLevels> freeFrom{};
 };
@@ -99,6 +99,9 @@ struct ExportList {
 struct ExportListInstance {
   uint32_t list = 0;  // 1-based
   uint32_t overrideCount = 0;
+  // Levels at which paragraphs show the list's own level through this instance: an
+  // override there would change numbers already written.
+  uint16_t plainLevels = 0;
   std::unique_ptr<std::array<ExportListLevel, kListLevels>> overrides;  // null: none
   const ExportListLevel* Override(uint32_t level) const {
     return overrides && (*overrides)[level].InUse() ? &(*overrides)[level] : nullptr;
@@ -168,16 +171,20 @@ class ExportListTable {
   void InternListLevelStrings(ExportListLevel& level, const ListSource& source);
   ListResult ChooseBulletList(const ExportListLevel& level, bool style);
   ListResult ChooseNumberedList(ExportListLevel& level, bool style, ListNumberingState& state);
-  ListResult NewList(const ExportListLevel& level, bool style, const ListNumberingState& state);
+  // A new list and instance; `state` (numbers only) gives the higher levels to continue.
+  ListResult NewList(const ExportListLevel& level, bool style, const ListNumberingState* state);
   uint32_t NewInstance(uint32_t list);
   void FillLevel(uint32_t list, const ExportListLevel& level);
   ListResult UseOverride(uint32_t list, ExportListLevel& level);
+  // The result of an instance that shows the list's own level.
+  ListResult Plain(uint32_t instance, uint32_t level);
 
   std::vector<ExportList> m_lists;
   std::vector<ExportListInstance> m_instances;
   UniqueStringTable m_strings;  // prefixes and suffixes; "." is entry 1
   std::array<ListNumberingState, 2> m_states;  // plain, outline
   uint32_t m_styleList = 0;  // 1-based list made last by a style, 0 none
+  uint32_t m_symbolFont = 0;
 
   // Indexes that give the first list or instance the searches would find.
   // Bullet lists by the key of a level in use; bullet lists by a level still unused.
