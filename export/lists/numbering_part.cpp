@@ -100,21 +100,27 @@ void CExport::WriteNumberingPart() {
   CWmlDomTree* tree = CreatePart(u"/word/numbering.xml", ExportPartType::kNumbering);
   if (!tree) return;
   tree->CreateRootElement(El::numbering, u"w", NamespaceUri(Ns::WordMain), {});
-  // Each definition and instance enters the part as soon as it is written, so that the
-  // part holds about its text in memory however many lists there are.
+  // Each definition and instance enters the part once the next one is begun, so that
+  // the part holds about its text in memory however many lists there are (the last is
+  // finished with the part, which closes the root on its own line).
+  CWmlDomNode* written = nullptr;
+  auto next = [&](El element) {
+    FinishAndFreeTree(written);
+    written = Add(tree, element);
+    return written;
+  };
   for (size_t i = 0; i < lists.Lists().size(); ++i) {
     const ExportList& list = lists.Lists()[i];
-    CWmlDomNode* abstract = Add(tree, El::abstractNum);
+    CWmlDomNode* abstract = next(El::abstractNum);
     SetInt(abstract, At::abstractNumId, static_cast<int64_t>(i));
     const bool multilevel = (list.flags & listflag::kMultilevel) != 0;
     AddVal(abstract, El::multiLevelType, multilevel ? u"multilevel" : u"singleLevel");
     for (size_t k = 0; k < (multilevel ? kListLevels : 1); ++k) WriteListLevel(abstract, list.levels[k], list.levels, list);
-    FinishAndFreeTree(abstract);
   }
   for (size_t n = 0; n < lists.Instances().size(); ++n) {
     const ExportListInstance& instance = lists.Instances()[n];
     const ExportList& list = lists.Lists()[instance.list - 1];
-    CWmlDomNode* num = Add(tree, El::num);
+    CWmlDomNode* num = next(El::num);
     SetInt(num, At::numId, static_cast<int64_t>(n + 1));
     AddValInt(num, El::abstractNumId, instance.list - 1);
     if (instance.overrides) {
@@ -130,7 +136,6 @@ void CExport::WriteNumberingPart() {
         WriteListLevel(lvlOverride, *o, levels, list);
       }
     }
-    FinishAndFreeTree(num);
   }
   FinishAndFreeTree(tree);
 }

@@ -87,13 +87,16 @@ void CExport::WriteStylesPart() {
   // Style tabs at the right margin stand at the first section's text width.
   if (!m_host.sectionStates.empty()) m_props.rightTabPosition = m_host.sectionStates[0].textWidth;
 
+  // A style enters the part once the next one is begun (the last with the part).
+  CWmlDomNode* written = nullptr;
   for (size_t k = 0; k < count; ++k) {
     const ExportStyleRecord& rec = records[k];
     ExportStyleView& style = m_styles[k];
     const bool paragraphStyle = rec.type == kParagraphStyle;
     if (rec.font.faceName[0] != 0 || rec.font.charset != 0) style.fontIndex = m_fonts.RegisterHostFont(rec.font, nullptr);
 
-    CWmlDomNode* node = Add(tree, El::style);
+    FinishAndFreeTree(written);
+    CWmlDomNode* node = written = Add(tree, El::style);
     Set(node, At::type, paragraphStyle ? u"paragraph" : u"character");
     Set(node, At::styleId, style.identifier);
     if (k == 0) Set(node, At::default_, u"1");
@@ -134,7 +137,6 @@ void CExport::WriteStylesPart() {
     CWmlDomNode* rPr = Add(node, El::rPr);
     WriteCharacterProperties(m_props, rPr, style.font, style.run, &style, &parent, nullptr);
     wml::DropIfEmpty(rPr);
-    FinishAndFreeTree(node);
   }
   FinishAndFreeTree(tree);
   m_stylesWritten = true;

@@ -62,7 +62,8 @@ TEST_P(GoldenPackages, MatchPartByPart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, GoldenPackages,
-                         ::testing::Values("plain", "sections", "headers", "formatting", "changes"));
+                         ::testing::Values("plain", "sections", "headers", "formatting", "changes", "styles", "numbering",
+                                           "styles-lists"));
 
 }  // namespace
 }  // namespace kw::test

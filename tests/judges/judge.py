@@ -7,13 +7,26 @@ Reads a manifest (JSON) naming the packages of one test and what each must hold:
              "pandoc_paragraphs": [...], "lo_paragraphs": [...],  # optional, where a reader differs
              "reference": "/path/original.docx",  # instead: read as this package reads
              "sections": [{"width": 12240, "height": 15840, "left": 1800, "top": 1440,
-                           "right": 1800, "bottom": 1440, "compare": true}, ...]}]}
+                           "right": 1800, "bottom": 1440, "compare": true}, ...],
+             # optional, for packages with styles and lists:
+             "labels": ["1.", "", ...],           # the list label shown before each paragraph
+             "styles": [{"name": "Heading 1", "family": "paragraph",
+                         "parent": "Normal", "next": "Normal"}, ...],
+             "pandoc_lists": [[1, "Decimal", "Period"], ...],  # every ordered list, in order
+             "pandoc_headers": [[1, "Introduction"], ...],
+             "pandoc_styles": ["Body Text Custom", ...]}]}    # custom paragraph styles named
 and checks, for every package:
   - every XML part is well-formed (xmllint --noout --nonet);
   - the Open XML SDK validator reports no error;
   - pandoc reads it (-t plain and -t native) and finds the same paragraphs and text;
   - LibreOffice converts it (headless, all packages of the manifest in one call) to text
     with the same paragraphs, and to fodt with the page size and margins of each section.
+  - with "labels": LibreOffice's text shows each label, a space and the paragraph (its
+    indentation aside); pandoc's own list markers are not compared;
+  - with "styles": LibreOffice's fodt holds each style by its display name (built-in
+    names through BUILTIN_STYLE_NAMES), with the parent and next style named;
+  - with "pandoc_*": pandoc (-f docx+styles, read as JSON) finds these ordered lists with
+    start, style and delimiter, these headings, and a custom-style for these styles.
 Normalisation: pandoc drops empty paragraphs, collapses spaces and turns a TAB into a
 space; a line break becomes a new line in both readers' text; LibreOffice's text starts
 with a byte-order mark and drops the empty paragraph that carries a section break.
@@ -36,6 +49,8 @@ import zipfile
 
 TOLERANCE = 2
 failures = []
+# Styles LibreOffice shows under a name of its own.
+BUILTIN_STYLE_NAMES = {"Normal": "Standard"}
 
 
 def fail(doc, what):
@@ -105,12 +120,25 @@ def pandoc_blocks(path):
     return [b for b in got if b.strip() != ""], ""
 
 
-def check_pandoc(path, paragraphs, reference=None):
+LIST_MARKER = re.compile(r"^(?:[-*+]|\(?[0-9]+[.)]|\(?[A-Za-z]{1,6}[.)])\s+")
+
+
+def strip_marker(block):
+    """A list item's text without the marker pandoc writes before it (a numbered heading
+    has none)."""
+    return LIST_MARKER.sub("", block, count=1)
+
+
+def check_pandoc(path, paragraphs, reference=None, labels=None):
     name = os.path.basename(path)
     got, error = pandoc_blocks(path)
     if got is None:
         fail(name, f"pandoc refuses it: {error}")
         return
+    if labels:
+        # The labels of the non-empty paragraphs, in the order pandoc shows them.
+        shown = [l for p, l in zip(paragraphs, labels) if p.strip() != ""]
+        got = [strip_marker(b) if i < len(shown) and shown[i] else b for i, b in enumerate(got)]
     if reference:
         want, error = pandoc_blocks(reference)
         if want is None:
@@ -129,9 +157,93 @@ def check_pandoc(path, paragraphs, reference=None):
         fail(name, "pandoc refuses it (native)")
         return
     native = re.sub(r'"(?:[^"\\]|\\.)*"', '""', r.stdout.decode("utf-8"))
-    blocks = len(re.findall(r"\b(?:Para|Plain)\s*\[", native))
+    blocks = len(re.findall(r"\b(?:Para|Plain)\s*\[|\bHeader\s+\d+\s*\(", native))
     if blocks != len(want):
         fail(name, f"pandoc finds {blocks} paragraphs, want {len(want)}")
+
+
+def inline_text(inlines):
+    out = ""
+    for i in inlines:
+        t = i.get("t")
+        if t == "Str":
+            out += i["c"]
+        elif t in ("Space", "SoftBreak"):
+            out += " "
+        elif t in ("Emph", "Strong", "Underline", "Strikeout", "SmallCaps"):
+            out += inline_text(i["c"])
+        elif t == "Span":
+            out += inline_text(i["c"][1])
+    return out
+
+
+def check_pandoc_structure(path, doc):
+    """Ordered lists, headings and custom styles as pandoc reads them (JSON AST)."""
+    name = os.path.basename(path)
+    r = run(["pandoc", "-f", "docx+styles", "-t", "json", path])
+    if r.returncode != 0:
+        fail(name, "pandoc refuses it (docx+styles)")
+        return
+    lists, headers, styles = [], [], set()
+
+    def walk(node):
+        if isinstance(node, list):
+            for n in node:
+                walk(n)
+            return
+        if not isinstance(node, dict):
+            return
+        t = node.get("t")
+        if t == "OrderedList":
+            start, style, delim = node["c"][0]
+            lists.append([start, style["t"], delim["t"]])
+        elif t == "Header":
+            headers.append([node["c"][0], inline_text(node["c"][2])])
+        elif t in ("Div", "Span"):
+            for key, value in node["c"][0][2]:
+                if key == "custom-style":
+                    styles.add(value)
+        for v in node.values():
+            walk(v)
+
+    walk(json.loads(r.stdout.decode("utf-8"))["blocks"])
+    if "pandoc_lists" in doc and lists != doc["pandoc_lists"]:
+        fail(name, f"pandoc's ordered lists differ:\n  want {doc['pandoc_lists']!r}\n  got  {lists!r}")
+    if "pandoc_headers" in doc and headers != doc["pandoc_headers"]:
+        fail(name, f"pandoc's headings differ:\n  want {doc['pandoc_headers']!r}\n  got  {headers!r}")
+    for style in doc.get("pandoc_styles", []):
+        if style not in styles:
+            fail(name, f"pandoc names no custom style {style!r} (it names {sorted(styles)!r})")
+
+
+def check_fodt_styles(fodt, name, want):
+    """Each style by display name in LibreOffice's fodt, with its parent and next style."""
+    root = ET.parse(fodt).getroot()
+    shown = {}  # (family, display name) -> style element
+    display = {}  # internal name -> display name
+    for st in root.iter(q("style", "style")):
+        internal = st.get(q("style", "name"))
+        disp = st.get(q("style", "display-name")) or internal
+        display[internal] = disp
+        shown.setdefault((st.get(q("style", "family")), disp), st)
+    lo = lambda n: BUILTIN_STYLE_NAMES.get(n, n) if n is not None else None
+    for w in want:
+        family = "paragraph" if w.get("family", "paragraph") == "paragraph" else "text"
+        st = shown.get((family, lo(w["name"])))
+        if st is None:
+            fail(name, f"LibreOffice shows no {family} style {w['name']!r}")
+            continue
+        for key, attr in (("parent", "parent-style-name"), ("next", "next-style-name")):
+            if key not in w:
+                continue
+            got = st.get(q("style", attr))
+            got = display.get(got, got) if got is not None else None
+            expected = lo(w[key])
+            # LibreOffice leaves out a next style that is the style itself.
+            if key == "next" and got is None and expected == lo(w["name"]):
+                continue
+            if got != expected:
+                fail(name, f"style {w['name']!r}: LibreOffice's {key} is {got!r}, want {expected!r}")
 
 
 def twips(value):
@@ -220,6 +332,15 @@ def check_libreoffice(docs, outdir, soffice, profile):
                 want = libreoffice_lines(ref)[1] if os.path.exists(ref) else None
             else:
                 want = [l for lines in expected_lines(d.get("lo_paragraphs") or d["paragraphs"]) for l in lines]
+            if d.get("labels"):
+                # The label and a space before the paragraph's first line; indentation aside.
+                want = []
+                for text, label in zip(d.get("lo_paragraphs") or d["paragraphs"], d["labels"]):
+                    lines = expected_lines([text])[0]
+                    if label:
+                        lines[0] = label + " " + lines[0]
+                    want += lines
+                got = [l.lstrip(" ") for l in got]
             if got != want:
                 fail(name, f"LibreOffice text differs:\n  want {want[:20]!r}\n  got  {got[:20]!r}")
         fodt = os.path.join(outdir, stem + ".fodt")
@@ -230,6 +351,8 @@ def check_libreoffice(docs, outdir, soffice, profile):
         if not os.path.exists(fodt):
             fail(name, "LibreOffice made no fodt")
             continue
+        if d.get("styles"):
+            check_fodt_styles(fodt, name, d["styles"])
         seq = page_layouts(fodt)
         if len(seq) != len(sections):
             fail(name, f"LibreOffice shows {len(seq)} page styles, want {len(sections)} sections")
@@ -273,7 +396,10 @@ def main():
             shutil.copyfile(d["reference"], d["reference_copy"])
         check_xml(d["path"], work)
         check_validator(d["path"], args.validator)
-        check_pandoc(d["path"], d.get("pandoc_paragraphs") or d.get("paragraphs") or [], d.get("reference_copy"))
+        check_pandoc(d["path"], d.get("pandoc_paragraphs") or d.get("paragraphs") or [], d.get("reference_copy"),
+                     d.get("labels"))
+        if any(k in d for k in ("pandoc_lists", "pandoc_headers", "pandoc_styles")):
+            check_pandoc_structure(d["path"], d)
     check_libreoffice(docs, os.path.join(work, "lo"), args.soffice, os.path.abspath(args.profile))
     shutil.rmtree(work, ignore_errors=True)
     for f in failures:

@@ -90,6 +90,14 @@ TEST_F(RealReaders, AcceptEverySampleWithItsParagraphsAndPageSetup) {
     if (s.name == "changes") continue;  // tracked changes are not read back by the import yet
     SampleDocument again = s;
     again.name += "-roundtrip";
+    if (!s.roundTrips) {
+      // The import does not read styles and lists yet: the text must survive, no more.
+      again.labels.clear();
+      again.styles.clear();
+      again.pandocLists.clear();
+      again.pandocHeaders.clear();
+      again.pandocStyles.clear();
+    }
     samples.push_back(std::move(again));
   }
   for (const SampleDocument& sample : samples) {
@@ -109,6 +117,36 @@ TEST_F(RealReaders, AcceptEverySampleWithItsParagraphsAndPageSetup) {
     if (!sample.pandocParagraphs.empty()) manifest += ", \"pandoc_paragraphs\": " + JsonList(sample.pandocParagraphs);
     if (!sample.libreOfficeParagraphs.empty())
       manifest += ", \"lo_paragraphs\": " + JsonList(sample.libreOfficeParagraphs);
+    if (!sample.labels.empty()) manifest += ", \"labels\": " + JsonList(sample.labels);
+    if (!sample.styles.empty()) {
+      manifest += ", \"styles\": [";
+      for (size_t i = 0; i < sample.styles.size(); ++i) {
+        const ExpectedStyle& st = sample.styles[i];
+        manifest += (i ? ", " : "") + std::string("{\"name\": ") + Json(st.name) + ", \"family\": \"" +
+                    (st.paragraph ? "paragraph" : "text") + "\"";
+        manifest += ", \"parent\": " + (st.parent.empty() ? std::string("null") : Json(st.parent));
+        if (st.paragraph) manifest += ", \"next\": " + (st.next.empty() ? std::string("null") : Json(st.next));
+        manifest += "}";
+      }
+      manifest += "]";
+    }
+    if (!sample.pandocLists.empty()) {
+      manifest += ", \"pandoc_lists\": [";
+      for (size_t i = 0; i < sample.pandocLists.size(); ++i) {
+        const ExpectedList& l = sample.pandocLists[i];
+        manifest += (i ? ", " : "") + std::string("[") + std::to_string(l.start) + ", \"" + l.style + "\", \"" +
+                    l.delimiter + "\"]";
+      }
+      manifest += "]";
+    }
+    if (!sample.pandocHeaders.empty()) {
+      manifest += ", \"pandoc_headers\": [";
+      for (size_t i = 0; i < sample.pandocHeaders.size(); ++i)
+        manifest += (i ? ", " : "") + std::string("[") + std::to_string(sample.pandocHeaders[i].first) + ", " +
+                    Json(sample.pandocHeaders[i].second) + "]";
+      manifest += "]";
+    }
+    if (!sample.pandocStyles.empty()) manifest += ", \"pandoc_styles\": " + JsonList(sample.pandocStyles);
     manifest += ", \"sections\": [";
     for (size_t i = 0; i < sample.sections.size(); ++i) {
       const ExpectedSection& s = sample.sections[i];

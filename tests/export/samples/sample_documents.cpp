@@ -1,6 +1,11 @@
 // The shared sample host documents of the export tests.
 #include "export/samples/sample_documents.h"
 
+#include <fstream>
+#include <sstream>
+
+#include "host/host_document_description.h"
+
 namespace kw::test {
 
 HostDescRun TextRun(std::u16string text) {
@@ -23,6 +28,13 @@ HostDescSection Section(uint32_t width, uint32_t height, std::array<int16_t, 4> 
   s.header.margins = margins;
   s.header.sectionFlags = 0x200 | (landscape ? 0x40000000u : 0x80000000u);
   return s;
+}
+
+HostDescDocument DescribedDocument(const std::string& file) {
+  std::ifstream in(std::string(DOCX_TEST_DATA) + "/host/" + file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return ParseHostDescription(text.str());
 }
 
 namespace {
@@ -167,10 +179,71 @@ SampleDocument MultiBlock() {
   return d;
 }
 
+// Style identifiers (tests/data/host/styles.txt).
+SampleDocument Styles() {
+  SampleDocument d;
+  d.name = "styles";
+  d.doc = DescribedDocument("styles.txt");
+  d.paragraphs = {u"Styles", u"The first quote.", u"The second quote, whose next style is the character style.",
+                  u"The third quote.", u"Parent and next out of range.", u"Based on a character style.",
+                  u"The second paragraph style named Normal.",
+                  u"No style index: a character style named Normal, one based on it, and none."};
+  d.sections = {Letter()};
+  d.roundTrips = false;
+  return d;
+}
+
+// List cases (tests/data/host/numbering.txt); its header's list is a story of its own.
+SampleDocument Numbering() {
+  SampleDocument d;
+  d.name = "numbering";
+  d.doc = DescribedDocument("numbering.txt");
+  d.paragraphs = {u"One", u"Two", u"Two a", u"Two b", u"Three", u"Five", u"Six", u"Kind 9 is no list",
+                  u"Level 10 numbers are no list", u"Seven, bold", u"Eight, plain again", u"Bullet",
+                  u"Bullet, the same list", u"Bullet at level 10", u"Courier bullet", u"Symbol bullet of its own",
+                  u"Lettered", u"Roman in parentheses", u"Outline", u"Outline below", u"Outline below again"};
+  d.labels = {u"1.", u"2.", u"a)", u"b)", u"3.", u"5.", u"6.", u"", u"", u"7.", u"8.", u"\u2022", u"\u2022",
+              u"\u25AA", u"\u2022", u"\u2022", u"Part A:", u"(i)", u"1.", u"1.1.", u"1.2."};
+  d.sections = {{12240, 15840, 1800, 1440, 1800, 1440, false}};
+  d.roundTrips = false;
+  return d;
+}
+
+// The acceptance document of styles and lists (tests/data/host/styles-lists.txt).
+SampleDocument StylesAndLists() {
+  SampleDocument d;
+  d.name = "styles-lists";
+  d.doc = DescribedDocument("styles-lists.txt");
+  d.paragraphs = {u"Introduction", u"A paragraph in a custom style.", u"A note in a style based on it.",
+                  u"The first quote style.", u"The second quote style.",
+                  u"Plain text with a character style named Normal.", u"First", u"Second", u"Tenth", u"Eleventh",
+                  u"Sub a", u"Sub b", u"Twelfth", u"Bullets", u"Symbol bullet", u"Symbol bullet again",
+                  u"Own font bullet", u"Option a", u"Option b", u"Outline one", u"Outline one one"};
+  d.labels = {u"1.", u"", u"", u"", u"", u"", u"1.", u"2.", u"10.", u"11.", u"a)", u"b)", u"12.", u"2.",
+              u"\u2022", u"\u2022", u"\u2022", u"a)", u"b)", u"I.", u"I.1."};
+  d.sections = {Letter()};
+  // The second "Quote" and the character style "Normal" share their names with other
+  // styles: LibreOffice keeps one style per name, so they are not asked for.
+  d.styles = {{u"Normal", true, u"", u"Normal"},
+              {u"Heading 1", true, u"Normal", u"Normal"},
+              {u"Heading 2", true, u"Normal", u"Normal"},
+              {u"Quote", true, u"Normal", u"Normal"},
+              {u"Body Text Custom", true, u"Normal", u"Note Custom"},
+              {u"Note Custom", true, u"Body Text Custom", u"Body Text Custom"},
+              {u"Strong Custom", false, u"", u""}};
+  d.pandocLists = {{1, "Decimal", "Period"},   {10, "Decimal", "Period"},  {1, "LowerAlpha", "DefaultDelim"},
+                   {1, "LowerAlpha", "OneParen"}, {1, "UpperRoman", "Period"}, {1, "Decimal", "DefaultDelim"}};
+  d.pandocHeaders = {{1, u"Introduction"}, {1, u"Bullets"}};
+  d.pandocStyles = {u"Body Text Custom", u"Note Custom", u"Quote"};
+  d.roundTrips = false;
+  return d;
+}
+
 }  // namespace
 
 std::vector<SampleDocument> SampleDocuments() {
-  return {Plain(), Sections(), HeadersFooters(), Formatting(), TrackedChanges(), Breaks(), Controls(), MultiBlock()};
+  return {Plain(),  Sections(),  HeadersFooters(), Formatting(),     TrackedChanges(), Breaks(),
+          Controls(), MultiBlock(), Styles(),       Numbering(), StylesAndLists()};
 }
 
 }  // namespace kw::test

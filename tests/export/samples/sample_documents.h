@@ -15,6 +15,21 @@ struct ExpectedSection {
   bool compare = true;  // false where a header or footer makes readers report other margins
 };
 
+// A style as LibreOffice must show it (by display name); empty parent or next: none.
+struct ExpectedStyle {
+  std::u16string name;
+  bool paragraph = true;
+  std::u16string parent;
+  std::u16string next;
+};
+
+// An ordered list as pandoc reads it: start, style and delimiter ("Decimal", "Period").
+struct ExpectedList {
+  int start;
+  std::string style;
+  std::string delimiter;
+};
+
 struct SampleDocument {
   std::string name;
   HostDescDocument doc;
@@ -23,9 +38,19 @@ struct SampleDocument {
   std::vector<std::u16string> pandocParagraphs;
   std::vector<std::u16string> libreOfficeParagraphs;
   std::vector<ExpectedSection> sections;
+  // Numbered documents: the label before each paragraph ("" none), as LibreOffice shows it.
+  std::vector<std::u16string> labels;
+  std::vector<ExpectedStyle> styles;
+  std::vector<ExpectedList> pandocLists;  // every ordered list, nested ones included, in order
+  std::vector<std::pair<int, std::u16string>> pandocHeaders;
+  std::vector<std::u16string> pandocStyles;  // custom paragraph styles pandoc names
+  // Whether the import reads back all the readers look for (styles and lists: not yet).
+  bool roundTrips = true;
 };
 
 std::vector<SampleDocument> SampleDocuments();
+// A host document from a description in tests/data/host/.
+HostDescDocument DescribedDocument(const std::string& file);
 
 // Building blocks.
 HostDescParagraph TextParagraph(std::u16string text, uint16_t section = 0);
