@@ -6,6 +6,7 @@
 
 #include "export/export_harness.h"
 #include "export/samples/sample_documents.h"
+#include "host/host_document_description.h"
 
 namespace kw::test {
 namespace {
@@ -283,6 +284,42 @@ TEST_F(BodyWriter, FontTableListsTheDefaultsAndEveryRunFont) {
   EXPECT_NE(entry.find("<w:charset w:val=\"00\"/>"), std::string::npos);
   EXPECT_NE(r.Part("word/document.xml").find("w:ascii=\"Courier New\""), std::string::npos)
       << "runs name the font as the system knows it";
+}
+
+TEST_F(BodyWriter, NumberedParagraphsTakeTheirNumbersLookFromTheirFirstRun) {
+  ExportResult r = ExportToMemory(BuildHostDocument(ParseHostDescription(
+      "paragraph\nlist decimal level=1 after=. colour=0xFF\nrun bold size=320 font=Courier\\u0020New : Big\n"
+      "run : \\u0020rest\n"
+      "paragraph\nlist decimal level=1 after=. colour=0xFF\nrun : plain first\nrun bold : then bold\n")));
+  ASSERT_EQ(r.code, 0);
+  const std::string& numbering = r.Part("word/numbering.xml");
+  const size_t abstract = numbering.find("<w:abstractNum ");
+  const std::string level = numbering.substr(abstract, numbering.find("</w:lvl>", abstract) - abstract);
+  EXPECT_NE(level.find("<w:b/>"), std::string::npos) << level;
+  EXPECT_NE(level.find("<w:sz w:val=\"32\"/>"), std::string::npos);
+  EXPECT_NE(level.find("<w:color w:val=\"FF0000\"/>"), std::string::npos) << "the record's number colour";
+  EXPECT_EQ(level.find("w:rFonts"), std::string::npos) << "a paragraph's number has no font of its own";
+  // The second paragraph's number is plain, 12-point: an instance with its own level.
+  const std::string& doc = r.Part("word/document.xml");
+  const std::regex numIds("<w:numId w:val=\"([0-9]+)\"/>");
+  std::vector<std::string> found;
+  for (auto it = std::sregex_iterator(doc.begin(), doc.end(), numIds); it != std::sregex_iterator(); ++it)
+    found.push_back((*it)[1].str());
+  EXPECT_EQ(found, (std::vector<std::string>{"1", "2"}));
+  const size_t override = numbering.find("<w:lvlOverride");
+  ASSERT_NE(override, std::string::npos);
+  EXPECT_NE(numbering.find("<w:b w:val=\"off\"/>", override), std::string::npos);
+}
+
+TEST_F(BodyWriter, EveryStoryNumbersItsListsAfresh) {
+  HostDescDocument doc = ParseHostDescription(
+      "header default\nparagraph\nlist decimal level=1 after=.\nrun : in the header\nend\n"
+      "paragraph\nlist decimal level=1 after=.\nrun : in the body\n");
+  ExportResult r = ExportToMemory(BuildHostDocument(doc));
+  ASSERT_EQ(r.code, 0);
+  EXPECT_NE(r.Part("word/header1.xml").find("<w:numId w:val=\"1\"/>"), std::string::npos);
+  EXPECT_NE(r.Part("word/document.xml").find("<w:numId w:val=\"2\"/>"), std::string::npos)
+      << "the body does not continue the header's list";
 }
 
 }  // namespace
