@@ -215,7 +215,7 @@ void ExportListTable::InternListLevelStrings(ExportListLevel& level, const ListS
 }
 
 uint32_t ExportListTable::NewInstance(uint32_t list) {
-  m_instances.push_back(ExportListInstance{list, 0, 0, nullptr});
+  m_instances.push_back(ExportListInstance{list, 0, 0, {}});
   const auto number = static_cast<uint32_t>(m_instances.size());
   ExportList& l = m_lists[list - 1];
   l.instances.push_back(number);
@@ -321,8 +321,9 @@ ListResult ExportListTable::UseOverride(uint32_t list, ExportListLevel& level) {
     l.freeFrom[level.level] = static_cast<uint32_t>(l.instances.size());
   }
   ExportListInstance& inst = m_instances[instance - 1];
-  if (!inst.overrides) inst.overrides = std::make_unique<std::array<ExportListLevel, kListLevels>>();
-  (*inst.overrides)[level.level] = level;
+  auto at = std::find_if(inst.overrides.begin(), inst.overrides.end(),
+                         [&](const ExportListLevel& o) { return o.level > level.level; });
+  inst.overrides.insert(at, level);
   ++inst.overrideCount;
   m_overrides.emplace(key, instance);
   return {instance, level.level};

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -102,9 +101,12 @@ struct ExportListInstance {
   // Levels at which paragraphs show the list's own level through this instance: an
   // override there would change numbers already written.
   uint16_t plainLevels = 0;
-  std::unique_ptr<std::array<ExportListLevel, kListLevels>> overrides;  // null: none
+  // The override levels, by ascending level (most instances have one or none).
+  std::vector<ExportListLevel> overrides;
   const ExportListLevel* Override(uint32_t level) const {
-    return overrides && (*overrides)[level].InUse() ? &(*overrides)[level] : nullptr;
+    for (const ExportListLevel& o : overrides)
+      if (o.level == level) return &o;
+    return nullptr;
   }
 };
 

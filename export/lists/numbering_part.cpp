@@ -123,17 +123,14 @@ void CExport::WriteNumberingPart() {
     CWmlDomNode* num = next(El::num);
     SetInt(num, At::numId, static_cast<int64_t>(n + 1));
     AddValInt(num, El::abstractNumId, instance.list - 1);
-    if (instance.overrides) {
+    if (!instance.overrides.empty()) {
       // The texts of an override level see the instance's other overrides.
       std::array<ExportListLevel, kListLevels> levels = list.levels;
-      for (size_t k = 0; k < kListLevels; ++k)
-        if (const ExportListLevel* o = instance.Override(static_cast<uint32_t>(k))) levels[k] = *o;
-      for (size_t k = 0; k < kListLevels; ++k) {
-        const ExportListLevel* o = instance.Override(static_cast<uint32_t>(k));
-        if (!o) continue;
+      for (const ExportListLevel& o : instance.overrides) levels[o.level] = o;
+      for (const ExportListLevel& o : instance.overrides) {
         CWmlDomNode* lvlOverride = Add(num, El::lvlOverride);
-        SetInt(lvlOverride, At::ilvl, static_cast<int64_t>(k));
-        WriteListLevel(lvlOverride, *o, levels, list);
+        SetInt(lvlOverride, At::ilvl, o.level);
+        WriteListLevel(lvlOverride, o, levels, list);
       }
     }
   }

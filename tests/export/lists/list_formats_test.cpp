@@ -202,7 +202,7 @@ TEST_F(ListTable, ANewLookOverridesWithoutChangingNumbersWrittenBefore) {
   EXPECT_EQ(again.instance, bold.instance);
   EXPECT_EQ(Shown(bold).weight, 700u);
   EXPECT_EQ(Shown(plain).weight, 400u);
-  EXPECT_FALSE(m_table.Instances()[bold.instance - 1].overrides) << "the first instance stands for the list";
+  EXPECT_TRUE(m_table.Instances()[bold.instance - 1].overrides.empty()) << "the first instance stands for the list";
   EXPECT_EQ(Shown(plain).value, 1u) << "an override takes the start of the level it replaces";
 
   // Looks met before find their instance; a new one makes another instance.
