@@ -155,7 +155,22 @@ std::u16string_view NumberFormatName(uint32_t type) {
   }
 }
 
-size_t BuildLevelText(const ExportListLevel& level, const UniqueStringTable& strings, std::u16string& text) {
+void ListStringTable::ResetWithDot() {
+  m_strings.clear();
+  m_numbers.clear();
+  FindOrAdd(u".");
+}
+
+uint32_t ListStringTable::FindOrAdd(std::u16string_view text) {
+  if (text.empty()) return 0;
+  if (auto it = m_numbers.find(text); it != m_numbers.end()) return it->second;
+  m_strings.emplace_back(text);
+  const auto number = static_cast<uint32_t>(m_strings.size());
+  m_numbers.emplace(std::u16string_view(m_strings.back()), number);
+  return number;
+}
+
+size_t BuildLevelText(const ExportListLevel& level, const ListStringTable& strings, std::u16string& text) {
   text.clear();
   if (level.IsBullet()) {
     text.push_back(static_cast<char16_t>(level.value));
@@ -172,7 +187,7 @@ size_t BuildLevelText(const ExportListLevel& level, const UniqueStringTable& str
   return length;
 }
 
-void BuildCompoundLevelText(const std::array<ExportListLevel, kListLevels>& levels, const UniqueStringTable& strings,
+void BuildCompoundLevelText(const std::array<ExportListLevel, kListLevels>& levels, const ListStringTable& strings,
                             std::u16string& text, std::array<size_t, kListLevels>& ends, size_t count) {
   text.clear();
   ends.fill(0);
@@ -185,8 +200,6 @@ void BuildCompoundLevelText(const std::array<ExportListLevel, kListLevels>& leve
 }
 
 // ---- The table ------------------------------------------------------------------------
-
-ExportListTable::ExportListTable() { m_strings.ResetWithDot(); }
 
 void ExportListTable::ResetListState() { m_states = {}; }
 

@@ -6,13 +6,14 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "host/host_records.h"
-#include "util/unique_string_table.h"
 
 namespace kw {
 
@@ -43,6 +44,23 @@ inline constexpr uint32_t kStyleList = 8;
 inline constexpr uint16_t kListBullet = 2;
 inline constexpr uint16_t kListDecimal = 3;
 inline constexpr uint16_t kListLowerRoman = 7;
+
+// The prefixes and suffixes of list levels, numbered from 1 in the order they were met;
+// "." is always entry 1. Looked up by hash, so that a document with a great many
+// distinct texts costs no more per text.
+class ListStringTable {
+ public:
+  ListStringTable() { ResetWithDot(); }
+  void ResetWithDot();
+  // 0 for an empty text (never added); else the number of the equal text, added when new.
+  uint32_t FindOrAdd(std::u16string_view text);
+  uint32_t Count() const noexcept { return static_cast<uint32_t>(m_strings.size()); }
+  const std::u16string& At(uint32_t number) const { return m_strings.at(number - 1); }
+
+ private:
+  std::deque<std::u16string> m_strings;  // a deque keeps added texts in place
+  std::unordered_map<std::u16string_view, uint32_t> m_numbers;
+};
 
 // What a registration reads: the owner (a style or a paragraph), its indents, the host
 // list record, the format of the run that carries the number and the number's colours.
@@ -147,15 +165,14 @@ bool ListLevelsMatch(const ExportListLevel& a, const ExportListLevel& b);
 std::u16string_view NumberFormatName(uint32_t type);
 // A level's text: the bullet alone, or prefix + "%" + level digit + suffix; returns the
 // length up to the digit.
-size_t BuildLevelText(const ExportListLevel& level, const UniqueStringTable& strings, std::u16string& text);
+size_t BuildLevelText(const ExportListLevel& level, const ListStringTable& strings, std::u16string& text);
 // The texts of levels 0..count-1 one after another, with each level's end offset.
-void BuildCompoundLevelText(const std::array<ExportListLevel, kListLevels>& levels, const UniqueStringTable& strings,
+void BuildCompoundLevelText(const std::array<ExportListLevel, kListLevels>& levels, const ListStringTable& strings,
                             std::u16string& text, std::array<size_t, kListLevels>& ends, size_t count);
 
 // All lists and instances of one export.
 class ExportListTable {
  public:
-  ExportListTable();
 
   // The instance and level for a source; 0/0 when it is no list. For a style the two
   // numbering states are cleared afterwards.
@@ -165,7 +182,7 @@ class ExportListTable {
 
   const std::vector<ExportList>& Lists() const noexcept { return m_lists; }
   const std::vector<ExportListInstance>& Instances() const noexcept { return m_instances; }
-  const UniqueStringTable& Strings() const noexcept { return m_strings; }
+  const ListStringTable& Strings() const noexcept { return m_strings; }
   bool Empty() const noexcept { return m_lists.empty(); }
 
  private:
@@ -183,7 +200,7 @@ class ExportListTable {
 
   std::vector<ExportList> m_lists;
   std::vector<ExportListInstance> m_instances;
-  UniqueStringTable m_strings;  // prefixes and suffixes; "." is entry 1
+  ListStringTable m_strings;
   std::array<ListNumberingState, 2> m_states;  // plain, outline
   uint32_t m_styleList = 0;  // 1-based list made last by a style, 0 none
   uint32_t m_symbolFont = 0;

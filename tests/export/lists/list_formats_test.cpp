@@ -109,8 +109,9 @@ TEST_F(ListTable, HostRecordsBecomeLevels) {
 }
 
 TEST_F(ListTable, LevelTextsHoldPrefixPlaceholderAndSuffix) {
-  UniqueStringTable strings;
-  strings.ResetWithDot();
+  ListStringTable strings;
+  EXPECT_EQ(strings.FindOrAdd(u"."), 1u) << "the dot is there from the start";
+  EXPECT_EQ(strings.FindOrAdd(u""), 0u);
   ExportListLevel l;
   l.type = kListDecimal;
   l.level = 1;
@@ -306,7 +307,7 @@ TEST_F(ListTable, PrefixAndSuffixComeFromNamesOrLiteralCharacters) {
     s.s.record.value11 = c.after;
     s.Names(&names);
     const ExportListLevel& l = Shown(Add(s.Restart()));
-    const UniqueStringTable& strings = m_table.Strings();
+    const ListStringTable& strings = m_table.Strings();
     EXPECT_EQ(l.prefix ? strings.At(l.prefix) : u"", c.prefix);
     EXPECT_EQ(l.suffix ? strings.At(l.suffix) : u"", c.suffix);
   }
