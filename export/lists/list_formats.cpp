@@ -60,9 +60,8 @@ size_t ListLevelKeyHash::operator()(const ListLevelKey& k) const noexcept {
   return h;
 }
 
-size_t ExportListTable::OverrideKeyHash::operator()(const OverrideKey& k) const noexcept {
-  return Mix(ListLevelKeyHash{}(k.key), k.list);
-}
+ExportListTable::OverrideKey::OverrideKey(uint32_t l, const ListLevelKey& k)
+    : list(l), key(k), hash(Mix(ListLevelKeyHash{}(k), l)) {}
 
 ListLevelKey MakeListLevelKey(const ExportListLevel& l) {
   ListLevelKey k{};
@@ -319,9 +318,10 @@ ListResult ExportListTable::ChooseBulletList(const ExportListLevel& level, bool 
   return NewList(level, style, nullptr);
 }
 
-ListResult ExportListTable::UseOverride(uint32_t list, ExportListLevel& level) {
-  const OverrideKey key{list, MakeListLevelKey(level)};
-  if (auto it = m_overrides.find(key); it != m_overrides.end()) return {it->second, level.level};
+ListResult ExportListTable::UseOverride(uint32_t list, const ExportListLevel& level, const ListLevelKey& levelKey) {
+  // One look-up: a new look enters the table with its instance filled in below.
+  const auto [entry, isNew] = m_overrides.try_emplace(OverrideKey(list, levelKey), 0u);
+  if (!isNew) return {entry->second, level.level};
   ExportList& l = m_lists[list - 1];
   uint32_t& from = l.freeFrom[level.level];
   const uint16_t bit = static_cast<uint16_t>(1u << level.level);
@@ -338,7 +338,7 @@ ListResult ExportListTable::UseOverride(uint32_t list, ExportListLevel& level) {
                          [&](const ExportListLevel& o) { return o.level > level.level; });
   inst.overrides.insert(at, level);
   ++inst.overrideCount;
-  m_overrides.emplace(key, instance);
+  entry->second = instance;
   return {instance, level.level};
 }
 
@@ -356,13 +356,15 @@ ListResult ExportListTable::ChooseNumberedList(ExportListLevel& level, bool styl
   }
   const ExportListLevel* override = m_instances[last - 1].Override(level.level);
   const ExportListLevel& current = override ? *override : own;
-  if (ListLevelsMatch(level, current)) return override ? ListResult{last, level.level} : Plain(last, level.level);
-  if (override && ListLevelsMatch(level, own)) return Plain(l.firstInstance, level.level);
+  // (ListLevelsMatch, with the level's key made once: both compared levels are in use.)
+  const ListLevelKey key = MakeListLevelKey(level);
+  if (key == MakeListLevelKey(current)) return override ? ListResult{last, level.level} : Plain(last, level.level);
+  if (override && key == MakeListLevelKey(own)) return Plain(l.firstInstance, level.level);
   if (level.type != current.type) return NewList(level, style, &state);
   // The same kind of number in another look: an instance of the list whose override at
   // this level has that look, numbered on from where the list stands.
   level.value = current.value;
-  return UseOverride(list, level);
+  return UseOverride(list, level, key);
 }
 
 ListResult ExportListTable::RegisterListFormat(const ListSource& source, ExportFontTable& fonts, uint32_t symbolFont) {

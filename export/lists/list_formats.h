@@ -194,7 +194,7 @@ class ExportListTable {
   ListResult NewList(const ExportListLevel& level, bool style, const ListNumberingState* state);
   uint32_t NewInstance(uint32_t list);
   void FillLevel(uint32_t list, const ExportListLevel& level);
-  ListResult UseOverride(uint32_t list, ExportListLevel& level);
+  ListResult UseOverride(uint32_t list, const ExportListLevel& level, const ListLevelKey& key);
   // The result of an instance that shows the list's own level.
   ListResult Plain(uint32_t instance, uint32_t level);
 
@@ -210,13 +210,16 @@ class ExportListTable {
   std::unordered_map<ListLevelKey, std::set<uint32_t>, ListLevelKeyHash> m_bulletLevels;
   std::array<std::set<uint32_t>, kListLevels> m_bulletFree;
   // (list, key of an override level) -> the first instance of the list with that override.
+  // The hash is kept with the key: the table grows to one entry per distinct look.
   struct OverrideKey {
     uint32_t list;
     ListLevelKey key;
-    bool operator==(const OverrideKey&) const = default;
+    size_t hash;
+    OverrideKey(uint32_t l, const ListLevelKey& k);
+    bool operator==(const OverrideKey& o) const { return hash == o.hash && list == o.list && key == o.key; }
   };
   struct OverrideKeyHash {
-    size_t operator()(const OverrideKey& k) const noexcept;
+    size_t operator()(const OverrideKey& k) const noexcept { return k.hash; }
   };
   std::unordered_map<OverrideKey, uint32_t, OverrideKeyHash> m_overrides;
 };
