@@ -159,8 +159,17 @@ void Checker::CheckRecord(std::span<const uint8_t> rec, size_t at) {
   for (size_t i = 0; i < h.styleCount; ++i) {
     uint32_t size = LoadLE32(rec.data() + pos);
     uint32_t nameBytes = size >= docrec::kStyleNameLength + 4 ? LoadLE32(rec.data() + pos + docrec::kStyleNameLength) : 0;
-    if (size < docrec::kStyleFixedSize || uint64_t{size} < uint64_t{docrec::kStyleFixedSize} + nameBytes)
+    if (size < docrec::kStyleFixedSize || uint64_t{size} < uint64_t{docrec::kStyleFixedSize} + nameBytes) {
       Add(at + pos, "style record " + Str(i + 1) + " of " + Str(size) + " bytes is shorter than its name needs");
+    } else {
+      // The parent and next styles are 1-based indexes into the style list, 0 for none.
+      for (const auto& [field, what] : {std::pair{docrec::kStyleParent, "parent"}, std::pair{docrec::kStyleNext, "next"}}) {
+        const uint16_t index = LoadLE16(rec.data() + pos + field);
+        if (index > h.styleCount)
+          Add(at + pos + field, "style record " + Str(i + 1) + " names " + what + " style " + Str(index) + " of " +
+                                    Str(h.styleCount));
+      }
+    }
     pos += size;
   }
   std::vector<std::u16string> names;

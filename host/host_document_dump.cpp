@@ -3,10 +3,13 @@
 // shown with its error code and offset, and the walk stops there.
 #include "host/host_document_dump.h"
 
+#include <functional>
+
 #include "host/detail/json_writer.h"
 #include "host/host_block_reader.h"
 #include "host/host_document.h"
 #include "host/host_names.h"
+#include "util/code_pages.h"
 
 namespace kw {
 
@@ -62,7 +65,43 @@ void DumpFont(JsonWriter& j, const HostFontSpec& f) {
   j.End();
 }
 
-void DumpParagraphFormat(JsonWriter& j, const HostParagraphFormat& f, const std::optional<HostParagraphFormatExt>& x) {
+// The names a list part refers to (1-based; an index outside the list shows as a number).
+using NameOf = std::function<const std::u16string*(uint16_t)>;
+
+void Name(JsonWriter& j, std::string_view key, uint16_t index, const NameOf& names) {
+  if (index == 0) return;
+  if (const std::u16string* n = names(index)) j.Text(key, *n);
+  else j.Unsigned(key, index);
+}
+
+void Character(JsonWriter& j, std::string_view key, uint16_t c) {
+  if (c != 0) j.Text(key, std::u16string(1, static_cast<char16_t>(c)));
+}
+
+// A list part field by field: kind, level, value, the characters and strings around the
+// number, the bullet.
+void DumpListPart(JsonWriter& j, const HostParagraphFormatExt& x, const NameOf& names) {
+  Code(j, "kind", kListKindNames, x.listKind);
+  j.Unsigned("level", x.listLevel);
+  j.Unsigned("separator", x.separator);
+  Flags(j, "listFlags", kListFlagNames, x.value5 & 0xFF);
+  j.Unsigned("startValue", x.startValue);
+  Character(j, "before", x.value9);
+  Character(j, "after", x.value11);
+  Name(j, "prefix", x.nameIndex16, names);
+  Name(j, "suffix", x.nameIndex18, names);
+  if (x.listKind == 2) {
+    j.Number("bulletSize", static_cast<int16_t>(x.value14));
+    j.Hex("bulletChar", x.value20, 4);
+    Name(j, "bulletFont", x.nameIndex22, names);
+    if (x.value13) j.Hex("symbolCode", x.value13, 2);
+  } else {
+    j.Number("value", static_cast<int16_t>(x.value14));
+  }
+}
+
+void DumpParagraphFormat(JsonWriter& j, const HostParagraphFormat& f, const std::optional<HostParagraphFormatExt>& x,
+                         const NameOf& names) {
   j.BeginObject();
   j.String("alignment", Alignment(f.flags));
   Flags(j, "flags", kParagraphFlagNames, f.flags & ~(parafmt::kAlignMask | parafmt::kKashida));
@@ -90,9 +129,7 @@ void DumpParagraphFormat(JsonWriter& j, const HostParagraphFormat& f, const std:
     // numbering code.
     auto raw = RecordBytes(*x);
     j.BeginObject("list");
-    Code(j, "kind", kListKindNames, x->listKind);
-    j.Unsigned("level", x->listLevel);
-    j.Unsigned("startValue", x->startValue);
+    DumpListPart(j, *x, names);
     Colour(j, "borderColour", x->borderColour);
     Colour(j, "shadingColour", x->shadingColour);
     j.Bytes("raw", raw.data(), raw.size());
@@ -164,7 +201,9 @@ void DumpBlock(JsonWriter& j, const HostBlockReader& r) {
   j.End();
   j.BeginArray("paragraphFormats");
   for (size_t i = 0; i < r.Count(HostCount::kParagraphFormats); ++i)
-    DumpParagraphFormat(j, r.ParagraphFormat(i), r.ParagraphFormatExt(i));
+    DumpParagraphFormat(j, r.ParagraphFormat(i), r.ParagraphFormatExt(i), [&](uint16_t n) -> const std::u16string* {
+      return n <= r.Names().size() ? &r.Names()[n - 1] : nullptr;
+    });
   j.End();
   if (r.Count(HostCount::kInlineObjects)) {
     j.BeginArray("inlineObjects");
@@ -347,32 +386,58 @@ void DumpRecord(JsonWriter& j, std::span<const uint8_t> rec, size_t offset) {
   };
   text("title", h.headerSize, h.titleLength);
   text("location", size_t{h.headerSize} + h.titleLength, h.locationLength);
+  std::vector<std::u16string> names;
+  bool namesRead = false;
+  uint32_t namesError = 0;
+  try {
+    LoadNameList(rec, names);
+    namesRead = true;
+  } catch (const kw::exception& e) {
+    namesError = e.code;
+  }
+  const NameOf nameOf = [&](uint16_t n) -> const std::u16string* { return n <= names.size() ? &names[n - 1] : nullptr; };
   j.BeginArray("styles");
   size_t pos = size_t{h.headerSize} + h.titleLength + h.locationLength;
   for (size_t i = 0; i < h.styleCount; ++i) {
-    uint32_t size = LoadLE32(rec.data() + pos);
     j.BeginObject();
+    const size_t depth = j.Depth();
     j.Unsigned("offset", offset + pos);
-    j.Unsigned("size", size);
-    if (size >= docrec::kStyleFixedSize) {
-      j.Unsigned("type", LoadLE16(rec.data() + pos + docrec::kStyleType));
-      ByteReader nr(rec.subspan(pos + docrec::kStyleName, size - docrec::kStyleFixedSize));
-      std::u16string name = nr.U16String(nr.Size() / 2);
-      if (auto nul = name.find(u'\0'); nul != std::u16string::npos) name.resize(nul);
-      j.Text("name", name);
+    try {
+      ByteReader r(rec);
+      r.Seek(pos);
+      const HostStyleRecord st = HostStyleRecord::Read(r);
+      j.Unsigned("size", st.size);
+      j.String("type", st.type == 1 ? "paragraph" : st.type == 2 ? "character" : "other");
+      j.Text("name", st.name);
+      if (st.parent) j.Unsigned("parent", st.parent);
+      if (st.next) j.Unsigned("next", st.next);
+      if (st.builtinIndex) j.Unsigned("builtinIndex", st.builtinIndex - 1u);
+      // The face is kept in the import's code page; shown as Windows-1252.
+      std::u16string face;
+      MultiByteToWideString(face, std::span<const uint8_t>(st.font.faceName.data(), st.font.FaceName().size()), 1252);
+      j.Text("face", face);
+      j.Number("height", st.font.height);
+      j.Number("weight", st.font.weight);
+      j.Hex("propertyMask", st.propertyMask, 3);
+      j.BeginObject("list");
+      DumpListPart(j, st.list, nameOf);
+      j.End();
+      pos = r.Position();
+    } catch (const kw::exception& e) {
+      j.EndTo(depth);
+      j.Unsigned("error", e.code);
+      j.End();
+      break;
     }
     j.End();
-    pos += size;
   }
   j.End();
-  std::vector<std::u16string> names;
-  try {
-    LoadNameList(rec, names);
+  if (namesRead) {
     j.BeginArray("names");
     for (const auto& n : names) j.Text({}, n);
     j.End();
-  } catch (const kw::exception& e) {
-    j.Unsigned("namesError", e.code);
+  } else {
+    j.Unsigned("namesError", namesError);
   }
   size_t bm = GetDocRecordTail(rec) + h.nameListLength;
   j.BeginArray("bookmarks");

@@ -70,6 +70,7 @@ inline constexpr uint16_t kDefaultMarginTopBottom = 1440;
 // colours its paragraph format uses under flag 0x200.
 inline constexpr size_t kStyleSize = 0;
 inline constexpr size_t kStyleType = 4;
+inline constexpr size_t kStyleBuiltinIndex = 6;    // u16: built-in style index + 1, 0 none
 inline constexpr size_t kStyleParent = 8;           // i16, 1-based, 0 none
 inline constexpr size_t kStyleFontRequest = 10;     // 50 bytes, to 59
 inline constexpr size_t kStyleFontRequestSize = 50;
@@ -77,6 +78,16 @@ inline constexpr size_t kStyleFontFace = 28;        // 32 bytes inside the reque
 inline constexpr size_t kStyleFontFaceSize = 32;
 inline constexpr size_t kStyleCharValues = 60;      // 48 bytes, to 107
 inline constexpr size_t kStyleCharValuesSize = 48;
+// Inside the character values: u32 text colour, u32 background, i16 baseline offset
+// (twips), u16 language, u16 mask of the character properties the style sets (0x1 fonts,
+// 0x2 size, 0x4 bold, 0x8 italic, 0x10 underline, 0x20 strike, 0x40 position, 0x80
+// colour, 0x100 shading; 0x1FF all), u16 run flags (0x1 no proofing); the rest is 0.
+inline constexpr size_t kStyleColour = 60;
+inline constexpr size_t kStyleBackground = 64;
+inline constexpr size_t kStyleBaseline = 68;
+inline constexpr size_t kStyleLanguage = 70;
+inline constexpr size_t kStylePropertyMask = 72;
+inline constexpr size_t kStyleRunFlags = 74;
 inline constexpr size_t kStyleValue140 = 140;       // u16 passed with the list source
 inline constexpr size_t kStyleNumberColour = 142;   // u32
 inline constexpr size_t kStyleNumberShading = 146;  // u32

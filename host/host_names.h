@@ -60,8 +60,11 @@ inline constexpr std::array<HostCodeName, 4> kUnderlineNames = {{
     {0, "none"}, {1, "single"}, {2, "double"}, {5, "words"},
 }};
 inline constexpr std::array<HostCodeName, 7> kListKindNames = {{
-    {1, "none"}, {2, "host"}, {3, "decimal"}, {4, "lowerLetter"}, {5, "upperLetter"}, {6, "upperRoman"},
+    {1, "none"}, {2, "bullet"}, {3, "decimal"}, {4, "lowerLetter"}, {5, "upperLetter"}, {6, "upperRoman"},
     {7, "lowerRoman"},
+}};
+inline constexpr std::array<HostCodeName, 4> kListFlagNames = {{
+    {0x1, "restarts"}, {0x2, "continues"}, {0x4, "withoutHigherLevels"}, {0x8, "withHigherLevels"},
 }};
 inline constexpr std::array<HostCodeName, 5> kTabKindNames = {{
     {1, "left"}, {2, "right"}, {3, "centre"}, {4, "decimal"}, {5, "rightEdge"},

@@ -154,6 +154,30 @@ constexpr auto kParagraphFormatExtFields = [](auto& x, auto& io) {
   io.U32(x.shadingColour);
 };
 
+constexpr auto kStyleRecordFields = [](auto& x, auto& io) {
+  io.U32(x.size);
+  io.U16(x.type);
+  io.U16(x.builtinIndex);
+  io.U16(x.parent);
+  kFontEntryFields(x.font, io);
+  io.U32(x.colour);
+  io.U32(x.background);
+  io.I16(x.baseline);
+  io.U16(x.language);
+  io.U16(x.propertyMask);
+  io.U16(x.runFlags);
+  io.Bytes(x.reserved76);
+  io.Bytes(x.reserved108);
+  io.U16(x.value140);
+  io.U32(x.numberColour);
+  io.U32(x.numberShading);
+  kParagraphFormatFields(x.paragraph, io);
+  kParagraphFormatExtFields(x.list, io);
+  io.U16(x.next);
+  io.U32(x.nameLength);
+  io.Bytes(x.reserved250);
+};
+
 constexpr auto kTableHeadFields = [](auto& x, auto& io) {
   io.U16(x.rows);
   io.U16(x.columns);
@@ -317,6 +341,31 @@ HostParagraphFormat HostParagraphFormat::Read(ByteReader& r) {
   return ReadFields<HostParagraphFormat>(r, kParagraphFormatFields);
 }
 void HostParagraphFormat::Write(ByteSink& s) const { WriteFields(s, *this, kParagraphFormatFields); }
+
+HostStyleRecord HostStyleRecord::Read(ByteReader& r) {
+  const size_t start = r.Position();
+  HostStyleRecord x = ReadFields<HostStyleRecord>(r, kStyleRecordFields);
+  if (x.size < kFixedSize || uint64_t{x.size} < uint64_t{kFixedSize} + x.nameLength) ThrowError(err::kInconsistentData);
+  if (x.size - (r.Position() - start) > r.Remaining()) ThrowError(err::kInconsistentData);
+  // The name up to its NUL, within the record.
+  const size_t units = (x.size - kFixedSize) / 2;
+  for (size_t i = 0; i < units; ++i) {
+    const char16_t c = static_cast<char16_t>(r.U16());
+    if (c == 0) break;
+    x.name.push_back(c);
+  }
+  r.Seek(start + x.size);
+  return x;
+}
+
+void HostStyleRecord::Write(ByteSink& s) const {
+  HostStyleRecord x = *this;
+  x.nameLength = static_cast<uint32_t>((name.size() + 1) * 2);
+  x.size = static_cast<uint32_t>(kFixedSize) + x.nameLength;
+  WriteFields(s, x, kStyleRecordFields);
+  s.U16String(name);
+  s.U16(0);
+}
 
 HostParagraphFormatExt HostParagraphFormatExt::Read(ByteReader& r) {
   return ReadFields<HostParagraphFormatExt>(r, kParagraphFormatExtFields);

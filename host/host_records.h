@@ -382,6 +382,37 @@ struct HostDocRecordHeader {
   void Write(ByteSink& s) const;
 };
 
+// One style record of the document record (offsets in docrec::kStyle*): the fields in
+// file order, the name after the fixed 274 bytes.
+struct HostStyleRecord {
+  static constexpr size_t kFixedSize = docrec::kStyleFixedSize;
+  uint32_t size = 0;  // kFixedSize + nameLength (computed by Write)
+  uint16_t type = 1;  // 1 paragraph, 2 character
+  uint16_t builtinIndex = 0;  // built-in index + 1, 0 none
+  uint16_t parent = 0;        // 1-based, 0 none
+  HostFontEntry font;         // the font request with the face in the import code page
+  uint32_t colour = kAutoTextColour;
+  uint32_t background = kAutoBackground;
+  int16_t baseline = 0;
+  uint16_t language = 0;
+  uint16_t propertyMask = 0x1FF;
+  uint16_t runFlags = 0;
+  std::array<uint8_t, 32> reserved76{};
+  std::array<uint8_t, 32> reserved108{};
+  uint16_t value140 = 0;
+  uint32_t numberColour = kAutoTextColour;
+  uint32_t numberShading = kAutoBackground;
+  HostParagraphFormat paragraph;
+  HostParagraphFormatExt list;  // list part; its two colours are the paragraph's border and shading
+  uint16_t next = 0;  // 1-based, 0 none
+  uint32_t nameLength = 0;  // bytes of the name with its NUL (computed by Write)
+  std::array<uint8_t, 24> reserved250{};
+  std::u16string name;
+  // One record at the cursor: its size must hold the fixed part and the name's length.
+  static HostStyleRecord Read(ByteReader& r);
+  void Write(ByteSink& s) const;
+};
+
 // The first 50 bytes of a section record (a shorter header leaves the rest 0).
 struct HostSectionHeader {
   static constexpr size_t kSize = secrec::kHeaderSize;
