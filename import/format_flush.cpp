@@ -38,7 +38,11 @@ void CImport::SetDefaultTabStop(uint32_t distance) {
   }
 }
 
-uint32_t CImport::CurrentParagraphStyle() const { return m_paraFormat.style; }
+uint32_t CImport::CurrentParagraphStyle() const {
+  return m_paraFormat.style != 0 ? m_paraFormat.style : m_styles.defaultParagraphStyle;
+}
+
+void CImport::ResetParagraphExtension() { kw::ResetParagraphExtension(m_hostParaFormat.data()); }
 
 void CImport::FlushParagraphFormat() {
   const ParagraphFormat& pf = m_paraFormat;
@@ -274,9 +278,20 @@ void CImport::FlushCharacterFormat(uint32_t flushMode) {
   if (m_modeFlags & mode::kStoryClosed) return;
   b.runStart = b.TextLength();
 
+  CharacterFormatTable::Record rec{};
+  RunRecord run{};
+  ComposeRunFormat(rec, run);
+  const bool styleMode = (m_modeFlags & mode::kStyleMode) != 0;
+  const uint32_t index = b.InternCharacterFormat(rec, styleMode);
+  if (index > 0xFFFF) ThrowError(err::kInconsistentData);
+  run.formatIndex = static_cast<uint16_t>(index);
+  if (!styleMode) b.AddRun(run);
+}
+
+void CImport::ComposeRunFormat(CharacterFormatTable::Record& rec, RunRecord& run) const {
   const CharacterFormat& cf = m_charFormat;
   const ImportFontEntry& font = CurrentFontEntry(*this);
-  std::array<uint8_t, 130> rec = font.HostRecord();
+  rec = font.HostRecord();
   const uint8_t lastCharset = m_fonts.output.charset;
   uint8_t charset = rec[13];
   if (charset == 0 && lastCharset < 254) charset = lastCharset;
@@ -299,10 +314,7 @@ void CImport::FlushCharacterFormat(uint32_t flushMode) {
   rec[12] = (cf.Has(cflag::kStrike) || cf.Has(cflag::kDoubleStrike)) ? 1 : 0;
 
   const bool styleMode = (m_modeFlags & mode::kStyleMode) != 0;
-  RunRecord run{};
-  const uint32_t index = b.InternCharacterFormat(rec, styleMode);
-  if (index > 0xFFFF) ThrowError(err::kInconsistentData);
-  run.formatIndex = static_cast<uint16_t>(index);
+  run = RunRecord{};
   const uint32_t lang = m_fonts.output.language;
   if (lang != 0 && lang != 1024 && lang < 65535) run.language = static_cast<uint16_t>(lang);
 
@@ -326,12 +338,16 @@ void CImport::FlushCharacterFormat(uint32_t flushMode) {
   }
   run.colour = colour;
   run.background = background;
-  if (!styleMode) b.AddRun(run);
+  // The run's style: its character style, else the paragraph's style.
+  if ((m_modeFlags & mode::kStylesUnresolved) == 0) {
+    const bool ownStyle = cf.style != 0 && cf.style != m_styles.defaultCharacterStyle;
+    run.styleIndex = m_styles.HostIndex(ownStyle ? cf.style : CurrentParagraphStyle());
+  }
 }
 
 void CImport::EmitParagraph() {
   ParagraphRecord record{};
-  record.styleIndex = 0;  // no paragraph styles yet
+  if ((m_modeFlags & mode::kStylesUnresolved) == 0) record.styleIndex = m_styles.HostIndex(CurrentParagraphStyle());
   m_currentBuilder->AddParagraph(record, m_hostParaFormat);
 }
 
@@ -347,7 +363,7 @@ void CImport::EndParagraph(bool final) {
   }
   m_modeFlags &= ~(mode::kListNumberWritten | mode::kParagraphState6 | mode::kFramedPageNumber);
   m_paragraphState &= ~pstate::kMarkRevisionsMoved;
-  ResetParagraphExtension(m_hostParaFormat.data());
+  ResetParagraphExtension();
 }
 
 }  // namespace kw

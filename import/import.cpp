@@ -61,8 +61,8 @@ void CImport::ImportDocument() {
   ImportThemePart(*this);
   ImportSettingsPart();
   ReadDocumentPart(pass::kStructure);
-  ImportNumberingPart(*this);
-  ImportStylesPart(*this);
+  kw::ImportNumberingPart(*this);
+  kw::ImportStylesPart(*this);
   ReadDocumentPart(pass::kContent);
   ReadHeadersFooters();
   WriteImportResult();

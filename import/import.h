@@ -25,6 +25,8 @@
 #include "import/value_lists.h"
 #include "package/zip_package.h"
 #include "parts/font_list.h"
+#include "parts/numbering_import.h"
+#include "parts/styles_import.h"
 #include "parts/theme_colors.h"
 #include "util/sorted_table.h"
 #include "util/unique_string_table.h"
@@ -99,6 +101,7 @@ inline constexpr uint32_t kHeaderTextFrame = 7;
 namespace mode {
 inline constexpr uint32_t kStyleMode = 1u << 0;
 inline constexpr uint32_t kStylesUnresolved = 1u << 2;
+inline constexpr uint32_t kStylesPart = 1u << 3;  // the styles part and its defaults are read
 inline constexpr uint32_t kStoryClosed = 1u << 4;
 inline constexpr uint32_t kListNumberWritten = 1u << 5;
 inline constexpr uint32_t kParagraphState6 = 1u << 6;
@@ -213,6 +216,56 @@ class CImport : public SaxEngine {
   PropertyList& PendingPropertyList() { return m_pendingList; }
   // Where run properties mark their presence while the document defaults are read.
   void SetRunPropertyMarks(RunPropertyMarks* marks) { m_runMarks = marks; }
+  // ---- Numbering part (parts/numbering_import.cpp) -------------------------------------
+  void ImportNumberingPart();
+  void ReadNumberingRoot();
+  void ReadNumberingChildren();
+  void ReadAbstractNum();
+  void ReadAbstractNumChildren();
+  void EndAbstractNum();
+  void ReadNum();
+  void ReadLevelOverride();
+  void ReadLevelOverrideChild();
+  void EndLevelOverride();
+  void EndNum();
+  void ReadLevel();
+  void ReadLevelChildren();
+  void EndLevelParagraphProperties();
+  void EndLevelRunProperties();
+  void EndLevel();
+  void FinishNumbering();
+  NumberingState& Numbering() { return m_numbering; }
+  // ---- Styles part (parts/styles_import.cpp, parts/style_host_records.cpp) -------------
+  void ImportStylesPart();
+  void ReadStylesRoot();
+  void ReadStyleElement();
+  void ReadDocDefaultsChild();
+  void ReadParagraphDefaultsChild();
+  void ReadRunDefaultsChild();
+  void EndParagraphDefaults();
+  void EndRunDefaults();
+  void ReadStyleChildren();
+  void ReadTableStyleConditionChild();
+  void EndStyleParagraphProperties();
+  void EndStyleRunProperties();
+  void EndConditionParagraphProperties();
+  void EndConditionRunProperties();
+  void EndTableStyleCondition();
+  void EndStyleElement();
+  void EndStyles();
+  // Appends the host record of a kept style, its list strings re-interned into `docNames`.
+  void AppendHostStyle(const StyleRecord& style, uint16_t parent, uint16_t next, UniqueStringTable& docNames,
+                       ByteSink& out);
+  void SetDocumentStyles(std::vector<uint8_t> block, uint16_t count, const UniqueStringTable& names) {
+    m_docData.SetStyles(std::move(block), count);
+    m_docData.SetNames(names);
+  }
+  void ClearDocumentStyles() {
+    m_docData.ClearStyles();
+    m_docData.ClearNames();
+  }
+  StylesState& Styles() { return m_styles; }
+  const StylesState& Styles() const { return m_styles; }
   // What the document-level readers fill and the result hands back to the host.
   // (document_info_members.cpp; made on first use)
   DocumentHandBack& HandBack();
@@ -343,6 +396,10 @@ class CImport : public SaxEngine {
   // ---- Access for the document-level services and tests ------------------------------
   ParagraphBuilder* Builder() const { return m_currentBuilder; }
   ImportFontList& Fonts() { return m_fonts; }
+  // The import's name table (list strings, object names), which text blocks re-index.
+  UniqueStringTable& Names() { return m_names; }
+  const ParagraphFormat& DefaultParagraphFormat() const { return m_defaultParaFormat; }
+  const CharacterFormat& DefaultCharacterFormat() const { return m_defaultCharFormat; }
   const ImportFontList& Fonts() const { return m_fonts; }
   CharacterFormat& CurrentCharacterFormat() { return m_charFormat; }
   CharacterFormat& DefaultCharacterFormat() { return m_defaultCharFormat; }
@@ -376,6 +433,12 @@ class CImport : public SaxEngine {
   bool InTableCell() const { return m_currentBuilder && m_currentBuilder->tableDepth != 0; }
   ImportSection* CurrentSection() { return m_currentSection < m_sections.size() ? &m_sections[m_currentSection] : nullptr; }
   bool IsLastParagraphOfStory() const;
+  // The host character format and run values of the current character format.
+  void ComposeRunFormat(CharacterFormatTable::Record& rec, RunRecord& run) const;
+  // The list-number part of the host paragraph format back to "no number".
+  void ResetParagraphExtension();
+  // After a part failed that the import goes on without: no handler of it stays installed.
+  void ResetParserFrames();
   void ReadSettingsRecord();
   void ParseRelationshipPart(const std::u16string& name, uint32_t passCode);
   void FillSlot(RelatedSlot slot, std::initializer_list<int32_t> types, uint32_t contentType,
@@ -461,6 +524,8 @@ class CImport : public SaxEngine {
   ImportSection* m_sectionBeingRead = nullptr;
   BorderSet m_pageBorderScratch{0xFFFFFFFEu};  // sides a w:pgBorders gives
   ListNumberRun m_listNumber;
+  NumberingState m_numbering;
+  StylesState m_styles;
   PropertyList m_pendingList;
   RunPropertyMarks* m_runMarks = nullptr;
   std::unique_ptr<DocumentHandBack, void (*)(DocumentHandBack*)> m_handBack{nullptr, nullptr};

@@ -25,6 +25,7 @@ void ListNumberPart::Reset() {
 void ListNumberPart::SetKindValue(uint16_t kind) { StoreLE16(bytes.data(), kind); }
 void ListNumberPart::SetLevel(uint16_t level) { StoreLE16(bytes.data() + 2, level); }
 void ListNumberPart::SetStart(uint16_t start) { StoreLE16(bytes.data() + 7, start); }
+void ListNumberPart::Set16(Field f, uint16_t v) { StoreLE16(bytes.data() + f, v); }
 
 void ListNumberRun::Begin(const CharacterFormat& format, const OutputFontState& font, uint32_t textLength) {
   m_savedFormat = format;

@@ -28,6 +28,22 @@ struct ListNumberPart {
   void SetSeparator(uint8_t c) { bytes[4] = c; }
   uint16_t Start() const { return static_cast<uint16_t>(bytes[7] | bytes[8] << 8); }
   void SetStart(uint16_t start);
+  // The fields the numbering import fills besides (offsets in the part).
+  enum Field : size_t {
+    kFlags = 5,        // u8: 1 restarts, 2 continues, 4 without the higher levels, 8 with them
+    kBefore = 9,       // u16 character before the number
+    kAfter = 11,       // u16 character after it
+    kSymbolCode = 13,  // u8 the bullet's code in the Symbol font
+    kSizeOrValue = 14, // i16 bullet size (twips, -1 default) or the number's value
+    kPrefix = 16,      // u16 name index of the prefix string
+    kSuffix = 18,      // u16 name index of the suffix string
+    kBulletChar = 20,  // u16
+    kBulletFont = 22,  // u16 name index of the bullet's face
+  };
+  uint16_t Get16(Field f) const { return static_cast<uint16_t>(bytes[f] | bytes[f + 1] << 8); }
+  void Set16(Field f, uint16_t v);
+  uint8_t Get8(Field f) const { return bytes[f]; }
+  void Set8(Field f, uint8_t v) { bytes[f] = v; }
 };
 
 class ListNumberRun {

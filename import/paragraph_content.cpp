@@ -11,9 +11,16 @@ namespace kw {
 void CImport::BeginParagraph() {
   m_paragraphState = 0;
   m_paragraphSerial = m_startCount;
-  // No styles are imported yet: a paragraph starts from the document defaults.
-  m_paraFormat.Assign(m_defaultParaFormat);
-  m_charFormat.Assign(m_defaultCharFormat);
+  // A paragraph starts from the default paragraph style, or from the document defaults
+  // when there is none. (Table cells start from their table's formats: not imported yet.)
+  const uint32_t style = m_styles.defaultParagraphStyle;
+  if (style != 0 && ApplyParagraphStyle(*this, style)) {
+    m_paraFormat.style = style;
+    m_charFormat.style = style;
+  } else {
+    m_paraFormat.Assign(m_defaultParaFormat);
+    m_charFormat.Assign(m_defaultCharFormat);
+  }
   m_runBaseFormat.Assign(m_charFormat);
   m_paragraphState |= pstate::kStyleApplied;
   SelectFontForCharacter(*this, 0x0001);

@@ -132,7 +132,16 @@ void CImport::ReadRunProperties() {
       break;
     case El::rStyle: {
       Take();
-      // No character style can be found until the styles part is read.
+      if (m_modeFlags & mode::kStylesUnresolved) break;
+      const std::u16string* id = nullptr;
+      while (!id && NextAttribute())
+        if (m_cursor.id == Id(At::val) && IsWordNamespaceId(m_cursor.nsId)) id = &m_cursor.value;
+      if (!id) break;
+      const uint32_t style = FindStyle(*this, *id);
+      if (const StyleRecord* s = m_styles.At(style)) {
+        ApplyCharacterPropertyList(cf, s->runProperties, replay::kToggle);
+        cf.style = style;
+      }
       break;
     }
     case El::shd:

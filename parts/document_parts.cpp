@@ -48,7 +48,4 @@ void ImportDocumentProperties(CImport& import) {
   }
 }
 
-void ImportNumberingPart(CImport& /*import*/) {}
-void ImportStylesPart(CImport& /*import*/) {}
-
 }  // namespace kw

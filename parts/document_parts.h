@@ -13,7 +13,7 @@ class CImport;
 void ImportDocumentProperties(CImport& import);  // core, extended and custom properties
 void ImportFontTable(CImport& import);
 void ImportThemePart(CImport& import);
-void ImportNumberingPart(CImport& import);
-void ImportStylesPart(CImport& import);
+void ImportNumberingPart(CImport& import);  // parts/numbering_import.cpp
+void ImportStylesPart(CImport& import);     // parts/styles_import.cpp
 
 }  // namespace kw
