@@ -54,18 +54,18 @@ LevelOverrideEntry* NumberingInstance::FindEntry(uint32_t ilvl) {
 }
 
 AbstractNumbering* NumberingState::FindAbstract(uint32_t id) {
-  auto it = std::lower_bound(abstracts.begin(), abstracts.end(), id,
-                             [](const AbstractNumbering& a, uint32_t v) { return a.id < v; });
-  return it != abstracts.end() && it->id == id ? &*it : nullptr;
+  auto it = std::lower_bound(abstractsById.begin(), abstractsById.end(), id,
+                             [](const AbstractNumbering* a, uint32_t v) { return a->id < v; });
+  return it != abstractsById.end() && (*it)->id == id ? *it : nullptr;
 }
 
 NumberingInstance* NumberingState::FindInstance(uint32_t numId) {
   // Instances are mostly numbered 1, 2, 3 ...: look at numId - 1 first.
   const uint64_t guess = uint64_t{numId} - 1;
-  if (numId != 0 && guess < instances.size() && instances[guess].numId == numId) return &instances[guess];
-  auto it = std::lower_bound(instances.begin(), instances.end(), numId,
-                             [](const NumberingInstance& n, uint32_t v) { return n.numId < v; });
-  return it != instances.end() && it->numId == numId ? &*it : nullptr;
+  if (numId != 0 && guess < instancesById.size() && instancesById[guess]->numId == numId) return instancesById[guess];
+  auto it = std::lower_bound(instancesById.begin(), instancesById.end(), numId,
+                             [](const NumberingInstance* n, uint32_t v) { return n->numId < v; });
+  return it != instancesById.end() && (*it)->numId == numId ? *it : nullptr;
 }
 
 void NumberingState::MarkUsed(AbstractNumbering* a) {
@@ -208,20 +208,24 @@ void ConvertLevelTexts(AbstractNumbering& abstract, UniqueStringTable& names) {
 }
 
 void FinishNumberingRecords(NumberingState& state, UniqueStringTable& names) {
-  auto& abstracts = state.abstracts;
-  std::stable_sort(abstracts.begin(), abstracts.end(),
-                   [](const AbstractNumbering& a, const AbstractNumbering& b) { return a.id < b.id; });
-  std::stable_sort(state.instances.begin(), state.instances.end(),
-                   [](const NumberingInstance& a, const NumberingInstance& b) { return a.numId < b.numId; });
+  auto& byId = state.abstractsById;
+  byId.clear();
+  for (auto& a : state.abstracts) byId.push_back(&a);
+  std::sort(byId.begin(), byId.end(), [](const AbstractNumbering* a, const AbstractNumbering* b) { return a->id < b->id; });
+  state.instancesById.clear();
+  for (auto& n : state.instances) state.instancesById.push_back(&n);
+  std::sort(state.instancesById.begin(), state.instancesById.end(),
+            [](const NumberingInstance* a, const NumberingInstance* b) { return a->numId < b->numId; });
   // The donor of each template value: the first list in id order with levels of its own.
-  std::unordered_map<uint32_t, size_t> donors;
-  for (size_t i = 0; i < abstracts.size(); ++i)
-    if (abstracts[i].flags & listflag::kOwnLevels) donors.emplace(abstracts[i].templateValue, i);
+  std::unordered_map<uint32_t, AbstractNumbering*> donors;
+  for (AbstractNumbering* a : byId)
+    if (a->flags & listflag::kOwnLevels) donors.emplace(a->templateValue, a);
   const auto convert = [&](AbstractNumbering& a) {
     ConvertLevelTexts(a, names);
     a.flags |= listflag::kConverted;
   };
-  for (auto& a : abstracts) {
+  for (AbstractNumbering* ap : byId) {
+    AbstractNumbering& a = *ap;
     if (a.flags & listflag::kConverted) continue;
     if (a.flags & listflag::kOwnLevels) {
       convert(a);
@@ -232,7 +236,7 @@ void FinishNumberingRecords(NumberingState& state, UniqueStringTable& names) {
       convert(a);
       continue;
     }
-    AbstractNumbering& donor = abstracts[it->second];
+    AbstractNumbering& donor = *it->second;
     if ((donor.flags & listflag::kConverted) == 0) convert(donor);
     // The levels' texts and recorded lists are shared; the counters are the list's own.
     a.levels = donor.levels;
@@ -240,8 +244,8 @@ void FinishNumberingRecords(NumberingState& state, UniqueStringTable& names) {
     a.flags |= donor.flags & (listflag::kTextsIncludeHigher | listflag::kConverted);
   }
   for (auto& n : state.instances) n.abstract = state.FindAbstract(n.abstractNumId);
-  state.abstractIds.clear();
-  state.numIds.clear();
+  state.abstractIds = {};
+  state.numIds = {};
   state.currentAbstract = state.currentInstance = state.currentEntry = -1;
   state.currentLevel = nullptr;
   state.currentDefinition.reset();
@@ -460,14 +464,13 @@ void CImport::ReadLevelChildren() {
       Take();
       if (const auto* v = val()) def->style = *v;
       break;
-    case El::isLgl:
+    case El::isLgl: {
+      // An on/off element without w:val is on (Word writes legal numbering so).
       Take();
-      if (const auto* v = val()) {
-        bool on = true;
-        if (!ParseStOnOff(*v, on)) on = true;
-        level->flags = on ? (level->flags | lvlflag::kLegal) : (level->flags & ~lvlflag::kLegal);
-      }
+      const bool on = ReadValOnOff();
+      level->flags = on ? (level->flags | lvlflag::kLegal) : (level->flags & ~lvlflag::kLegal);
       break;
+    }
     case El::suff:
       Take();
       if (const auto* v = val()) level->suffix = ParseLevelSuffix(*v);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -137,8 +138,12 @@ struct HostLevelState {
 };
 
 struct NumberingState {
-  std::vector<AbstractNumbering> abstracts;  // sorted by id once the part has ended
-  std::vector<NumberingInstance> instances;  // sorted by numId once the part has ended
+  // The records in document order (a deque: they never move), and once the part has ended
+  // the same records sorted by id.
+  std::deque<AbstractNumbering> abstracts;
+  std::deque<NumberingInstance> instances;
+  std::vector<AbstractNumbering*> abstractsById;
+  std::vector<NumberingInstance*> instancesById;
   // While the part is read: the ids met (the first definition of an id wins).
   std::unordered_set<uint32_t> abstractIds;
   std::unordered_set<uint32_t> numIds;

@@ -17,30 +17,35 @@ namespace kw {
 
 namespace {
 
-// The host keeps a style's face in the import code page in 32 bytes with a terminator:
-// the face is cut at the last whole character that fits in 31 bytes.
-std::array<uint8_t, 32> FaceBytes(std::u16string_view face, uint32_t codePage) {
-  std::array<uint8_t, 32> out{};
-  size_t used = 0;
-  for (size_t i = 0; i < face.size() && face[i] != 0;) {
-    size_t n = 1;
-    if (face[i] >= 0xD800 && face[i] <= 0xDBFF && i + 1 < face.size() && face[i + 1] >= 0xDC00 && face[i + 1] <= 0xDFFF)
-      n = 2;
-    const std::string bytes = NarrowString(face.substr(i, n), codePage);
-    if (bytes.empty() || used + bytes.size() > out.size() - 1) break;
-    std::copy(bytes.begin(), bytes.end(), out.begin() + static_cast<std::ptrdiff_t>(used));
-    used += bytes.size();
-    i += n;
-  }
-  return out;
-}
-
 uint16_t ReIntern(uint16_t index, const UniqueStringTable& from, UniqueStringTable& to) {
   if (index == 0 || index > from.Count()) return 0;
   return static_cast<uint16_t>(std::min<uint32_t>(to.FindOrAdd(from.At(index)), 0xFFFF));
 }
 
 }  // namespace
+
+// The host keeps a style's face in the import code page in 32 bytes with a terminator:
+// a longer face is cut after the last whole character that fits in 31 bytes.
+std::array<uint8_t, 32> HostStyleFace(std::u16string_view face, uint32_t codePage) {
+  std::array<uint8_t, 32> out{};
+  face = face.substr(0, face.find(u'\0'));
+  std::string bytes = NarrowString(face, codePage);
+  if (bytes.size() >= out.size()) {
+    // Character by character (a surrogate pair is one character) until the next would not fit.
+    bytes.clear();
+    for (size_t i = 0; i < face.size();) {
+      const bool pair = face[i] >= 0xD800 && face[i] <= 0xDBFF && i + 1 < face.size() && face[i + 1] >= 0xDC00 &&
+                        face[i + 1] <= 0xDFFF;
+      const size_t n = pair ? 2 : 1;
+      const std::string piece = NarrowString(face.substr(i, n), codePage);
+      if (piece.empty() || bytes.size() + piece.size() > out.size() - 1) break;
+      bytes += piece;
+      i += n;
+    }
+  }
+  std::copy(bytes.begin(), bytes.end(), out.begin());
+  return out;
+}
 
 uint32_t AddDefaultStyle(CImport& import) {
   std::u16string name = u"Normal";
@@ -136,7 +141,16 @@ void CImport::AppendHostStyle(const StyleRecord& s, uint16_t parent, uint16_t ne
     ByteReader fr(std::span<const uint8_t>(rec.data(), HostFontEntry::kSize));
     r.font = HostFontEntry::Read(fr);
   }
-  r.font.faceName = FaceBytes(CurrentFontEntry(*this).Face(), m_importCodePage);
+  // Consecutive styles mostly share their face: it is converted once.
+  StylesState& st = m_styles;
+  const std::u16string_view face = CurrentFontEntry(*this).Face();
+  if (!st.faceBytesValid || st.faceCodePage != m_importCodePage || st.face != face) {
+    st.face.assign(face);
+    st.faceCodePage = m_importCodePage;
+    st.faceBytes = HostStyleFace(face, m_importCodePage);
+    st.faceBytesValid = true;
+  }
+  r.font.faceName = st.faceBytes;
   r.colour = run.colour;
   r.background = run.background;
   r.baseline = run.vertical;

@@ -10,6 +10,7 @@
 #include "import/import.h"
 #include "parts/builtin_style_ids.h"
 #include "parts/document_parts.h"
+#include "parts/numbering_import.h"
 #include "util/sorted_table.h"
 #include "util/value_parsers.h"
 
@@ -181,6 +182,11 @@ void CImport::ImportStylesPart() {
     ClearStyles(*this);
     m_defaultParaFormat = defaultPara;
     m_defaultCharFormat = defaultChar;
+    // A style's list number may have been under way.
+    ResetListCounters(*this);
+    m_fonts.output = OutputFontState{};
+    m_modeFlags &= ~(mode::kListNumberWritten | mode::kParagraphState6 | mode::kFramedPageNumber);
+    ResetParagraphExtension();
   }
   m_modeFlags &= ~kStyleModes;
   m_pendingList.clear();

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -96,7 +97,7 @@ struct StyleIdEqual {
 using StyleIndexMap = std::unordered_map<std::u16string, uint32_t, StyleIdHash, StyleIdEqual>;
 
 struct StylesState {
-  std::vector<StyleRecord> styles;  // in document order
+  std::deque<StyleRecord> styles;  // in document order (a deque: records never move)
   StyleIndexMap byId;               // the first style of each w:styleId, 1-based
   StyleIndexMap byName;             // the first style of each w:name, 1-based
   uint32_t stylesRead = 0;
@@ -106,9 +107,11 @@ struct StylesState {
   uint32_t defaultParagraphFont = 0;
   uint32_t hostCount = 0;
   int64_t current = -1;  // the w:style being read
-  // Where a recorded list goes at its element's end.
-  enum class ListTarget { kNone, kParagraph, kRun, kConditionParagraph, kConditionRun };
-  ListTarget target = ListTarget::kNone;
+  // The last face converted for a host style record.
+  std::u16string face;
+  uint32_t faceCodePage = 0;
+  std::array<uint8_t, 32> faceBytes{};
+  bool faceBytesValid = false;
 
   StyleRecord* At(uint32_t index) { return index != 0 && index <= styles.size() ? &styles[index - 1] : nullptr; }
   const StyleRecord* At(uint32_t index) const {
@@ -135,6 +138,9 @@ void ClearStyles(CImport& import);
 void ResolveBasedOn(StylesState& styles);
 // The default paragraph style, the host style records and the document record's styles.
 void FinishStyles(CImport& import);
+// A style's face as its host record keeps it: in the code page, cut after the last whole
+// character that fits in 31 bytes, zero-filled to 32.
+std::array<uint8_t, 32> HostStyleFace(std::u16string_view face, uint32_t codePage);
 // Appends the default paragraph style "Normal" (named "Normal1", "Normal2" ... when a style
 // of that name exists); returns its index.
 uint32_t AddDefaultStyle(CImport& import);
