@@ -63,8 +63,8 @@ uint32_t AddDefaultStyle(CImport& import) {
   s.characterFormat = import.DefaultCharacterFormat();
   st.styles.push_back(std::move(s));
   const uint32_t index = static_cast<uint32_t>(st.styles.size());
-  st.byId.emplace(u"Normal", index);
-  st.byName.emplace(name, index);
+  st.byId.emplace(st.styles.back().styleId, index);
+  st.byName.emplace(st.styles.back().name, index);
   st.defaultParagraphStyle = index;
   return index;
 }

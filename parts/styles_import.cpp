@@ -126,21 +126,30 @@ void ResolveBasedOn(StylesState& st) {
       chain.pop_back();
       StyleRecord& s = styles[x];
       s.flags &= ~styleflag::kMerging;
+      const StyleRecord* parent = nullptr;
       if (s.basedOnIndex != 0 && static_cast<int64_t>(x) != cut) {
-        const StyleRecord& parent = styles[s.basedOnIndex - 1];
-        if (parent.ancestors + 1 > kMaxStyleAncestors) {
+        parent = &styles[s.basedOnIndex - 1];
+        if (parent->ancestors + 1 > kMaxStyleAncestors) {
           s.basedOnIndex = 0;
           s.basedOn.clear();
-        } else {
-          Prepend(s.paragraphProperties, parent.paragraphProperties);
-          Prepend(s.runProperties, parent.runProperties);
-          s.runMarks.first |= parent.runMarks.first;
-          s.runMarks.second |= parent.runMarks.second;
-          s.ancestors = parent.ancestors + 1;
+          parent = nullptr;
         }
+      }
+      // The formats are the parent's (its merged lists replayed) with the style's own lists
+      // replayed over them: the same as replaying the merged lists, in one pass per style.
+      if (parent) {
+        if (s.type != styletype::kCharacter) s.paragraphFormat = parent->paragraphFormat;
+        s.characterFormat = parent->characterFormat;
       }
       if (s.type != styletype::kCharacter) ApplyParagraphPropertyList(s.paragraphFormat, s.paragraphProperties);
       ApplyCharacterPropertyList(s.characterFormat, s.runProperties, 0);
+      if (parent) {
+        Prepend(s.paragraphProperties, parent->paragraphProperties);
+        Prepend(s.runProperties, parent->runProperties);
+        s.runMarks.first |= parent->runMarks.first;
+        s.runMarks.second |= parent->runMarks.second;
+        s.ancestors = parent->ancestors + 1;
+      }
       s.flags |= styleflag::kMerged;
     }
   }

@@ -86,15 +86,19 @@ struct StyleRecord {
   }
 };
 
+// Not noexcept, so that the table keeps each key's hash instead of hashing the keys of a
+// bucket again on every look-up.
 struct StyleIdHash {
   using is_transparent = void;
-  size_t operator()(std::u16string_view s) const noexcept { return std::hash<std::u16string_view>{}(s); }
+  size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
 };
 struct StyleIdEqual {
   using is_transparent = void;
   bool operator()(std::u16string_view a, std::u16string_view b) const noexcept { return a == b; }
 };
-using StyleIndexMap = std::unordered_map<std::u16string, uint32_t, StyleIdHash, StyleIdEqual>;
+// Keys are views of the records' own strings, which never move (the records live in a deque
+// and the indexed strings are not changed once the record is indexed).
+using StyleIndexMap = std::unordered_map<std::u16string_view, uint32_t, StyleIdHash, StyleIdEqual>;
 
 struct StylesState {
   std::deque<StyleRecord> styles;  // in document order (a deque: records never move)
