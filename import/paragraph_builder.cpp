@@ -70,9 +70,7 @@ void ParagraphBuilder::AddParagraph(ParagraphRecord record, const ParagraphForma
   record.first = paragraphEnd + 1;
   record.last = TextLength();
   paragraphEnd = TextLength();
-  const uint32_t index = m_paraFormats.FindOrAdd(format);
-  if (index > 0xFFFF) ThrowError(err::kInconsistentData);
-  record.formatIndex = static_cast<uint16_t>(index);
+  record.formatIndex = m_paraFormats.FindOrAdd(format);
   m_paragraphs.push_back(record);
 }
 
@@ -150,7 +148,8 @@ void Compact(Table& table, Users& users, std::vector<uint32_t>& map, bool force)
   }
   if (erased) table.Retain(map);
   if (erased || force)
-    for (auto& u : users) u.formatIndex = static_cast<uint16_t>(u.formatIndex <= n ? map[u.formatIndex] : 0);
+    for (auto& u : users)
+      u.formatIndex = static_cast<decltype(u.formatIndex)>(u.formatIndex <= n ? map[u.formatIndex] : 0);
 }
 }  // namespace
 

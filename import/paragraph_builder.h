@@ -19,11 +19,13 @@ namespace kw {
 class CFObj;
 class CFIShape;
 
-// 28 bytes in memory; written as a 6-byte entry plus the 18 bytes from the style index on.
+// Written as a 6-byte entry plus the 18 bytes from the style index on. The format index is
+// the story's in memory (a story of numbered paragraphs has one format per number) and the
+// block's own, in 16 bits, once the story is cut into blocks.
 struct ParagraphRecord {
   uint32_t first = 0;
   uint32_t last = 0;
-  uint16_t formatIndex = 0;
+  uint32_t formatIndex = 0;
   uint16_t styleIndex = 0;
   std::array<uint8_t, 16> reserved{};
 };

@@ -92,14 +92,14 @@ class StorySplitter {
 
   // New number of an old format index: in order of first use for pieces.
   template <class Table>
-  static uint16_t MapFirstUse(std::vector<uint32_t>& map, std::vector<uint32_t>& touched, const Table& from,
-                              Table& to, uint16_t index) {
+  static uint32_t MapFirstUse(std::vector<uint32_t>& map, std::vector<uint32_t>& touched, const Table& from,
+                              Table& to, uint32_t index) {
     if (index == 0 || index >= map.size()) return 0;
     if (map[index] == 0) {
       map[index] = to.Append(from.At(index));
       touched.push_back(index);
     }
-    return static_cast<uint16_t>(map[index]);
+    return map[index];
   }
   static void ResetMap(std::vector<uint32_t>& map, std::vector<uint32_t>& touched) {
     for (uint32_t i : touched) map[i] = 0;
@@ -148,8 +148,8 @@ class StorySplitter {
       if (!whole && relFirst > p) break;
       run.first = relFirst;
       if (!whole)
-        run.formatIndex =
-            MapFirstUse(m_charMap, m_charTouched, m_src.m_charFormats, piece.m_charFormats, run.formatIndex);
+        run.formatIndex = static_cast<uint16_t>(
+            MapFirstUse(m_charMap, m_charTouched, m_src.m_charFormats, piece.m_charFormats, run.formatIndex));
       if (whole || relFirst + remaining - 1 <= p) {
         run.length = remaining;
         piece.m_runs.push_back(run);

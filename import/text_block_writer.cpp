@@ -126,7 +126,8 @@ void ParagraphBuilder::BuildTextBlock(TBlockList& blocks) {
   for (const auto& run : m_runs) WriteRun(w, run);
   for (const auto& fmt : m_charFormats.Records()) w.Bytes(std::span(fmt.data(), 50));
   for (const auto& para : m_paragraphs) {
-    w.U16(para.formatIndex);
+    if (para.formatIndex > 0xFFFF) ThrowError(err::kInconsistentData);
+    w.U16(static_cast<uint16_t>(para.formatIndex));
     w.U16(static_cast<uint16_t>(para.first));
     w.U16(static_cast<uint16_t>(para.last));
   }

@@ -157,9 +157,9 @@ DerivedPrefix DeriveLevelPrefix(const NumberingLevel& level, std::span<const Num
   if (level.position == 0) return out;
   const std::u16string_view text = level.Text();
   const size_t own = std::min<size_t>(level.position - 1, text.size());
-  // The characters the levels above write before their own numbers.
-  std::array<bool, 128> asciiSeen{};
-  std::u16string otherSeen;
+  // The characters the levels above write before their own numbers (each text is at most
+  // kMaxLevelText units: a sorted list of them is searched).
+  std::u16string seenChars;
   for (const NumberingLevel* a : above) {
     if (!a || a->position == 0) continue;
     const std::u16string_view t = a->Text().substr(0, std::min<size_t>(a->position - 1, a->Text().size()));
@@ -168,11 +168,11 @@ DerivedPrefix DeriveLevelPrefix(const NumberingLevel& level, std::span<const Num
         ++i;
         continue;
       }
-      if (t[i] < 128) asciiSeen[t[i]] = true;
-      else if (otherSeen.find(t[i]) == std::u16string::npos) otherSeen.push_back(t[i]);
+      seenChars.push_back(t[i]);
     }
   }
-  const auto seen = [&](char16_t c) { return c < 128 ? asciiSeen[c] : otherSeen.find(c) != std::u16string::npos; };
+  std::sort(seenChars.begin(), seenChars.end());
+  const auto seen = [&](char16_t c) { return std::binary_search(seenChars.begin(), seenChars.end(), c); };
   size_t cut = 0;
   for (size_t i = 0; i < own; ++i) {
     if (IsPlaceholder(text, i)) {

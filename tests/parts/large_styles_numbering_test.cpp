@@ -89,18 +89,22 @@ TEST(LargeParts, ManyListsOnOneTemplateAndManyNumberedParagraphs) {
     numbering += "<w:abstractNum w:abstractNumId=\"" + std::to_string(i) + "\"><w:tmpl w:val=\"0409001F\"/></w:abstractNum>";
   for (int i = kLists; i > 0; --i)
     numbering += "<w:num w:numId=\"" + std::to_string(i) + "\"><w:abstractNumId w:val=\"" + std::to_string(i) + "\"/></w:num>";
-  std::string body;
-  for (int i = 0; i < 100000; ++i) body += P(NumPr(1 + i % 3));
+  // The first and the last list share the levels and count apart; the paragraphs of list
+  // 1, one format per number, are more than a block's 16-bit format index counts.
+  std::string body = P(NumPr(kLists)) + P(NumPr(kLists));
+  for (int i = 0; i < 100000; ++i) body += P(NumPr(1));
   const auto r = importtest::ImportParts(PackageParts(body, "", Numbering(numbering)));
   ASSERT_EQ(r.code, 0);
   const auto doc = Read(r);
   const auto n = doc.Numbered();
-  ASSERT_EQ(n.size(), 100000u);
-  // Each list counts its own paragraphs.
-  EXPECT_EQ(n[0]->list.value14, 1);
-  EXPECT_EQ(n[3]->list.value14, 2);
-  EXPECT_EQ(n[99999]->list.value14, 33334);
-  EXPECT_EQ(n[99999]->list.listKind, 3);
+  ASSERT_EQ(n.size(), 100002u);
+  EXPECT_EQ(n[1]->list.value14, 2);
+  EXPECT_EQ(n[2]->list.value14, 1);
+  EXPECT_EQ(n[65536]->list.value14, 65535);
+  // The host counts to 65535; a larger value is stored as 1 (and the list goes on).
+  EXPECT_EQ(n[65537]->list.value14, 1);
+  EXPECT_EQ(n[65537]->list.value5 & 0x3, 0x2);
+  EXPECT_EQ(n[100001]->list.listKind, 3);
   ExpectCheckPasses(r.block, "many-lists");
 }
 
