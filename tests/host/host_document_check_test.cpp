@@ -42,6 +42,8 @@ HostDescDocument Rich() {
   doc.record.title = u"Title";
   HostDescStyle st;
   st.name = u"Normal";
+  st.body.assign(docrec::kStyleFixedSize - 4, 0);
+  StoreLE16(&st.body[docrec::kStyleBuiltinIndex - 4], 1);  // built-in style 0
   doc.record.styles = {st};
   doc.sections.resize(2);
   doc.sections[0].stories[static_cast<size_t>(HostStoryKind::kDefaultHeader)] = PlainStory(u"head");
@@ -100,6 +102,11 @@ TEST(HostDocumentCheck, FaultsAreAllReportedWithOffsets) {
       {"section record of 8 bytes at the end", [&](auto& d) { StoreLE32(&d[sec1], 8); d.resize(sec1 + 8); },
        "section record 2 cannot be read (code 9)"},
       {"cut block", [&](auto& d) { d.resize(lay.blockOffsets[0] + 40); }, "cannot be read (code 2)"},
+      // The one style record follows the 48-byte record header and the title.
+      {"style parent", [&](auto& d) { StoreLE16(&d[lay.docRecordOffset + 60 + docrec::kStyleParent], 2); },
+       "style record 1 names parent style 2 of 1"},
+      {"next style", [&](auto& d) { StoreLE16(&d[lay.docRecordOffset + 60 + docrec::kStyleNext], 0x8001); },
+       "style record 1 names next style 32769 of 1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -123,7 +130,8 @@ TEST(HostDocumentDump, ShowsRecordsByName) {
   for (const char* needle : {"\"version\": 1800", "\"text\": \"Hello \\ufdd0link\\u000acell\\u0000\"",
                              "\"fieldKind\": \"linkExternal\"", "\"face\": \"Arial\"", "\"alignment\": \"left\"",
                              "\"kind\": \"deletion\"", "\"author\": \"Ann\"", "\"title\": \"Title\"",
-                             "\"name\": \"Normal\"", "\"kind\": \"evenFooter\"", "\"link\": 1", "\"type\": \"picture\"",
+                             "\"name\": \"Normal\"", "\"builtinIndex\": 0", "\"listFlags\": []",
+                             "\"kind\": \"evenFooter\"", "\"link\": 1", "\"type\": \"picture\"",
                              "\"pageBorder\""}) {
     EXPECT_NE(json.find(needle), std::string::npos) << needle << "\n" << json;
   }

@@ -147,6 +147,67 @@ TEST(HostRecords, NamedFieldsSitAtTheirOffsets) {
   EXPECT_EQ(LoadLE16(&b[27]), 0x2000u);
 }
 
+TEST(HostRecords, StyleRecordFieldsSitAtTheirOffsetsAndItsNameFollows) {
+  HostStyleRecord st;
+  st.type = 2;
+  st.builtinIndex = 66;
+  st.parent = 3;
+  st.font.height = -240;
+  st.font.faceName[0] = 'A';
+  st.colour = 0x00112233;
+  st.background = 0x00445566;
+  st.baseline = -60;
+  st.language = 1031;
+  st.propertyMask = 0x84;
+  st.numberColour = 0x01020304;
+  st.numberShading = 0x05060708;
+  st.paragraph.leftIndent = 720;
+  st.list.listKind = 3;
+  st.list.nameIndex22 = 7;
+  st.list.borderColour = 0x0A0B0C0D;
+  st.list.shadingColour = 0x0E0F1011;
+  st.next = 4;
+  st.name = u"Emph";
+  const auto b = RecordBytes(st);
+  ASSERT_EQ(b.size(), docrec::kStyleFixedSize + 10);
+  EXPECT_EQ(LoadLE32(&b[docrec::kStyleSize]), b.size());
+  EXPECT_EQ(LoadLE16(&b[docrec::kStyleType]), 2u);
+  EXPECT_EQ(LoadLE16(&b[docrec::kStyleBuiltinIndex]), 66u);
+  EXPECT_EQ(LoadLE16(&b[docrec::kStyleParent]), 3u);
+  EXPECT_EQ(static_cast<int16_t>(LoadLE16(&b[docrec::kStyleFontRequest])), -240);
+  EXPECT_EQ(b[docrec::kStyleFontFace], 'A');
+  EXPECT_EQ(LoadLE32(&b[docrec::kStyleColour]), 0x00112233u);
+  EXPECT_EQ(LoadLE32(&b[docrec::kStyleBackground]), 0x00445566u);
+  EXPECT_EQ(static_cast<int16_t>(LoadLE16(&b[docrec::kStyleBaseline])), -60);
+  EXPECT_EQ(LoadLE16(&b[docrec::kStyleLanguage]), 1031u);
+  EXPECT_EQ(LoadLE16(&b[docrec::kStylePropertyMask]), 0x84u);
+  EXPECT_EQ(LoadLE32(&b[docrec::kStyleNumberColour]), 0x01020304u);
+  EXPECT_EQ(LoadLE32(&b[docrec::kStyleNumberShading]), 0x05060708u);
+  EXPECT_EQ(LoadLE16(&b[docrec::kStyleParaFormat + 2]), 720u);
+  EXPECT_EQ(LoadLE16(&b[docrec::kStyleListRecord]), 3u);
+  EXPECT_EQ(LoadLE16(&b[docrec::kStyleListRecord + 22]), 7u);
+  EXPECT_EQ(LoadLE32(&b[docrec::kStyleBorderColour]), 0x0A0B0C0Du);
+  EXPECT_EQ(LoadLE32(&b[docrec::kStyleShadingColour]), 0x0E0F1011u);
+  EXPECT_EQ(LoadLE16(&b[docrec::kStyleNext]), 4u);
+  EXPECT_EQ(LoadLE32(&b[docrec::kStyleNameLength]), 10u);
+  EXPECT_EQ(LoadLE16(&b[docrec::kStyleName]), u'E');
+  EXPECT_EQ(LoadLE16(&b[docrec::kStyleName + 8]), 0u);
+
+  ByteReader r(b);
+  const HostStyleRecord back = HostStyleRecord::Read(r);
+  EXPECT_EQ(RecordBytes(back), b);
+  EXPECT_EQ(r.Position(), b.size());
+  // A size that does not hold the fixed part and the name is refused.
+  auto cut = b;
+  StoreLE32(&cut[0], docrec::kStyleFixedSize + 8);
+  ByteReader rc(cut);
+  EXPECT_THROW(HostStyleRecord::Read(rc), kw::exception);
+  auto longer = b;
+  StoreLE32(&longer[0], static_cast<uint32_t>(b.size() + 2));
+  ByteReader rl(longer);
+  EXPECT_THROW(HostStyleRecord::Read(rl), kw::exception);
+}
+
 // The default paragraph format: every byte 0 but line spacing, border word and border
 // width (the tab entries included).
 TEST(HostRecords, DefaultParagraphFormatIsZeroButThreeWords) {
