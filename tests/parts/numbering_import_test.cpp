@@ -226,8 +226,10 @@ TEST(ListNumbers, Bullets) {
     const char16_t* face;
     int16_t size;
   } cases[] = {
-      // A face other than Symbol keeps its character.
-      {"&#xF0A7;", "<w:rFonts w:ascii=\"Wingdings\" w:hAnsi=\"Wingdings\"/>", 0xF0A7, u"Wingdings", -1},
+      // A face other than Symbol keeps its character; a symbol font's private-use character
+      // becomes its byte read as Windows-1252.
+      {"&#xF0A7;", "<w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\"/>", 0xF0A7, u"Arial", -1},
+      {"&#xF0A7;", "<w:rFonts w:ascii=\"Wingdings\" w:hAnsi=\"Wingdings\"/>", 0x00A7, u"Wingdings", -1},
       {"&#x2022;", "<w:sz w:val=\"28\"/>", 0x2022, u"Times New Roman", 280},
       // A character outside the 16-bit range gives the Symbol font's bullet.
       {"&#x1F600;", "", 0xB7, u"Symbol", -1},
