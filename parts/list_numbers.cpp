@@ -93,7 +93,10 @@ void EmitListNumber(CImport& im) {
 
   NumberingInstance* n = numId != 0 && ilvl <= 8 ? s.FindInstance(numId) : nullptr;
   AbstractNumbering* a = n ? n->abstract : nullptr;
+  // The level that defines the number (an instance's override level replaces the list's)
+  // and the level that counts it (the list's, which its instances share).
   NumberingLevel* level = nullptr;
+  NumberingLevel* counter = nullptr;
   uint8_t flags = 0;
   int32_t format = numfmt::kNone;
   bool counted = false;
@@ -139,6 +142,7 @@ void EmitListNumber(CImport& im) {
       }
     }
     level = over ? over : own;
+    counter = own ? own : over;
   }
 
   if (level) {
@@ -153,6 +157,10 @@ void EmitListNumber(CImport& im) {
       part.Set16(ListNumberPart::kSuffix, static_cast<uint16_t>(level->suffixString));
       part.Set16(ListNumberPart::kBefore, level->before);
       part.Set16(ListNumberPart::kAfter, level->after);
+      // The first level of a list whose deeper texts include the higher levels' numbers is
+      // numbered with them: the host keeps the numbers of such a list apart from plain ones,
+      // and the deeper levels take their higher numbers from there.
+      if (ilvl == 0 && a && (a->flags & listflag::kTextsIncludeHigher)) flags |= kWithHigher;
       if (level->flags & lvlflag::kHigherFirst) {
         flags |= kWithHigher;
         if (ilvl > 0 && !styleMode) {
@@ -167,19 +175,19 @@ void EmitListNumber(CImport& im) {
       }
     }
     // Skipped and restarted levels.
-    if (level->flags & lvlflag::kSkipped) {
-      level->flags |= lvlflag::kCountNext;
-      level->restartMarker = 0;
+    if (counter->flags & lvlflag::kSkipped) {
+      counter->flags |= lvlflag::kCountNext;
+      counter->restartMarker = 0;
     }
-    level->flags &= ~lvlflag::kSkipped;
+    counter->flags &= ~lvlflag::kSkipped;
     if (a)
       for (uint32_t k = ilvl; k < 9; ++k) a->levels[k].flags &= ~lvlflag::kSkipped;
-    if (ilvl > 0 && level->restartMarker != 0) {
-      const uint32_t marker = level->restartMarker;
-      level->restartMarker = 0;
+    if (ilvl > 0 && counter->restartMarker != 0) {
+      const uint32_t marker = counter->restartMarker;
+      counter->restartMarker = 0;
       if (level->restartLevel != 0 && int64_t{level->restartLevel} >= int64_t{marker}) {
-        level->counter = level->start;
-        level->flags &= ~lvlflag::kCountNext;
+        counter->counter = level->start;
+        counter->flags &= ~lvlflag::kCountNext;
         flags |= kRestarts;
       }
     }
@@ -199,13 +207,13 @@ void EmitListNumber(CImport& im) {
           if (!(a || HasOverrideLevel(*n, p))) continue;
           im.StartListNumberRun(u'1');
           if (p < ilvl) continue;
-          if (level->flags & lvlflag::kCountNext) ++level->counter;
-          if (im.SetListNumberKind(level->counter, static_cast<uint32_t>(format))) {
-            level->flags |= lvlflag::kNumberEmitted;
+          if (counter->flags & lvlflag::kCountNext) ++counter->counter;
+          if (im.SetListNumberKind(counter->counter, static_cast<uint32_t>(format))) {
+            counter->flags |= lvlflag::kNumberEmitted;
             part.Set16(ListNumberPart::kSizeOrValue, part.Start());
             numbered = true;
           }
-          if (level->flags & lvlflag::kNumberEmitted) level->flags |= lvlflag::kCountNext;
+          if (counter->flags & lvlflag::kNumberEmitted) counter->flags |= lvlflag::kCountNext;
           if (a) {
             a->deepestLevel = std::max(a->deepestLevel, ilvl);
             for (uint32_t k = ilvl + 1; k <= a->deepestLevel && k < 9; ++k) {
@@ -255,7 +263,7 @@ void EmitListNumber(CImport& im) {
       // the same list, in sequence, with the same characters goes on.
       HostLevelState& st = s.hostState[(flags & kWithHigher) ? 1 : 0][ilvl];
       const void* list = a ? static_cast<const void*>(a) : static_cast<const void*>(n);
-      HostLevelState now{list, level->counter, part.Get16(ListNumberPart::kPrefix), part.Get16(ListNumberPart::kSuffix),
+      HostLevelState now{list, counter->counter, part.Get16(ListNumberPart::kPrefix), part.Get16(ListNumberPart::kSuffix),
                          static_cast<char16_t>(part.Get16(ListNumberPart::kBefore)),
                          static_cast<char16_t>(part.Get16(ListNumberPart::kAfter))};
       const bool goesOn = st.list == list && st.value + 1 == now.value && st.prefix == now.prefix &&

@@ -142,19 +142,23 @@ TEST(ListNumbers, StartOverrideRestartsOnceForItsInstance) {
   EXPECT_EQ(doc.Numbered()[2]->list.value5 & 0x3, 0x1);
 }
 
-TEST(ListNumbers, OverrideLevelReplacesTheLevelForItsInstance) {
+TEST(ListNumbers, OverrideLevelReplacesTheLevelsLookNotItsCount) {
+  // Instance 2 numbers in its own look and goes on counting with the list; instance 3 also
+  // starts again, at its override level's start.
+  const std::string roman = Level(0, "upperRoman", "[%1]", "<w:start w:val=\"3\"/>");
   const std::string numbering = Numbering(
-      Abstract(1, kTwoLevels) + Num(1, 1) +
-      Num(2, 1, "<w:lvlOverride w:ilvl=\"0\">" + Level(0, "upperRoman", "[%1]", "<w:start w:val=\"3\"/>") +
-                    "</w:lvlOverride>"));
-  const auto doc = Import(P(NumPr(1)) + P(NumPr(2)) + P(NumPr(2)), "", numbering);
+      Abstract(1, kTwoLevels) + Num(1, 1) + Num(2, 1, "<w:lvlOverride w:ilvl=\"0\">" + roman + "</w:lvlOverride>") +
+      Num(3, 1, "<w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"9\"/>" + roman + "</w:lvlOverride>"));
+  const auto doc = Import(P(NumPr(1)) + P(NumPr(2)) + P(NumPr(2)) + P(NumPr(1)) + P(NumPr(3)) + P(NumPr(3)), "", numbering);
   const auto n = doc.Numbered();
-  ASSERT_EQ(n.size(), 3u);
+  ASSERT_EQ(n.size(), 6u);
   EXPECT_EQ(n[0]->list.listKind, 3);
   EXPECT_EQ(n[1]->list.listKind, 6);
   EXPECT_EQ(n[1]->list.value9, u'[');
   EXPECT_EQ(n[1]->list.value11, u']');
-  EXPECT_EQ(Values(doc), (std::vector<int>{1, 3, 4}));
+  EXPECT_EQ(n[3]->list.listKind, 3);
+  EXPECT_EQ(Values(doc), (std::vector<int>{1, 2, 3, 4, 3, 4}));
+  EXPECT_EQ(n[4]->list.value5 & 0x3, 0x1);
 }
 
 TEST(ListNumbers, TemplateSharesLevelsButNotCounters) {
@@ -182,11 +186,27 @@ TEST(ListNumbers, TextIncludingHigherLevelsIsMarked) {
   const auto doc = Import(P(NumPr(1, 0)) + P(NumPr(1, 1)), "", Numbering(Abstract(1, levels) + Num(1, 1)));
   const auto n = doc.Numbered();
   ASSERT_EQ(n.size(), 2u);
-  EXPECT_EQ(n[0]->list.value5 & 0xC, 0x4);
+  // The first level goes with the deeper ones, whose numbers the host builds from it.
+  EXPECT_EQ(n[0]->list.value5 & 0xC, 0x8);
   EXPECT_EQ(n[1]->list.value5 & 0xC, 0x8);
   // The "." the higher level writes is not written again before the number.
   EXPECT_EQ(n[1]->list.value9, 0);
   EXPECT_EQ(n[1]->list.value11, u'.');
+}
+
+TEST(ListNumbers, OnlyTheFirstLevelJoinsTheLevelsThatIncludeTheHigherOnes) {
+  // Level 1 shows its own number only; level 2 shows all three.
+  const std::string levels =
+      Level(0, "decimal", "%1.") + Level(1, "lowerLetter", "%2)") + Level(2, "lowerRoman", "%1.%2.%3.");
+  const auto doc =
+      Import(P(NumPr(1, 0)) + P(NumPr(1, 1)) + P(NumPr(1, 2)), "", Numbering(Abstract(1, levels) + Num(1, 1)));
+  const auto n = doc.Numbered();
+  ASSERT_EQ(n.size(), 3u);
+  EXPECT_EQ(n[0]->list.value5 & 0xC, 0x8);
+  EXPECT_EQ(n[1]->list.value5 & 0xC, 0x4);
+  EXPECT_EQ(n[2]->list.value5 & 0xC, 0x8);
+  const auto plain = Import(P(NumPr(1, 0)), "", Numbering(Abstract(1, kTwoLevels) + Num(1, 1)));
+  EXPECT_EQ(plain.Numbered()[0]->list.value5 & 0xC, 0x4);
 }
 
 TEST(ListNumbers, PrefixAndSuffixStringsGoByName) {
