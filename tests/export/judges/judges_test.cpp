@@ -91,7 +91,7 @@ TEST_F(RealReaders, AcceptEverySampleWithItsParagraphsAndPageSetup) {
     SampleDocument again = s;
     again.name += "-roundtrip";
     if (!s.roundTrips) {
-      // The import does not read styles and lists yet: the text must survive, no more.
+      // What the import does not read back: the text must survive, no more.
       again.labels.clear();
       again.styles.clear();
       again.pandocLists.clear();

@@ -189,7 +189,6 @@ SampleDocument Styles() {
                   u"The second paragraph style named Normal.",
                   u"No style index: a character style named Normal, one based on it, and none."};
   d.sections = {Letter()};
-  d.roundTrips = true;
   return d;
 }
 
@@ -205,7 +204,6 @@ SampleDocument Numbering() {
   d.labels = {u"1.", u"2.", u"a)", u"b)", u"3.", u"5.", u"6.", u"", u"", u"7.", u"8.", u"\u2022", u"\u2022",
               u"\u25AA", u"\u2022", u"\u2022", u"Part A:", u"(i)", u"1.", u"1.1.", u"1.2."};
   d.sections = {{12240, 15840, 1800, 1440, 1800, 1440, false}};
-  d.roundTrips = true;
   return d;
 }
 
@@ -235,7 +233,6 @@ SampleDocument StylesAndLists() {
                    {1, "LowerAlpha", "OneParen"}, {1, "UpperRoman", "Period"}, {1, "Decimal", "DefaultDelim"}};
   d.pandocHeaders = {{1, u"Introduction"}, {1, u"Bullets"}};
   d.pandocStyles = {u"Body Text Custom", u"Note Custom", u"Quote"};
-  d.roundTrips = true;
   return d;
 }
 

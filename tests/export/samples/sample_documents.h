@@ -44,7 +44,7 @@ struct SampleDocument {
   std::vector<ExpectedList> pandocLists;  // every ordered list, nested ones included, in order
   std::vector<std::pair<int, std::u16string>> pandocHeaders;
   std::vector<std::u16string> pandocStyles;  // custom paragraph styles pandoc names
-  // Whether the import reads back all the readers look for (styles and lists: not yet).
+  // Whether the import reads back all the readers look for.
   bool roundTrips = true;
 };
 
