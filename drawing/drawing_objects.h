@@ -17,6 +17,7 @@ class CDocData;
 class CFIShape {
  public:
   static constexpr uint32_t kGroup = 0x1;
+  static constexpr uint32_t kKeepAtRangeStart = 0x4;  // kept when a deleted range starts at its anchor
   static constexpr uint32_t kDropText = 0x10;
   static constexpr uint32_t kResetTextBlocks = 0x4000;
   static constexpr uint32_t kCapturedText = 0x800000;

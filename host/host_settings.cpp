@@ -89,10 +89,10 @@ void HostSettings::SecretText(size_t off, SecretU16String& out, size_t maxUnits)
   ReadHostSecretText(reinterpret_cast<const void*>(static_cast<uintptr_t>(U64(off))), maxUnits, out);
 }
 
-std::vector<std::u16string> HostSettings::FieldNames() const {
-  std::vector<std::u16string> names;
+std::optional<std::vector<std::u16string>> HostSettings::FieldNames() const {
   auto* p = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(U64(settings::kFieldNames)));
-  if (!p) return names;
+  if (!p) return std::nullopt;
+  std::vector<std::u16string> names;
   for (;;) {
     std::u16string name = ReadHostText(p, settings::kMaxFieldNameUnits);
     if (name.empty()) break;

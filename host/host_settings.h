@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,8 +93,9 @@ class HostSettings {
   std::u16string Text(size_t off, size_t maxUnits = settings::kMaxPathUnits) const;
   // The same into a wiping string, reserved to its exact size first.
   void SecretText(size_t off, SecretU16String& out, size_t maxUnits = settings::kMaxProtectionUnits) const;
-  // The field-name list at 314: texts up to an empty one, at most kMaxFieldNames.
-  std::vector<std::u16string> FieldNames() const;
+  // The field-name list at 314: texts up to an empty one, at most kMaxFieldNames (more
+  // give code 1). No list (a null pointer) is told from an empty one.
+  std::optional<std::vector<std::u16string>> FieldNames() const;
 
  private:
   uint8_t* m_record = nullptr;
@@ -115,7 +117,7 @@ struct ImportSettings {
   std::u16string documentFolder;
   std::u16string documentPath;
   uint32_t packageSize = 0;
-  std::vector<std::u16string> fieldNames;  // under the keep-fields option
+  std::optional<std::vector<std::u16string>> fieldNames;  // under the keep-fields option
 };
 ImportSettings ReadImportSettings(const HostSettings& s);
 

@@ -51,8 +51,12 @@ void CImport::ReadParagraphContent() {
   const int32_t el = WordElement();
   if (el == Id(El::subDoc)) {
     Take();
-  } else if (el == Id(El::fldSimple) || el == Id(El::hyperlink)) {
-    // Fields and hyperlinks are skipped with their text until they are imported.
+  } else if (el == Id(El::fldSimple)) {
+    Take();
+    ReadFldSimple();
+  } else if (el == Id(El::hyperlink)) {
+    Take();
+    ReadHyperlink();
   } else {
     ReadInlineContent();
   }
@@ -106,19 +110,26 @@ void CImport::ReadRevisionAndPermissionMarks() {
 
 void CImport::ReadRangeMarks() {
   static constexpr El kIgnored[] = {
-      El::bookmarkStart, El::bookmarkEnd, El::commentRangeStart, El::commentRangeEnd,
+      El::commentRangeStart, El::commentRangeEnd,
       El::customXmlDelRangeStart, El::customXmlDelRangeEnd, El::customXmlInsRangeStart,
       El::customXmlInsRangeEnd, El::customXmlMoveFromRangeStart, El::customXmlMoveFromRangeEnd,
       El::customXmlMoveToRangeStart, El::customXmlMoveToRangeEnd, El::moveFromRangeStart,
       El::moveFromRangeEnd, El::moveToRangeStart, El::moveToRangeEnd};
   const int32_t el = WordElement();
-  // Bookmarks are taken and, until the bookmark import lands, have no effect.
-  if (std::any_of(std::begin(kIgnored), std::end(kIgnored), [&](El e) { return Id(e) == el; })) Take();
+  if (el == Id(El::bookmarkStart)) {
+    Take();
+    ReadBookmarkStart();
+  } else if (el == Id(El::bookmarkEnd)) {
+    Take();
+    ReadBookmarkEnd();
+  } else if (std::any_of(std::begin(kIgnored), std::end(kIgnored), [&](El e) { return Id(e) == el; })) {
+    Take();
+  }
 }
 
 void CImport::EndStory() {
-  // Fields are not imported yet, so none can be left open here.
-  m_fieldDepth = 0;
+  FlushBookmarks();
+  AbandonOpenFields();
   if ((m_modeFlags & mode::kStoryClosed) == 0) {
     uint8_t* f = m_hostParaFormat.data();
     std::fill(f + 62, f + 94, uint8_t{0});

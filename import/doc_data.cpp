@@ -90,7 +90,9 @@ void CDocData::SetBookmarks(const std::vector<HostBookmark>& bookmarks, const Un
     const uint16_t ref = b.NameIndex();
     uint32_t mapped = 0;
     if (ref != 0 && ref <= names.Count()) mapped = m_names.FindOrAdd(names.At(ref));
-    b.SetNameIndex(static_cast<uint16_t>(std::min<uint32_t>(mapped, 0xFFFF)));
+    // A 16-bit reference cannot name a later bookmark: clamping would name another one.
+    if (mapped > 0xFFFF) ThrowError(err::kInconsistentData);
+    b.SetNameIndex(static_cast<uint16_t>(mapped));
   }
   if (m_bookmarks.size() > 0xFFFF) ThrowError(err::kInconsistentData);
   m_header.bookmarkCount = static_cast<uint16_t>(m_bookmarks.size());

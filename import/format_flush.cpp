@@ -5,6 +5,7 @@
 
 #include "frame/byte_cursor.h"
 #include "frame/error.h"
+#include "import/frame_properties.h"
 #include "import/import.h"
 #include "parts/theme_colors.h"
 
@@ -80,10 +81,12 @@ void CImport::FlushParagraphFormat() {
       break;
   }
   if (m_modeFlags & mode::kFramedPageNumber) {
+    // A page number alone in a framed header or footer paragraph: the frame's alignment
+    // replaces the paragraph's (and its kashida bit); "left" changes nothing.
     const int32_t h = pf.frame.horizontalAlignment;
-    flags &= static_cast<uint16_t>(~0xC000u);
-    if (h == 0) flags |= 0x8000;
-    else if (h == 3 || h == 4) flags |= 0x4000;
+    if (h == xalign::kCenter) flags = static_cast<uint16_t>((flags & ~0xC200u) | 0x8000u);
+    else if (h == xalign::kInside) flags = static_cast<uint16_t>(flags & ~0xC200u);
+    else if (h == xalign::kOutside || h == xalign::kRight) flags = static_cast<uint16_t>((flags & ~0xC200u) | 0x4000u);
   }
   if (pf.flags & pflag::kKeepLines) flags |= 0x1;
   if (pf.flags & pflag::kKeepNext) flags |= 0x8;
@@ -272,7 +275,9 @@ void CImport::FlushCharacterFormat(uint32_t flushMode) {
   ParagraphBuilder& b = *m_currentBuilder;
   if (b.TextLength() == b.runStart) {
     if (flushMode != 1) return;
-    const bool fieldOpen = m_fieldDepth != 0;
+    // An empty run is closed to carry the current host field's mark, or to give an empty
+    // story its run.
+    const bool fieldOpen = m_fields.currentId != 0;
     if (!fieldOpen && !(b.TextLength() == 0 && b.Runs().empty())) return;
   }
   if (m_modeFlags & mode::kStoryClosed) return;
@@ -282,9 +287,22 @@ void CImport::FlushCharacterFormat(uint32_t flushMode) {
   RunRecord run{};
   ComposeRunFormat(rec, run);
   const bool styleMode = (m_modeFlags & mode::kStyleMode) != 0;
+  if (flushMode == 2) run.placeholderWidth = static_cast<uint16_t>(std::min<uint32_t>(m_fields.placeholderWidth, 0xFFFF));
   const uint32_t index = b.InternCharacterFormat(rec, styleMode);
   if (index > 0xFFFF) ThrowError(err::kInconsistentData);
   run.formatIndex = static_cast<uint16_t>(index);
+  // Text that is not proofed: every run with w:noProof, and every run of a form field.
+  const bool noProof = m_charFormat.Has(cflag::kNoProof);
+  if (noProof) run.dataByte |= 1;
+  const ImportFieldState& field = m_fields;
+  if (field.currentId != 0) {
+    run.fieldId = field.currentId;
+    run.fieldKind = field.currentKind;
+    run.fieldFlags = field.currentFlags;
+    run.dataByte = static_cast<uint8_t>(field.dataByte | (noProof || (field.flagWord & fresult::kFormField) ? 1 : 0));
+    run.dataWord = field.dataWord;
+    run.dataByte2 = field.dataByte2;
+  }
   if (!styleMode) b.AddRun(run);
 }
 

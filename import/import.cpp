@@ -8,23 +8,13 @@
 #include "frame/host_file.h"
 #include "frame/host_pointer.h"
 #include "frame/module_state.h"
+#include "host/host_settings.h"
 #include "parts/document_parts.h"
 #include "parts/numbering_import.h"
 #include "platform/host_file.h"
 #include "platform/host_window.h"
 
 namespace kw {
-
-namespace {
-// Offsets of the settings record that the import reads and writes.
-namespace settings {
-constexpr size_t kSize = QX_SETTINGS_SIZE;
-constexpr size_t kVersion = 0;
-constexpr size_t kOptionWord = 194;
-constexpr size_t kInputSize = 234;
-constexpr size_t kWindow = 260;
-}  // namespace settings
-}  // namespace
 
 CImport::CImport(const ImportArguments& args)
     : m_inputFile(args.file),
@@ -60,6 +50,7 @@ void CImport::ImportDocument() {
   ImportFontTable(*this);
   ImportThemePart(*this);
   ImportSettingsPart();
+  TakeNumberSeparators();
   ReadDocumentPart(pass::kStructure);
   kw::ImportNumberingPart(*this);
   kw::ImportStylesPart(*this);
@@ -75,9 +66,18 @@ void CImport::ReadSettingsRecord() {
   if (IsBadWriteBlock(m_settings, settings::kSize)) ThrowError(err::kBadArgument);
   m_requestedVersion = LoadLE16(m_settings + settings::kVersion);
   m_optionWord = LoadLE32(m_settings + settings::kOptionWord);
-  m_inputSize = LoadLE32(m_settings + settings::kInputSize);
-  const QxWindow window = LoadLE64(m_settings + settings::kWindow);
+  m_inputSize = LoadLE32(m_settings + settings::kPackageSize);
+  const QxWindow window = LoadLE64(m_settings + settings::kHostWindow);
   if (IsHostWindow(window)) m_hostWindow = window;
+  // What the fields, links and bookmarks of the document become.
+  m_fields.keepFields = (m_optionWord & settings::kKeepFields) != 0;
+  m_fields.hostFormFields = (m_optionWord & settings::kFieldControlOption) != 0;
+  m_fields.linkFields = (m_optionWord & settings::kFieldBookmarkOption) != 0;
+  m_fields.bookmarkRanges = (m_optionWord & settings::kBookmarkOption) != 0;
+  if (m_fields.keepFields) {
+    const HostSettings record(m_settings, HostSettings::Access::kRead);
+    ReadKeptFieldTypes(record.FieldNames());
+  }
 }
 
 void CImport::OpenImportSource() {
@@ -144,6 +144,7 @@ void CImport::OpenPackageBytes(const uint8_t* bytes, size_t length) {
 
 void CImport::InstallParagraphBuilder() {
   m_builder = std::make_unique<ParagraphBuilder>(&m_names);
+  m_builder->SetObserver(this);
   m_currentBuilder = m_builder.get();
 }
 

@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "frame/global_block.h"
@@ -14,6 +16,7 @@
 #include "host/host_records.h"
 #include "import/detail/attribute_values.h"
 #include "import/doc_data.h"
+#include "import/fields/field_state.h"
 #include "import/format_records.h"
 #include "import/format_table.h"
 #include "import/import_entry.h"
@@ -126,7 +129,7 @@ inline constexpr uint32_t kCarryBookmark = 1u << 7;
 inline constexpr uint32_t kMarkRevisionsMoved = 1u << 8;
 }  // namespace pstate
 
-class CImport : public SaxEngine {
+class CImport : public SaxEngine, private TextRangeObserver {
  public:
   explicit CImport(const ImportArguments& args);
   ~CImport() override;
@@ -334,7 +337,7 @@ class CImport : public SaxEngine {
   void EndParagraphElement();
   void BeginRun();
   void ReadRunContent();
-  bool CanAddRunText() const;
+  bool CanAddRunText();
   void AppendText(const char16_t* text, size_t length);
   void AppendTextHandler(const char16_t* text, size_t length) { AppendText(text, length); }
   void EndRunText();
@@ -392,6 +395,73 @@ class CImport : public SaxEngine {
   void WriteImportResult();
   void WriteBackSettings();
   void WriteDocumentInfoToHost();
+
+  // ---- Fields, links, bookmarks and form fields (import/fields/) ----------------------
+  // The field road (field_road.cpp): w:fldChar, w:instrText, w:fldSimple and the host
+  // field they make.
+  void ReadFldChar();
+  void ReadFldCharChild();
+  void ReadInstrText();
+  void AppendInstructionText(const char16_t* text, size_t length);
+  void EndInstrText();
+  void ReadFldSimple();
+  bool PushField(uint32_t fieldCharacter);
+  void EndField();
+  uint32_t BeginHostField(uint8_t kind, uint8_t flags);
+  uint32_t EndHostField();
+  bool RemoveHostField(uint32_t id, bool dropEmpty);
+  void FinishHostField(uint32_t options);
+  void AddFieldData(uint32_t fieldType);
+  void ResumeFieldResult();
+  void CarryBookmarkOverParagraphEnd();
+  void AbandonOpenFields();
+  // Instructions (field_instruction.cpp).
+  void ParseFieldInstruction();
+  void ReadKeptFieldTypes(const std::optional<std::vector<std::u16string>>& names);
+  bool IsFieldTypeKept(uint32_t type) const;
+  void BuildFieldDataText(uint32_t type, std::u16string_view arguments);
+  void ImportPageNumberField(uint32_t code, bool paragraphStart, bool pgNum);
+  void ImportPageCountField(uint32_t code);
+  void ImportSymbolField(std::u16string_view arguments);
+  bool ImportHyperlinkField(std::u16string_view arguments);
+  // The document's number separators, from what the settings part gave.
+  void TakeNumberSeparators();
+  // Hyperlinks and link targets (hyperlinks.cpp, link_targets.cpp).
+  void ReadHyperlink();
+  uint32_t ConvertLinkTarget(std::u16string& target, uint32_t& options) const;
+  // Bookmarks (bookmarks.cpp).
+  void ReadBookmarkStart();
+  void ReadBookmarkEnd();
+  void FlushBookmarks();
+  // Legacy form fields (form_fields.cpp).
+  void ReadFfData();
+  void ReadFfCheckBox();
+  void ReadFfDropDownList();
+  void ReadFfTextInput();
+  void BuildFormFieldText(uint32_t type);
+  void ImportTextFormField();
+  void ImportCheckBoxFormField();
+  void ImportDropDownFormField();
+  // Host form fields (host_form_fields.cpp).
+  void BeginFieldContent();
+  void BeginFormFieldHostField(uint8_t kind, uint8_t flags);
+  void InsertResultPlaceholder();
+  void OnCellEndInField(uint32_t cellEnd);
+  void SettlePendingPlaceholder();
+  void SetPendingPlaceholder(uint32_t id);
+  void FinishTextField(bool contentControl);
+  void FinishListField(bool contentControl);
+  void FinishLegacyDateField();
+  void FinishCheckBoxField();
+  bool ReplaceEnSpaces(uint32_t first, uint32_t id);
+  bool ReplaceShowingPlaceholder(bool contentControl, uint32_t id);
+  // Hooks of tables and content controls, which are not imported yet.
+  uint32_t CurrentCellLastParagraph() const { return 0; }
+  void ResetContentControls() {}
+  bool CloseCapturedControlForPageField() { return false; }
+  bool ShowingPlaceholder() const { return false; }
+  ImportFieldState& Fields() { return m_fields; }
+  const ImportFieldState& Fields() const { return m_fields; }
 
   // ---- Access for the document-level services and tests ------------------------------
   ParagraphBuilder* Builder() const { return m_currentBuilder; }
@@ -463,6 +533,7 @@ class CImport : public SaxEngine {
   std::vector<ContentTypeEntry> m_defaults;
   std::vector<RelationshipEntry> m_packageRelationships;
   std::vector<RelationshipEntry> m_partRelationships;
+  std::unordered_map<std::u16string, size_t> m_partRelationshipIndex;
   std::u16string m_currentPart;
   std::u16string m_currentFolder = u"/";
   std::u16string m_relsSuffix = u".rels";
@@ -494,7 +565,6 @@ class CImport : public SaxEngine {
   CharacterFormatTable::Record m_hostCharFormat{};
   uint32_t m_paragraphState = 0;
   uint32_t m_paragraphSerial = 0;
-  uint32_t m_fieldDepth = 0;  // open fields (fields are not imported yet)
   bool m_capsSuspended = false;
 
   // Builder and stories.
@@ -544,6 +614,18 @@ class CImport : public SaxEngine {
 
   // The main document's bytes, inflated once for both of its passes.
   std::vector<uint8_t> m_mainDocumentBytes;
+
+  // Fields, links, bookmarks and form fields.
+  ImportFieldState m_fields;
+  void OnTextRangeDeleted(uint32_t first, uint32_t last, uint32_t n) override;
+  void SettlePendingPlaceholderOf(bool dropBreak);
+  void FinishFormFieldEnding(char ending);
+  void ResetFormFieldResult();
+  void TakeOutCellEnds();
+  void ApplyTableRule();
+  void AppendPlaceholder();
+  void DeleteFirstPlaceholderOf(uint32_t id);
+  std::optional<std::vector<std::u16string>> m_fieldNames;
 
   // Result.
   GlobalBlock m_output;

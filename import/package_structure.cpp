@@ -192,6 +192,7 @@ void CImport::ReadPackageRelationships() {
 void CImport::ReadPartRelationships(std::u16string_view name) {
   if (m_passCode != pass::kNone) ThrowError(err::kInternal);
   m_partRelationships.clear();
+  m_partRelationshipIndex.clear();
   m_currentFolder.clear();
   m_currentPart.assign(name);
   std::u16string fileName(name);
@@ -226,18 +227,20 @@ void CImport::ReadRelationship() {
     }
   }
   if (entry.type == -1 || entry.id.empty()) return;
-  (m_passCode == pass::kPackageRelationships ? m_packageRelationships : m_partRelationships)
-      .push_back(std::move(entry));
+  if (m_passCode == pass::kPackageRelationships) {
+    m_packageRelationships.push_back(std::move(entry));
+    return;
+  }
+  // The first relationship of an id is the one found (a part may have thousands).
+  m_partRelationshipIndex.try_emplace(entry.id, m_partRelationships.size());
+  m_partRelationships.push_back(std::move(entry));
 }
 
 bool CImport::FindRelationship(std::u16string_view id, RelationshipEntry& out) const {
-  for (const auto& r : m_partRelationships) {
-    if (r.id == id) {
-      out = r;
-      return true;
-    }
-  }
-  return false;
+  auto it = m_partRelationshipIndex.find(std::u16string(id));
+  if (it == m_partRelationshipIndex.end()) return false;
+  out = m_partRelationships[it->second];
+  return true;
 }
 
 void CImport::ResolveRelationshipTarget(std::u16string& target) const {

@@ -18,8 +18,14 @@ auto Attributes(const RunRecord& r) {
 
 bool RunRecord::SameAttributes(const RunRecord& o) const { return Attributes(*this) == Attributes(o); }
 
-void FieldDataList::RemoveById(uint16_t /*fieldId*/) {
-  // Field data is not produced yet: there is nothing to remove.
+void RunRecord::ClearFieldAttributes() {
+  fieldId = 0;
+  fieldFlags = 0;
+  fieldKind = 0;
+  dataByte = 0;
+  dataWord = 0;
+  dataByte2 = 0;
+  placeholderWidth = 0;
 }
 
 ParagraphBuilder::ParagraphBuilder(const UniqueStringTable* names) : m_names(names) {
@@ -51,6 +57,10 @@ void ParagraphBuilder::Clear() {
   m_fieldData0.Clear();
   m_fieldData1.Clear();
   m_formulaField = 0;
+  m_fieldStarts.clear();
+  m_bookmarkFields.clear();
+  ClearBookmarks();
+  ForgetFormatUses();
   m_tables.Clear();
   paragraphEnd = runStart = tableEnd = objectCount = 0;
   m_revisionsPending = 0;
@@ -72,6 +82,11 @@ void ParagraphBuilder::AddParagraph(ParagraphRecord record, const ParagraphForma
   paragraphEnd = TextLength();
   record.formatIndex = m_paraFormats.FindOrAdd(format);
   m_paragraphs.push_back(record);
+  if (m_paraUsesCounted) {
+    const uint32_t index = record.formatIndex;
+    if (m_paraUses.size() <= index) m_paraUses.resize(index + 1, 0);
+    ++m_paraUses[index];
+  }
 }
 
 void ParagraphBuilder::AddRun(RunRecord run) {
@@ -79,17 +94,46 @@ void ParagraphBuilder::AddRun(RunRecord run) {
   if (m_runs.empty()) {
     run.first = 1;
     run.length = t;
-    m_runs.push_back(run);
-    return;
+  } else {
+    RunRecord& last = m_runs.back();
+    if (run.SameAttributes(last)) {
+      last.length = t - last.first + 1;
+      return;
+    }
+    run.first = last.first + last.length;
+    run.length = t - run.first + 1;
   }
-  RunRecord& last = m_runs.back();
-  if (run.SameAttributes(last)) {
-    last.length = t - last.first + 1;
-    return;
+  InsertRun(m_runs.size(), run);
+}
+
+void ParagraphBuilder::InsertRun(size_t at, const RunRecord& run) {
+  m_runs.insert(m_runs.begin() + static_cast<ptrdiff_t>(at), run);
+  if (m_charUsesCounted) {
+    if (m_charUses.size() <= run.formatIndex) m_charUses.resize(run.formatIndex + 1u, 0);
+    ++m_charUses[run.formatIndex];
   }
-  run.first = last.first + last.length;
-  run.length = t - run.first + 1;
-  m_runs.push_back(run);
+  if (run.fieldId != 0) NoteFieldRun(at);
+}
+
+void ParagraphBuilder::EraseRuns(size_t from, size_t to) {
+  if (m_charUsesCounted)
+    for (size_t i = from; i < to; ++i)
+      if (m_runs[i].formatIndex < m_charUses.size()) --m_charUses[m_runs[i].formatIndex];
+  m_runs.erase(m_runs.begin() + static_cast<ptrdiff_t>(from), m_runs.begin() + static_cast<ptrdiff_t>(to));
+}
+
+void ParagraphBuilder::CountCharacterFormatUses() {
+  m_charUses.assign(m_charFormats.Size() + 1, 0);
+  for (const auto& r : m_runs)
+    if (r.formatIndex < m_charUses.size()) ++m_charUses[r.formatIndex];
+  m_charUsesCounted = true;
+}
+
+void ParagraphBuilder::CountParagraphFormatUses() {
+  m_paraUses.assign(m_paraFormats.Size() + 1, 0);
+  for (const auto& p : m_paragraphs)
+    if (p.formatIndex < m_paraUses.size()) ++m_paraUses[p.formatIndex];
+  m_paraUsesCounted = true;
 }
 
 bool ParagraphBuilder::AppendFinalParagraph() {
@@ -108,26 +152,30 @@ bool ParagraphBuilder::AppendFinalParagraph() {
   return true;
 }
 
+// Releasing a format that records still use changes nothing; the use counts are made on
+// the first release and kept in step from then on.
 void ParagraphBuilder::ReleaseParagraphFormat(uint32_t index) {
-  for (const auto& p : m_paragraphs)
-    if (p.formatIndex == index) return;
+  if (index == 0 || index > m_paraFormats.Size()) return;
+  if (!m_paraUsesCounted) CountParagraphFormatUses();
+  if (index < m_paraUses.size() && m_paraUses[index] != 0) return;
   std::vector<uint8_t> keep(m_paraFormats.Size() + 1, 1);
-  if (index == 0 || index >= keep.size()) return;
   keep[index] = 0;
   m_paraFormats.Retain(keep);
   for (auto& p : m_paragraphs)
     if (p.formatIndex > index) --p.formatIndex;
+  if (index < m_paraUses.size()) m_paraUses.erase(m_paraUses.begin() + index);
 }
 
 void ParagraphBuilder::ReleaseCharacterFormat(uint32_t index) {
-  for (const auto& r : m_runs)
-    if (r.formatIndex == index) return;
+  if (index == 0 || index > m_charFormats.Size()) return;
+  if (!m_charUsesCounted) CountCharacterFormatUses();
+  if (index < m_charUses.size() && m_charUses[index] != 0) return;
   std::vector<uint8_t> keep(m_charFormats.Size() + 1, 1);
-  if (index == 0 || index >= keep.size()) return;
   keep[index] = 0;
   m_charFormats.Retain(keep);
   for (auto& r : m_runs)
     if (r.formatIndex > index) --r.formatIndex;
+  if (index < m_charUses.size()) m_charUses.erase(m_charUses.begin() + index);
 }
 
 namespace {
@@ -153,8 +201,14 @@ void Compact(Table& table, Users& users, std::vector<uint32_t>& map, bool force)
 }
 }  // namespace
 
-void ParagraphBuilder::CompactParagraphFormats(bool force) { Compact(m_paraFormats, m_paragraphs, m_indexMap, force); }
-void ParagraphBuilder::CompactCharacterFormats(bool force) { Compact(m_charFormats, m_runs, m_indexMap, force); }
+void ParagraphBuilder::CompactParagraphFormats(bool force) {
+  Compact(m_paraFormats, m_paragraphs, m_indexMap, force);
+  m_paraUsesCounted = false;
+}
+void ParagraphBuilder::CompactCharacterFormats(bool force) {
+  Compact(m_charFormats, m_runs, m_indexMap, force);
+  m_charUsesCounted = false;
+}
 
 void ParagraphBuilder::RemoveEmptyRuns() {
   // One pass: each rule looks at the run list as the earlier removals left it. Removed
@@ -164,12 +218,15 @@ void ParagraphBuilder::RemoveEmptyRuns() {
   std::vector<RunRecord> out;
   out.reserve(n);
   bool removed = false;
-  auto remove = [&](const RunRecord& r) {
+  // A removed run's field loses its data when neither neighbour (as the list stands at
+  // that moment) carries it.
+  auto remove = [&](size_t i) {
     removed = true;
-    if (r.fieldId != 0) {
-      m_fieldData0.RemoveById(r.fieldId);
-      m_fieldData1.RemoveById(r.fieldId);
-    }
+    const uint32_t id = m_runs[i].fieldId;
+    if (id == 0) return;
+    const bool previous = !out.empty() && out.back().fieldId == id;
+    const bool next = i + 1 < n && m_runs[i + 1].fieldId == id;
+    if (!previous && !next) RemoveFieldData(id);
   };
   for (size_t i = 0; i < n; ++i) {
     const RunRecord& r = m_runs[i];
@@ -182,12 +239,14 @@ void ParagraphBuilder::RemoveEmptyRuns() {
       out.push_back(r);
     } else if (i + 1 == n) {
       if (r.fieldId != 0) out.push_back(r);
-      else remove(r);
+      else remove(i);
     } else if (r.fieldId == 0) {
-      remove(r);
+      remove(i);
     } else {
-      while (i + 1 < n && m_runs[i + 1].length == 0) remove(m_runs[++i]);
+      // An empty field mark keeps its place; an empty run right after it goes instead,
+      // whatever it carries.
       out.push_back(r);
+      while (i + 1 < n && m_runs[i + 1].length == 0) remove(++i);
     }
   }
   if (!removed) return;
@@ -196,11 +255,20 @@ void ParagraphBuilder::RemoveEmptyRuns() {
 }
 
 void ParagraphBuilder::DropTrailingEmptyRuns() {
-  while (!m_runs.empty() && m_runs.back().length == 0 && m_runs.back().fieldId == 0) {
-    const uint32_t index = m_runs.back().formatIndex;
-    m_runs.pop_back();
-    ReleaseCharacterFormat(index);
-  }
+  while (!m_runs.empty() && m_runs.back().length == 0 && m_runs.back().fieldId == 0) PopLastRun();
+}
+
+RunRecord ParagraphBuilder::TakeLastRun() {
+  const RunRecord last = m_runs.back();
+  EraseRuns(m_runs.size() - 1, m_runs.size());
+  return last;
+}
+
+RunRecord ParagraphBuilder::PopLastRun() {
+  const RunRecord last = m_runs.back();
+  EraseRuns(m_runs.size() - 1, m_runs.size());
+  ReleaseCharacterFormat(last.formatIndex);
+  return last;
 }
 
 bool ParagraphBuilder::TrailingEmptyFieldRun(uint8_t& kind) const {

@@ -6,10 +6,15 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "frame/shared_byte_buffer.h"
+#include "host/host_records.h"
+#include "import/fields/field_data_list.h"
 #include "import/format_table.h"
 #include "import/text_block.h"
 #include "util/unique_string_table.h"
@@ -37,7 +42,7 @@ struct RunRecord {
   uint16_t formatIndex = 0;
   int16_t vertical = 0;
   uint32_t colour = 0;
-  uint16_t fieldId = 0;
+  uint32_t fieldId = 0;  // 32 bits while the story is built; a block keeps the low 16
   uint8_t fieldFlags = 0;
   uint8_t fieldKind = 0;
   uint32_t background = 0;
@@ -52,24 +57,15 @@ struct RunRecord {
 
   // Equal attributes (bytes 8..41): positions and lengths do not take part.
   bool SameAttributes(const RunRecord& o) const;
+  // The run stops belonging to a field: id, flags, kind, data bytes and word, placeholder.
+  void ClearFieldAttributes();
+  uint32_t End() const { return first + length; }  // one past the last position
 };
 
 struct SectionMark {
   uint32_t section = 0;  // 1-based
   uint32_t first = 0;
   uint32_t last = 0;  // 0 until the section ends
-};
-
-// Serialised field-data records of one kind family and their count. Fields are not
-// imported yet; the lists stay empty and are written only when they hold records.
-struct FieldDataList {
-  SharedByteBuffer bytes;
-  uint32_t count = 0;
-  void Clear() {
-    bytes.Release();
-    count = 0;
-  }
-  void RemoveById(uint16_t fieldId);
 };
 
 // The table part of a builder. Tables are not imported yet; the lists stay empty.
@@ -83,6 +79,30 @@ struct TableRecords {
     cellFormats.Clear();
   }
   bool Empty() const { return tables.empty(); }
+  // Brings the table records in line with a deletion of n characters at first..last.
+  // Tables are not imported yet: nothing refers to positions.
+  bool OnDeleteRange(uint32_t /*first*/, uint32_t /*last*/, uint32_t /*n*/) { return false; }
+};
+
+// The runs of one field as ParagraphBuilder::FindFieldRuns finds them: 1-based indexes of
+// the first run and of the last of the consecutive runs after it that carry the field, and
+// the first and last positions they cover (0 each when no run carries it).
+struct FieldRuns {
+  uint32_t firstRun = 0;
+  uint32_t lastRun = 0;
+  uint32_t firstPosition = 0;
+  uint32_t lastPosition = 0;
+  bool Found() const { return firstRun != 0; }
+};
+
+// What the story's owner keeps in step with a range deletion (its pending bookmarks and
+// the positions of a form field's result).
+class TextRangeObserver {
+ public:
+  virtual void OnTextRangeDeleted(uint32_t first, uint32_t last, uint32_t n) = 0;
+
+ protected:
+  ~TextRangeObserver() = default;
 };
 
 class ParagraphBuilder {
@@ -124,6 +144,81 @@ class ParagraphBuilder {
   void DropTrailingEmptyRuns();
   bool TrailingEmptyFieldRun(uint8_t& kind) const;
 
+  // Fields (import/fields/builder_fields.cpp) -----------------------------------------
+  // Kind 0 into the first table, every other kind into the second; a kind-7 record of a
+  // formula field (type 34) becomes the formula field.
+  void AddFieldData(const FieldDataRecord& record, uint32_t fieldType);
+  // Removes the field's records from both tables; whether the second one had any.
+  bool RemoveFieldData(uint32_t id);
+  // Removes the first bookmark field (kind 4) whose name equals `name` with ASCII letters
+  // folded (RemoveField without dropping); its id, 0 when there is none.
+  uint32_t RemoveBookmarkField(std::u16string_view name);
+  void MergeLastRun();
+  // 0 no run carries the field, 1 all its runs are empty, 2 it has text.
+  uint32_t FieldRunState(uint32_t id);
+  FieldRuns FindFieldRuns(uint32_t id);
+  // Clears the field's marks from its runs and removes its data; true when a run was erased.
+  bool RemoveField(uint32_t id, bool dropEmpty);
+  // RemoveField(id, false) for every id of `order`, in that order, in one pass over the runs.
+  void RemoveFields(const std::vector<uint32_t>& order);
+  // Gives the fields new ids 1, 2, ... in run order and orders the tables the same way;
+  // the next unused id. Code 2 when a story needs more than 65535 ids.
+  uint32_t RenumberFields(bool reorder);
+  // The characters first..last stop belonging to any field.
+  void ClearFieldMarks(uint32_t first, uint32_t last);
+  uint32_t FormulaField() const { return m_formulaField; }
+  const FieldDataList& FieldData(size_t table) const { return table == 0 ? m_fieldData0 : m_fieldData1; }
+  // A run that took over a field outside AddRun (the last run taking an empty field).
+  void NoteFieldRun(size_t runIndex);
+  RunRecord& LastRun() { return m_runs.back(); }
+  // The character at a 1-based position (0 beyond the text) and its replacement.
+  char16_t CharAt(uint32_t position) const {
+    return position >= 1 && position <= m_text.size() ? m_text[position - 1] : u'\0';
+  }
+  void SetCharAt(uint32_t position, char16_t c) {
+    if (position >= 1 && position <= m_text.size()) m_text[position - 1] = c;
+  }
+  void SetPlaceholderWidth(size_t runIndex, uint16_t width) {
+    if (runIndex < m_runs.size()) m_runs[runIndex].placeholderWidth = width;
+  }
+  // Whether a section starts or ends inside first..last (other than at its ends): a
+  // deletion of that range would take the section boundary with it.
+  bool CrossesSection(uint32_t first, uint32_t last) const;
+  // Erases the last run (its character format released).
+  RunRecord PopLastRun();
+  // Erases the last run; the caller releases its character format when it is done.
+  RunRecord TakeLastRun();
+  // Index of the run holding the 1-based position (the first of several there), or the
+  // number of runs.
+  size_t RunAt(uint32_t position) const;
+
+  // Range deletion (import/fields/text_range_deletion.cpp) ----------------------------
+  // Deletes the characters first..last (1-based, inclusive) and brings every record that
+  // refers to positions in line. Options bit 0 keeps the shapes anchored at `first` that
+  // carry CFIShape::kKeepAtRangeStart; a field id names a field whose mark stays at
+  // `first` as an empty run.
+  bool DeleteTextRange(uint32_t first, uint32_t last, uint8_t options, uint32_t fieldId);
+  void SetObserver(TextRangeObserver* observer) { m_observer = observer; }
+  // Hooks of the permission and revision-mark lists, which are not imported yet.
+  void ShiftPermissions(uint32_t /*first*/, uint32_t /*last*/, uint32_t /*n*/) {}
+  void ShiftRevisionMarks(uint32_t /*first*/, uint32_t /*last*/, uint32_t /*n*/) {}
+  void CloseMarks() {}
+
+  // Bookmark ranges (import/fields/bookmark_ranges.cpp) -------------------------------
+  // Adds a range in its order (by first position, longer first, each after the innermost
+  // range that contains it); false for a duplicate, a partial overlap or a range that
+  // starts before an existing one.
+  bool InsertBookmarkRange(const HostBookmark& range);
+  // The name's 1-based index in the bookmark-name table; code 2 beyond 65535.
+  uint16_t AddBookmarkName(std::u16string_view name);
+  const std::vector<HostBookmark>& Bookmarks();
+  const UniqueStringTable& BookmarkNames() const { return m_bookmarkNames; }
+  void ClearBookmarks();
+
+  // Objects anchored in the story.
+  std::vector<std::shared_ptr<CFObj>>& Objects() { return m_objects; }
+  std::vector<std::shared_ptr<CFIShape>>& AnchoredShapes() { return m_anchoredShapes; }
+
   // Section marks ----------------------------------------------------------------------
   void AddSectionMark(SectionMark mark) { m_sectionMarks.push_back(mark); }
   std::vector<SectionMark>& SectionMarks() { return m_sectionMarks; }
@@ -153,7 +248,26 @@ class ParagraphBuilder {
  private:
   friend class StorySplitter;
 
+  // Runs erased, inserted or merged keep the use counts of the character formats in step
+  // once they have been counted, so that releasing a format does not scan every run.
+  void EraseRuns(size_t from, size_t to);
+  void InsertRun(size_t at, const RunRecord& run);
+  void CountCharacterFormatUses();
+  void CountParagraphFormatUses();
+  void ForgetFormatUses() {
+    m_charUsesCounted = false;
+    m_paraUsesCounted = false;
+  }
+  // The index of the field's first run, through the remembered start of each field.
+  size_t FirstRunOf(uint32_t id);
+  // Clears the run's field marks and merges it with equal neighbours; the index of the
+  // run that then holds its text.
+  size_t ClearAndMerge(size_t index);
+  void EraseRunAt(size_t index);
+  void SortBookmarks();
+
   const UniqueStringTable* m_names;
+  TextRangeObserver* m_observer = nullptr;
   std::u16string m_text;
   std::vector<ParagraphRecord> m_paragraphs;
   ParagraphFormatTable m_paraFormats;
@@ -165,8 +279,18 @@ class ParagraphBuilder {
   std::vector<SectionMark> m_sectionMarks;
   std::vector<std::shared_ptr<CFObj>> m_objects;
   std::vector<std::shared_ptr<CFIShape>> m_anchoredShapes;
-  std::vector<std::array<uint8_t, 37>> m_bookmarks;
+  std::vector<HostBookmark> m_bookmarks;
   UniqueStringTable m_bookmarkNames;
+  bool m_bookmarksSorted = true;
+  // The ranges containing the latest range start, innermost last (ordered by end, then by
+  // start): what a new range may enclose, lie in or overlap.
+  std::set<std::pair<int64_t, uint32_t>> m_openRanges;
+  uint32_t m_latestRangeStart = 0;
+  // Remembered first positions of fields (by id) and the bookmark fields by folded name.
+  std::unordered_map<uint32_t, uint32_t> m_fieldStarts;
+  std::unordered_map<std::u16string, std::vector<uint32_t>> m_bookmarkFields;
+  std::vector<uint32_t> m_charUses, m_paraUses;
+  bool m_charUsesCounted = false, m_paraUsesCounted = false;
   std::vector<uint32_t> m_indexMap;
   TableRecords m_tables;
   std::vector<std::array<uint8_t, 40>> m_revisionMarks;

@@ -96,26 +96,46 @@ void CImport::ReadRunContent() {
       Take();
       if (CanAddRunText()) ReadSymbolElement(*this);
       break;
+    case El::fldChar:
+      Take();
+      ReadFldChar();
+      break;
+    case El::instrText:
+    case El::delInstrText:
+      Take();
+      ReadInstrText();
+      break;
+    case El::pgNum:
+      Take();
+      ImportPageNumberField(0, false, true);
+      break;
     default:
-      // Symbols, fields, drawings, objects, pictures, references and the rest are skipped
-      // with their content until they are imported.
+      // Drawings, objects, pictures, references and the rest are skipped with their
+      // content until they are imported.
       break;
   }
 }
 
 void CImport::EndRunText() { ClearTextHandler(); }
 
-bool CImport::CanAddRunText() const {
+bool CImport::CanAddRunText() {
   if (m_charFormat.Has(cflag::kVanish)) return false;
-  return m_fieldDepth == 0;
+  FieldStackEntry* top = m_fields.Top();
+  if (!top) return true;
+  // A field's instruction part shows nothing; a page field's result reopens its mark.
+  if (top->character < fchar::kSeparate) return false;
+  if (top->flags & fstack::kPageField) ResumeFieldResult();
+  return (top->flags & fstack::kDropResult) == 0;
 }
 
 void CImport::AppendCharacter(char16_t c, bool flush) {
+  if (m_fields.flagWord & fresult::kPlaceholderPending) InsertResultPlaceholder();
   m_currentBuilder->AppendUnit(c);
   if (flush) FlushCharacterFormat(0);
 }
 
 void CImport::AppendObjectAnchor() {
+  if (m_fields.flagWord & fresult::kPlaceholderPending) InsertResultPlaceholder();
   m_currentBuilder->AppendUnit(kFirstAnchorChar);
   ++m_currentBuilder->objectCount;
   FlushCharacterFormat(0);
@@ -129,6 +149,7 @@ void CImport::AppendRunCharacter(char16_t c) {
 
 void CImport::AppendText(const char16_t* text, size_t n) {
   if (n == 0 || !CanAddRunText()) return;
+  if (m_fields.flagWord & fresult::kPlaceholderPending) InsertResultPlaceholder();
   // A symbol-font character ends upper-casing for the rest of the element's text, which
   // the parser may deliver in several pieces.
   bool upper = m_charFormat.Has(cflag::kCaps) && !m_capsSuspended;
@@ -221,7 +242,12 @@ void CImport::EndParagraphElement() {
   if (!endsSection) {
     // A mark whose own run properties hide it counts as hidden too.
     const bool markHidden = (m_paragraphState & pstate::kMarkProperties) && m_markFormat.Has(cflag::kVanish);
-    const bool suppressed = m_charFormat.Has(cflag::kVanish) || markHidden || m_fieldDepth != 0;
+    bool inHiddenField = false;
+    if (FieldStackEntry* top = m_fields.Top()) {
+      if (top->character >= fchar::kSeparate && (top->flags & fstack::kPageField)) ResumeFieldResult();
+      inHiddenField = top->character < fchar::kSeparate || (top->flags & fstack::kDropResult);
+    }
+    const bool suppressed = m_charFormat.Has(cflag::kVanish) || markHidden || inHiddenField;
     if (suppressed && empty && !InTableCell()) {
       m_paragraphState = 0;
       return;
@@ -230,6 +256,7 @@ void CImport::EndParagraphElement() {
   const bool markHasProperties = (m_paragraphState & pstate::kMarkProperties) != 0;
   m_charFormat.Assign(markHasProperties ? m_markFormat : m_runBaseFormat);
   SelectFontForCharacter(*this, 0x0001);
+  if (m_paragraphState & pstate::kCarryBookmark) CarryBookmarkOverParagraphEnd();
   const bool revisionsMoved = (m_paragraphState & pstate::kMarkRevisionsMoved) != 0;
   if (endsSection) {
     if (b.TextLength() == 0) {

@@ -1,6 +1,7 @@
 // The end of a story: its last paragraph is closed, it is cut into host text blocks and
 // the blocks go to the story's destination; then the builder is released.
 #include "frame/error.h"
+#include "drawing/drawing_objects.h"
 #include "import/import.h"
 #include "parts/numbering_import.h"
 
@@ -18,7 +19,19 @@ bool CImport::FinishStory() {
 
 void CImport::CommitStory() {
   ParagraphBuilder& b = *m_currentBuilder;
-  // Bookmarks, permissions and revision marks are not imported yet: nothing to close.
+  b.CloseMarks();
+  // The main story's bookmark ranges go to the document record; a header's or footer's
+  // travel in its block; a text frame's go to the frame's own document record.
+  if (!b.Bookmarks().empty()) {
+    if (m_destination == dest::kMain) {
+      m_docData.SetBookmarks(b.Bookmarks(), b.BookmarkNames());
+      b.ClearBookmarks();
+    } else if (m_destination == dest::kMainTextFrame || m_destination == dest::kHeaderTextFrame) {
+      if (m_currentTextFrame && m_currentTextFrame->docData)
+        m_currentTextFrame->docData->SetBookmarks(b.Bookmarks(), b.BookmarkNames());
+      b.ClearBookmarks();
+    }
+  }
   if ((m_modeFlags & mode::kStoryClosed) == 0) {
     if (b.TextLength() != 0 && b.paragraphEnd != b.TextLength()) {
       AppendCharacter(kParagraphEnd, false);
@@ -54,7 +67,17 @@ void CImport::CommitStory() {
 
 void CImport::ReleaseBuilder() {
   m_modeFlags &= ~mode::kStoryClosed;
-  m_fieldDepth = 0;
+  // A story's fields end with it: open ones are abandoned, ids start again at 1.
+  AbandonOpenFields();
+  EndHostField();
+  m_fields.counter = 0;
+  m_fields.pendingPlaceholder = 0;
+  m_fields.cellEnds.clear();
+  m_fields.resultStart = m_fields.resultEnd = m_fields.placeholderWidth = 0;
+  m_fields.bookmarks.clear();
+  m_fields.bookmarkById.clear();
+  m_fields.removedBookmarks = 0;
+  ResetContentControls();
   m_builder.reset();
   m_currentBuilder = nullptr;
 }

@@ -9,6 +9,7 @@
 
 #include "frame/byte_cursor.h"
 #include "frame/error.h"
+#include "drawing/drawing_objects.h"
 #include "host/host_format.h"
 #include "import/paragraph_builder.h"
 
@@ -22,6 +23,9 @@ class StorySplitter {
     if (!m_src.m_sectionMarks.empty()) m_markFirst = m_src.m_sectionMarks.front().first;
     m_paraMap.assign(m_src.m_paraFormats.Size() + 1, 0);
     m_charMap.assign(m_src.m_charFormats.Size() + 1, 0);
+    // After the renumbering the records stand in the order of the runs' fields.
+    m_fieldData[0] = m_src.m_fieldData0.InOrder();
+    m_fieldData[1] = m_src.m_fieldData1.InOrder();
   }
 
   void Run(TBlockList& blocks) {
@@ -207,9 +211,40 @@ class StorySplitter {
     if (!whole && !piece.m_sectionMarks.empty()) piece.m_sectionMarks.back().last = pieceEnd;
   }
 
+  // The records of the fields the piece's runs carry go with it; a field that goes on in
+  // the rest of the story keeps its records there as well.
+  void MoveFieldData(ParagraphBuilder& piece, bool whole) {
+    std::vector<uint32_t> ids;
+    for (const RunRecord& r : piece.m_runs)
+      if (r.fieldId != 0 && (ids.empty() || ids.back() != r.fieldId)) ids.push_back(r.fieldId);
+    const uint32_t continuing = !whole && m_ri < m_src.m_runs.size() ? m_src.m_runs[m_ri].fieldId : 0;
+    FieldDataList* lists[2] = {&piece.m_fieldData0, &piece.m_fieldData1};
+    for (size_t k = 0; k < 2; ++k) {
+      const auto& records = m_fieldData[k];
+      size_t& cursor = m_fieldCursor[k];
+      if (whole) {
+        for (; cursor < records.size(); ++cursor) lists[k]->Append(*records[cursor]);
+        continue;
+      }
+      size_t at = 0;
+      const size_t start = cursor;
+      size_t end = cursor;
+      while (end < records.size()) {
+        const uint32_t id = records[end]->id;
+        while (at < ids.size() && ids[at] < id) ++at;
+        if (at == ids.size() || ids[at] != id) break;
+        lists[k]->Append(*records[end]);
+        ++end;
+      }
+      cursor = end;
+      if (end > start && continuing != 0 && records[end - 1]->id == continuing) --cursor;
+    }
+  }
+
   void TakePiece(uint32_t p, bool forced, TBlockList& blocks) {
     ParagraphBuilder piece(m_src.m_names);
     CopyRecords(piece, p, forced, false);
+    MoveFieldData(piece, false);
     piece.paragraphEnd = static_cast<uint32_t>(piece.m_text.size());
     piece.runStart = piece.paragraphEnd;
     piece.AppendFinalParagraph();
@@ -226,6 +261,7 @@ class StorySplitter {
     ParagraphBuilder piece(m_src.m_names);
     const uint32_t t = Remaining();
     CopyRecords(piece, t, false, true);
+    MoveFieldData(piece, true);
     CopyMarks(piece, t, true);
     piece.m_paraFormats = m_src.m_paraFormats;
     piece.m_charFormats = m_src.m_charFormats;
@@ -240,9 +276,12 @@ class StorySplitter {
   size_t m_pi = 0, m_ri = 0, m_mi = 0;
   uint32_t m_paraFirst = 0, m_runFirst = 0, m_markFirst = 0;
   std::vector<uint32_t> m_paraMap, m_charMap, m_paraTouched, m_charTouched;
+  std::vector<const FieldDataRecord*> m_fieldData[2];
+  size_t m_fieldCursor[2] = {0, 0};
 };
 
 void ParagraphBuilder::SplitIntoBlocks(TBlockList& blocks) {
+  RenumberFields(false);
   if (m_text.size() < 20001) {
     BuildTextBlock(blocks);
     return;
@@ -254,7 +293,16 @@ void ParagraphBuilder::TruncateStory(uint32_t limit) {
   // At most 65534 characters may stand before the final mark of a block.
   limit = std::min(limit, kMaxBlockCharacters);
   const uint32_t t = TextLength();
-  if (t <= limit) return;
+  if (t <= limit) {
+    RenumberFields(false);
+    return;
+  }
+  ForgetFormatUses();
+  if (limit == 0) {
+    m_objects.clear();
+    m_anchoredShapes.clear();
+    ClearBookmarks();
+  }
   uint32_t l = limit;
   auto firstBeyond = std::find_if(m_paragraphs.begin(), m_paragraphs.end(),
                                   [&](const ParagraphRecord& p) { return p.last > l; });
@@ -283,13 +331,7 @@ void ParagraphBuilder::TruncateStory(uint32_t limit) {
     m_runs.resize(1);
     RunRecord& r = m_runs[0];
     r.length = 0;
-    r.fieldId = 0;
-    r.fieldFlags = 0;
-    r.fieldKind = 0;
-    r.dataByte = 0;
-    r.dataWord = 0;
-    r.dataByte2 = 0;
-    r.placeholderWidth = 0;
+    r.ClearFieldAttributes();
     m_fieldData0.Clear();
     m_fieldData1.Clear();
     m_formulaField = 0;
@@ -318,6 +360,17 @@ void ParagraphBuilder::TruncateStory(uint32_t limit) {
   const uint32_t end = TextLength();
   std::erase_if(m_sectionMarks, [&](const SectionMark& m) { return m.first > l; });
   for (auto& m : m_sectionMarks) m.last = std::min(m.last == 0 ? end : m.last, end);
+  // Objects anchored beyond the cut go from the first of them on; bookmark ranges that end
+  // beyond it go.
+  auto objectBeyond = std::find_if(m_objects.begin(), m_objects.end(),
+                                   [&](const std::shared_ptr<CFObj>& o) { return o && o->anchorPosition > l; });
+  m_objects.erase(objectBeyond, m_objects.end());
+  auto shapeBeyond = std::find_if(m_anchoredShapes.begin(), m_anchoredShapes.end(),
+                                  [&](const std::shared_ptr<CFIShape>& s) { return s && s->anchorPosition > l; });
+  m_anchoredShapes.erase(shapeBeyond, m_anchoredShapes.end());
+  SortBookmarks();
+  std::erase_if(m_bookmarks, [&](const HostBookmark& b) { return b.Last() > l; });
+  RenumberFields(true);
 }
 
 }  // namespace kw

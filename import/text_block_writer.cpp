@@ -16,6 +16,7 @@ namespace {
 constexpr uint16_t kBaseFlags = 0x001D;  // font, paragraph-format, run and paragraph extensions
 constexpr uint16_t kSectionMarksFlag = 0x0080;
 constexpr uint16_t kNameListFlag = 0x0100;
+constexpr uint16_t kBookmarksFlag = 0x1000;
 
 uint16_t CheckedCount(size_t n) {
   if (n > 0xFFFF) ThrowError(err::kInconsistentData);
@@ -42,7 +43,7 @@ void WriteRun(ByteWriter& w, const RunRecord& r) {
   w.U16(static_cast<uint16_t>(r.length));
   w.I16(r.vertical);
   w.U32(r.colour);
-  w.U16(r.fieldId);
+  w.U16(static_cast<uint16_t>(r.fieldId));  // ids stay below 65536 (RenumberFields)
   w.U8(r.fieldFlags);
   w.U8(r.fieldKind);
   w.U32(r.background);
@@ -88,15 +89,34 @@ void ParagraphBuilder::BuildTextBlock(TBlockList& blocks) {
     }
   }
 
+  // Bookmark ranges, their names re-indexed into the block's list after those of the
+  // paragraph formats; a reference beyond the builder's name table becomes 0.
+  std::vector<HostBookmark> bookmarks = Bookmarks();
+  if (!m_bookmarkNames.Empty()) {
+    for (auto& b : bookmarks) {
+      const uint16_t ref = b.NameIndex();
+      uint32_t mapped = 0;
+      if (ref != 0 && ref <= m_bookmarkNames.Count()) mapped = blockNames.FindOrAdd(m_bookmarkNames.At(ref));
+      if (mapped > 0xFFFF) ThrowError(err::kInconsistentData);
+      b.SetNameIndex(static_cast<uint16_t>(mapped));
+    }
+  }
+  const uint16_t bookmarkCount = CheckedCount(bookmarks.size());
+  // Field data: both tables' records, the first table's before the second's.
+  const uint16_t fieldDataCount = CheckedCount(uint64_t{m_fieldData0.Count()} + m_fieldData1.Count());
+
   uint16_t flags = kBaseFlags;
+  if (!bookmarks.empty()) flags |= kBookmarksFlag;
   if (!blockNames.Empty()) flags |= kNameListFlag;
   if (!m_sectionMarks.empty()) flags |= kSectionMarksFlag;
   const uint16_t nameCount = CheckedCount(blockNames.Count());
 
   uint64_t s = 18 + 6ull * p + 20ull * r + 130ull * c + 62ull * f;
+  if (fieldDataCount != 0) s += m_fieldData0.ByteSize() + m_fieldData1.ByteSize();
   s += 32ull * f + 18ull * r + 18ull * p;
   if (flags & kSectionMarksFlag) s += 22ull * marks + 2;
   if (flags & kNameListFlag) s += blockNames.FlatSize() + 2;
+  if (flags & kBookmarksFlag) s += 37ull * bookmarkCount + 2;
   const uint64_t total = 2 * t + 8 + s;
   if (total > 0x7FFFFFFFull) ThrowError(err::kInconsistentData);
 
@@ -121,7 +141,7 @@ void ParagraphBuilder::BuildTextBlock(TBlockList& blocks) {
   w.U16(0);  // objects
   w.U16(0);
   w.U16(0);  // cell formats
-  w.U16(0);  // field data
+  w.U16(fieldDataCount);
   w.U16(flags);
   for (const auto& run : m_runs) WriteRun(w, run);
   for (const auto& fmt : m_charFormats.Records()) w.Bytes(std::span(fmt.data(), 50));
@@ -132,6 +152,10 @@ void ParagraphBuilder::BuildTextBlock(TBlockList& blocks) {
     w.U16(static_cast<uint16_t>(para.last));
   }
   for (const auto& fmt : paraFormats) w.Bytes(std::span(fmt.data(), 62));
+  if (fieldDataCount != 0) {
+    m_fieldData0.Write(w);
+    m_fieldData1.Write(w);
+  }
   for (const auto& fmt : m_charFormats.Records()) w.Bytes(std::span(fmt.data() + 50, 80));
   for (const auto& fmt : paraFormats) w.Bytes(std::span(fmt.data() + 62, 32));
   for (const auto& run : m_runs) WriteRunExtension(w, run);
@@ -152,6 +176,10 @@ void ParagraphBuilder::BuildTextBlock(TBlockList& blocks) {
   if (flags & kNameListFlag) {
     w.U16(nameCount);
     blockNames.CopyFlat(w);
+  }
+  if (flags & kBookmarksFlag) {
+    w.U16(bookmarkCount);
+    for (const auto& b : bookmarks) w.Bytes(b.raw);
   }
   if (w.Position() != total) ThrowError(err::kInternal);
   blocks.push_back(std::move(block));

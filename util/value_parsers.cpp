@@ -85,6 +85,19 @@ int32_t ParseDecimalInt(std::u16string_view text, bool clamp) noexcept {
   return static_cast<int32_t>(negative ? 0u - value : value);
 }
 
+bool TryParseInteger(const char16_t* text, int32_t& value) noexcept {
+  if (!text) return false;
+  return TryParseInteger(std::u16string_view(text), value);
+}
+
+bool TryParseInteger(std::u16string_view text, int32_t& value) noexcept {
+  if (text.empty()) return false;
+  const char16_t c = text[0];
+  if (c != u'+' && c != u'-' && !IsDigit(c)) return false;
+  value = ParseDecimalInt(text, true);
+  return true;
+}
+
 bool ParseInt8(std::u16string_view text, int8_t& value) noexcept {
   return ParseStrictIn(text, value, -128, 127);
 }

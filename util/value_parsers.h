@@ -19,6 +19,11 @@ inline constexpr std::array<std::u16string_view, 6> kOnOffValues{u"0", u"1", u"f
 int32_t ParseDecimalInt(const char16_t* text, bool clamp = false) noexcept;
 int32_t ParseDecimalInt(std::u16string_view text, bool clamp = false) noexcept;
 
+// The reader of numbers in the host's form-field items: false for a null text and for a
+// text whose first unit is not "+", "-" or a digit; otherwise ParseDecimalInt with clamping.
+bool TryParseInteger(const char16_t* text, int32_t& value) noexcept;
+bool TryParseInteger(std::u16string_view text, int32_t& value) noexcept;
+
 // Strict: an optional "+" or "-", one or more digits and nothing else, within the type's
 // range ("-0" is 0 and passes the unsigned readers).
 bool ParseInt8(std::u16string_view text, int8_t& value) noexcept;

@@ -116,4 +116,16 @@ void EncodeXmlCharEscapes(std::u16string& text, bool escapeTabAndLineFeed) {
   text.swap(out);
 }
 
+void AppendCharacterReferences(std::u16string& out, std::u16string_view value) {
+  for (char16_t c : value) {
+    switch (c) {
+      case u'&': out += u"&amp;"; break;
+      case u'"': out += u"&quot;"; break;
+      case u'<': out += u"&lt;"; break;
+      case u'>': out += u"&gt;"; break;
+      default: out.push_back(c); break;
+    }
+  }
+}
+
 }  // namespace kw

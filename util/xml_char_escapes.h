@@ -19,4 +19,9 @@ void DecodeXmlCharEscapes(std::u16string& text, char16_t keepBelow = 0);
 // decoding gives it back. U+0000 is escaped like the other controls.
 void EncodeXmlCharEscapes(std::u16string& text, bool escapeTabAndLineFeed);
 
+// Appends `value` to `out` as the value of a quoted attribute in the host's form-field
+// items: '&', '"', '<' and '>' become "&amp;", "&quot;", "&lt;" and "&gt;", which
+// DecodeCharacterReference turns back; every other unit stays as it is.
+void AppendCharacterReferences(std::u16string& out, std::u16string_view value);
+
 }  // namespace kw

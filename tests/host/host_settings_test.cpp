@@ -90,6 +90,15 @@ TEST(HostSettings, ImportSettingsTakeTextsAndBoundedFieldNames) {
   EXPECT_TRUE(is.linkFolder.empty());
   EXPECT_EQ(is.fieldNames, (std::vector<std::u16string>{u"PAGE", u"DATE"}));
 
+  // An empty list is a list that names nothing; no pointer is no list at all.
+  const char16_t empty[] = {0};
+  SetPtr(rec, settings::kFieldNames, empty);
+  is = ReadImportSettings(s);
+  ASSERT_TRUE(is.fieldNames.has_value());
+  EXPECT_TRUE(is.fieldNames->empty());
+  SetPtr(rec, settings::kFieldNames, nullptr);
+  EXPECT_FALSE(ReadImportSettings(s).fieldNames.has_value());
+
   // A list without its empty end is walked no further than the bound.
   std::u16string endless;
   for (size_t i = 0; i < settings::kMaxFieldNames + 1; ++i) endless += std::u16string(u"X") + u'\0';
