@@ -3,13 +3,18 @@
 // shown with its error code and offset, and the walk stops there.
 #include "host/host_document_dump.h"
 
+#include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "host/detail/json_writer.h"
 #include "host/host_block_reader.h"
 #include "host/host_document.h"
 #include "host/host_names.h"
 #include "util/code_pages.h"
+#include "util/date_time.h"
+#include "util/field_names.h"
 
 namespace kw {
 
@@ -148,6 +153,75 @@ void DumpObject(JsonWriter& j, size_t offset, std::span<const uint8_t> rec, size
   j.End();
 }
 
+// The units of field data from `from` (bytes), an odd last byte left out.
+std::u16string DataUnits(std::span<const uint8_t> data, size_t from = 0) {
+  std::u16string units;
+  for (size_t i = from; i + 1 < data.size(); i += 2) units.push_back(static_cast<char16_t>(LoadLE16(data.data() + i)));
+  return units;
+}
+
+// Texts ended by U+0000, up to an empty one (or the data's end).
+std::vector<std::u16string> DataItems(const std::u16string& units) {
+  std::vector<std::u16string> items;
+  size_t pos = 0;
+  while (pos < units.size()) {
+    size_t end = units.find(u'\0', pos);
+    if (end == std::u16string::npos) end = units.size();
+    if (end == pos) break;
+    items.push_back(units.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return items;
+}
+
+// What a field's data means, by its kind: link texts, bookmark names, a typed field's
+// items, a list's entries, a date with its format, a page field's number format.
+void DumpFieldData(JsonWriter& j, const HostFieldDataHead& head, std::span<const uint8_t> data) {
+  const std::u16string units = DataUnits(data);
+  auto upToNul = [&] { return units.substr(0, units.find(u'\0')); };
+  switch (head.fieldKind) {
+    case fieldkind::kExternalLink:
+    case fieldkind::kBookmarkLink:
+      j.Text("target", upToNul());
+      break;
+    case fieldkind::kBookmark:
+      j.Text("name", upToNul());
+      break;
+    case fieldkind::kPageNumber:
+      j.Unsigned("numberFormat", head.value >> 16);
+      j.Unsigned("start", head.value & 0xFFFF);
+      break;
+    case fieldkind::kPageCount:
+      j.Unsigned("numberFormat", head.value >> 16);
+      break;
+    case fieldkind::kTyped:
+    case fieldkind::kDropDown: {
+      j.BeginArray(head.fieldKind == fieldkind::kTyped ? "items" : "entries");
+      for (const auto& item : DataItems(units)) j.Text({}, item);
+      j.End();
+      break;
+    }
+    case fieldkind::kDate: {
+      if (data.size() < 8) break;
+      const uint64_t fileTime = LoadLE64(data.data());
+      SystemTime t;
+      if (fileTime != 0 && FileTimeToSystemTime(fileTime, t)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02uZ", t.year, t.month, t.day, t.hour, t.minute,
+                      t.second);
+        j.String("date", text);
+      } else {
+        j.String("date", "none");
+      }
+      const std::u16string format = DataUnits(data, 8);
+      j.Text("format", format.substr(0, format.find(u'\0')));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
 void DumpBlock(JsonWriter& j, const HostBlockReader& r) {
   j.Unsigned("size", r.BlockSize());
   j.Unsigned("textLength", r.RawTextLength());
@@ -279,6 +353,7 @@ void DumpBlock(JsonWriter& j, const HostBlockReader& r) {
       j.Unsigned("dataLength", fd.head.dataLength);
       ByteReader dr(fd.data);
       j.Text("data", dr.U16String(fd.data.size() / 2));
+      DumpFieldData(j, fd.head, fd.data);
       j.End();
     }
     j.End();

@@ -199,16 +199,36 @@ void ParagraphBuilder::RemoveFields(const std::vector<uint32_t>& order) {
   if (order.empty()) return;
   std::unordered_map<uint32_t, size_t> rank;
   for (size_t k = 0; k < order.size(); ++k) rank.try_emplace(order[k], k);
+  const size_t n = m_runs.size();
+  // The story's last run, an empty bookmark mark, is erased when its field is removed;
+  // the empty mark before it then is the last run, and is erased too when its field is
+  // removed later; and so on back.
+  auto erasable = [&](size_t i) {
+    const RunRecord& r = m_runs[i];
+    return r.fieldId != 0 && r.length == 0 && r.fieldKind == fieldkind::kBookmark && rank.count(r.fieldId) != 0 &&
+           (i == 0 || m_runs[i - 1].fieldId != r.fieldId);
+  };
+  size_t keepEnd = n;
+  if (n > 0 && erasable(n - 1)) {
+    keepEnd = n - 1;
+    while (keepEnd > 0 && erasable(keepEnd - 1) &&
+           rank[m_runs[keepEnd - 1].fieldId] > rank[m_runs[keepEnd].fieldId])
+      --keepEnd;
+  }
   std::vector<RunRecord> out;
-  out.reserve(m_runs.size());
+  out.reserve(n);
   // Whether the output run may take its next neighbour: it ends with a run whose field
   // was just cleared (a cleared run merges once with each neighbour).
   bool openToNext = false;
-  bool erased = false;
+  const bool erased = keepEnd != n;
   std::unordered_set<uint32_t> seen;
-  const size_t n = m_runs.size();
   for (size_t i = 0; i < n; ++i) {
     RunRecord r = m_runs[i];
+    if (i >= keepEnd) {
+      m_fieldStarts.erase(r.fieldId);
+      RemoveFieldData(r.fieldId);
+      continue;
+    }
     const bool removed = r.fieldId != 0 && rank.count(r.fieldId) != 0;
     if (!removed) {
       if (openToNext && !out.empty() && out.back().SameAttributes(r)) {
@@ -224,11 +244,6 @@ void ParagraphBuilder::RemoveFields(const std::vector<uint32_t>& order) {
     if (seen.insert(id).second) {
       m_fieldStarts.erase(id);
       RemoveFieldData(id);
-      // The story's last run, an empty bookmark mark, goes altogether.
-      if (i + 1 == n && r.length == 0 && r.fieldKind == fieldkind::kBookmark) {
-        erased = true;
-        continue;
-      }
     }
     r.ClearFieldAttributes();
     if (!out.empty() && out.back().SameAttributes(r)) {

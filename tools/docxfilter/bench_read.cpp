@@ -139,7 +139,7 @@ int BenchXml(Args args) {
 }
 
 int BenchImport(Args args) {
-  static const char* kUsage = "bench import [--options WORD] FILE.docx [-n N]";
+  static const char* kUsage = "bench import " DOCXTOOL_IMPORT_OPTIONS " FILE.docx [-n N]";
   std::vector<char*> withOptions, rest;
   ImportOptions options;
   int repeat = 0, exitCode = kExitOk;

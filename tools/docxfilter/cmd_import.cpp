@@ -17,7 +17,7 @@
 namespace docxtool {
 
 int Cmd_import(Args args) {
-  static const char* kUsage = "import [--options WORD] [--handback FILE.json] IN.docx OUT.host";
+  static const char* kUsage = "import " DOCXTOOL_IMPORT_OPTIONS " [--handback FILE.json] IN.docx OUT.host";
   if (args.size() == 1 && IsHelp(args[0])) {
     std::printf("usage: docxfilter %s\n", kUsage);
     return kExitOk;

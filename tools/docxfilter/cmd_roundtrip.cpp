@@ -10,7 +10,7 @@
 namespace docxtool {
 
 int Cmd_roundtrip(Args args) {
-  static const char* kUsage = "roundtrip [--options WORD] IN.docx OUT.docx";
+  static const char* kUsage = "roundtrip " DOCXTOOL_IMPORT_OPTIONS " IN.docx OUT.docx";
   std::vector<char*> rest;
   ImportOptions options;
   int exitCode = kExitOk;

@@ -8,13 +8,14 @@
 #include <string_view>
 
 #include "driver.h"
+#include "import_options.h"
 
 // X(name, usage after the name, one-line summary)
 #define DOCXTOOL_COMMANDS(X)                                                  \
   X(bench, "bench export FILE.host", "time an export: MB/s, peak memory, deflate for scale\n"  \
     "  bench xml FILE.docx [PART] [-n N]  time reading one part (default word/document.xml):\n"  \
     "                                       inflate, bare libxml2 SAX2, bare expat, the SAX engine\n"  \
-    "  bench import [--options WORD] FILE.docx [-n N]\n"                            \
+    "  bench import " DOCXTOOL_IMPORT_OPTIONS " FILE.docx [-n N]\n"               \
     "                                       time a whole import: MB/s, peak memory, inflate +\n"  \
     "                                       libxml2 for scale (best of N runs, default 5)\n"  \
     "  bench generate [--parts] OUT.docx [MB]\n"                                      \
@@ -25,11 +26,11 @@
   X(check, "check FILE.host", "validate a host document, every violation with its offset") \
   X(dump, "dump FILE.host", "print a host document as JSON")                 \
   X(export, "export IN.host OUT.docx", "convert a host document to a .docx package") \
-  X(import, "import [--options WORD] [--handback FILE.json] IN.docx OUT.host",        \
+  X(import, "import " DOCXTOOL_IMPORT_OPTIONS " [--handback FILE.json] IN.docx OUT.host", \
     "convert a .docx package to a host document (--handback: what came back, as JSON)") \
   X(info, "info", "print the capability record (GetFilterInfo)")              \
   X(memory, "memory", "self-check: host memory blocks through the C interface") \
-  X(roundtrip, "roundtrip [--options WORD] IN.docx OUT.docx", "import a .docx package and export it again")
+  X(roundtrip, "roundtrip " DOCXTOOL_IMPORT_OPTIONS " IN.docx OUT.docx", "import a .docx package and export it again")
 
 namespace docxtool {
 
