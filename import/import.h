@@ -422,7 +422,8 @@ class CImport : public SaxEngine, private TextRangeObserver {
   void BuildFieldDataText(uint32_t type, std::u16string_view arguments);
   void ImportPageNumberField(uint32_t code, bool paragraphStart, bool pgNum);
   void ImportPageCountField(uint32_t code);
-  void ImportSymbolField(std::u16string_view arguments);
+  // Whether a character was inserted (the field's result is then dropped).
+  bool ImportSymbolField(std::u16string_view arguments);
   bool ImportHyperlinkField(std::u16string_view arguments);
   // The document's number separators, from what the settings part gave.
   void TakeNumberSeparators();

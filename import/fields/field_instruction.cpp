@@ -165,7 +165,8 @@ void CImport::ParseFieldInstruction() {
           f.Top()->flags |= fstack::kPageField | fstack::kDropResult;
           break;
         case FieldType::Symbol:
-          ImportSymbolField(arguments);
+          // The result shows the same character again: it goes once the symbol stands.
+          if (ImportSymbolField(arguments)) f.Top()->flags |= fstack::kDropResult;
           break;
         case FieldType::FormText:
           ImportTextFormField();
@@ -350,12 +351,12 @@ void CImport::ImportPageCountField(uint32_t code) {
 
 // ---- Symbols ---------------------------------------------------------------------------
 
-void CImport::ImportSymbolField(std::u16string_view a) {
+bool CImport::ImportSymbolField(std::u16string_view a) {
   const FieldStackEntry* top = m_fields.Top();
-  if (!top || m_currentBuilder->TextLength() != top->start) return;
+  if (!top || m_currentBuilder->TextLength() != top->start) return false;
   size_t i = 0;
   const std::u16string token = ReadFieldToken(a, i);
-  if (token.empty() || !IsDigit(token[0])) return;
+  if (token.empty() || !IsDigit(token[0])) return false;
   uint32_t code = 0;
   if (token.size() > 2 && token[0] == u'0' && (token[1] == u'x' || token[1] == u'X')) {
     for (size_t k = 2; k < token.size(); ++k) {
@@ -367,7 +368,7 @@ void CImport::ImportSymbolField(std::u16string_view a) {
   } else {
     for (size_t k = 0; k < token.size() && IsDigit(token[k]); ++k) code = Accumulate(code, 10, token[k] - u'0');
   }
-  if (code == 0) return;
+  if (code == 0) return false;
 
   uint32_t codePage = 0;  // 0: the font's
   bool unicode = false;
@@ -431,6 +432,7 @@ void CImport::ImportSymbolField(std::u16string_view a) {
   }
   const uint32_t halfPoints = points > 0x7FFFFFFFu ? 0xFFFFFFFEu : points * 2;
   InsertSymbolCharacter(*this, c, font, halfPoints, false);
+  return true;
 }
 
 // ---- Links -----------------------------------------------------------------------------

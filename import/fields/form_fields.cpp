@@ -285,8 +285,11 @@ void CImport::ImportDropDownFormField() {
   AddFieldData(f.typedFieldType);
   f.Top()->flags |= fstack::kHostField;
   if (r.checked < r.entries.size() && !r.entries[r.checked].empty()) {
-    const std::u16string& selected = r.entries[r.checked];
+    // The selected entry stands for the field; a result written after the separator
+    // would show it a second time.
+    const std::u16string selected = r.entries[r.checked];
     AppendText(selected.data(), selected.size());
+    f.Top()->flags |= fstack::kDropResult;
   }
 }
 

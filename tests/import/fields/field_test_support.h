@@ -15,7 +15,9 @@
 #include "host/host_document.h"
 #include "host/host_format.h"
 #include "host/host_records.h"
+#include "import/fields/field_state.h"
 #include "import/import_test_support.h"
+#include "util/field_names.h"
 
 namespace fieldtest {
 
@@ -77,7 +79,7 @@ struct Settings {
   std::optional<std::vector<std::u16string>> fieldNames;
 };
 
-struct Run {
+struct RunInfo {
   uint32_t first = 0, length = 0, fieldId = 0;
   uint8_t kind = 0, flags = 0, dataByte = 0, dataByte2 = 0;
   uint16_t placeholderWidth = 0;
@@ -117,12 +119,12 @@ struct Range {
 
 struct Story {
   std::u16string text;  // with its paragraph ends and final U+0000
-  std::vector<Run> runs;
+  std::vector<RunInfo> runs;
   std::vector<Data> data;
   std::vector<Range> ranges;
   // Runs of one field in order; the data record of a field.
-  std::vector<const Run*> FieldRuns() const {
-    std::vector<const Run*> out;
+  std::vector<const RunInfo*> FieldRuns() const {
+    std::vector<const RunInfo*> out;
     for (const auto& r : runs)
       if (r.fieldId != 0) out.push_back(&r);
     return out;
@@ -159,7 +161,7 @@ inline void ReadBlock(const kw::HostBlockReader& r, Story& s, uint32_t base) {
   const std::u16string_view text = r.Text();
   for (size_t i = 0; i < r.RunCount(); ++i) {
     const kw::HostRun h = r.Run(i);
-    Run run;
+    RunInfo run;
     run.first = base + h.first;
     run.length = h.length;
     run.fieldId = h.fieldId;
@@ -170,7 +172,7 @@ inline void ReadBlock(const kw::HostBlockReader& r, Story& s, uint32_t base) {
       run.dataByte2 = x->fieldByte2;
       run.placeholderWidth = x->placeholderWidth;
     }
-    if (h.first >= 1 && h.first - 1 + h.length <= text.size()) run.text = std::u16string(text.substr(h.first - 1, h.length));
+    if (h.first >= 1 && size_t{h.first} - 1 + h.length <= text.size()) run.text = std::u16string(text.substr(h.first - 1, h.length));
     s.runs.push_back(run);
   }
   for (size_t i = 0; i < r.FieldDataCount(); ++i) {
@@ -202,7 +204,7 @@ inline Result Read(uint16_t code, const std::vector<uint8_t>& block) {
   size_t offset = h.firstBlockOffset;
   uint32_t base = 0;
   for (size_t i = 0; i < h.blockCount; ++i) {
-    reader.Read(offset);
+    reader.Read(offset, kw::HostBlockReader::kCollectNames);
     ReadBlock(reader, out.main, base);
     base += reader.TextLength();
     offset = reader.End();
@@ -225,12 +227,13 @@ inline Result Read(uint16_t code, const std::vector<uint8_t>& block) {
     out.documentBookmarks.push_back({b.First(), b.Last(), ni && ni <= names.size() ? names[ni - 1] : u""});
   }
   std::vector<kw::HostParsedSection> sections;
-  kw::ReadSectionTable(sections, all, r.Position(), r.U16());
+  const uint16_t count = r.U16();
+  kw::ReadSectionTable(sections, all, r.Position(), count);
   if (!sections.empty()) {
     for (kw::HostStoryKind k : {kw::HostStoryKind::kDefaultFooter, kw::HostStoryKind::kDefaultHeader}) {
       const size_t at = sections[0].storyBlock[static_cast<size_t>(k)];
       if (at == 0) continue;
-      reader.Read(at);
+      reader.Read(at, kw::HostBlockReader::kCollectNames);
       ReadBlock(reader, out.footer, 0);
       break;
     }
@@ -269,14 +272,18 @@ inline Result Import(const Parts& parts, const Settings& s = {}) {
 inline Result ImportBody(const std::string& body, uint32_t options = 0) {
   Package p;
   p.body = body;
-  return Import(p.Build(), Settings{options});
+  Settings s;
+  s.options = options;
+  return Import(p.Build(), s);
 }
 
 inline Result ImportFooter(const std::string& footer, uint32_t options = 0) {
   Package p;
   p.body = "<w:p><w:r><w:t>body</w:t></w:r></w:p>";
   p.stories = {{"footer1.xml", footer}};
-  return Import(p.Build(), Settings{options});
+  Settings s;
+  s.options = options;
+  return Import(p.Build(), s);
 }
 
 // Paragraph and run snippets.
