@@ -97,7 +97,43 @@ std::string GenerateParagraphs(size_t targetBytes) {
   return xml + "<w:sectPr/></w:body></w:document>";
 }
 
-std::vector<uint8_t> MinimalPackage(const std::string& documentXml) {
+std::string GenerateFieldParagraphs(size_t targetBytes, std::string& relationships) {
+  std::string xml =
+      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+      R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+      R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><w:body>)";
+  relationships = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                  R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+  xml.reserve(targetBytes + 1024);
+  size_t i = 0;
+  while (xml.size() < targetBytes) {
+    const std::string n = std::to_string(i);
+    xml += R"(<w:p><w:pPr><w:spacing w:after="120" w:line="276" w:lineRule="auto"/>)";
+    if (i % 7 == 0) xml += R"(<w:jc w:val="both"/><w:ind w:left="720" w:hanging="360"/>)";
+    if (i % 500 == 499) xml += R"(<w:sectPr><w:pgSz w:w="12240" w:h="15840"/></w:sectPr>)";
+    xml += R"(</w:pPr><w:bookmarkStart w:id=")" + n + R"(" w:name="mark)" + n + R"("/>)"
+           R"(<w:r><w:rPr><w:b/><w:sz w:val="24"/></w:rPr><w:t>Paragraph )" + n + R"(</w:t></w:r>)"
+           R"(<w:bookmarkEnd w:id=")" + n + R"("/><w:r><w:t xml:space="preserve"> with a </w:t></w:r>)"
+           R"(<w:hyperlink r:id="L)" + n + R"("><w:r><w:rPr><w:rStyle w:val="Hyperlink"/></w:rPr>)"
+           R"(<w:t>link to a page</w:t></w:r></w:hyperlink><w:r><w:t xml:space="preserve"> and a </w:t></w:r>)"
+           R"(<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText xml:space="preserve"> REF mark)" + n +
+           R"( \h </w:instrText></w:r><w:r><w:fldChar w:fldCharType="separate"/></w:r>)"
+           R"(<w:r><w:rPr><w:i/><w:color w:val="1F4E79"/></w:rPr><w:t>reference</w:t></w:r>)"
+           R"(<w:r><w:fldChar w:fldCharType="end"/></w:r><w:r><w:tab/><w:t>to the start, )"
+           R"(with plain text that runs on for a while as the body of a real document would, )"
+           R"(and more of it again, with yet another clause to fill the line, until the paragraph ends.</w:t>)";
+    if (i % 11 == 0) xml += "<w:br/>";
+    xml += "</w:r></w:p>";
+    relationships += R"(<Relationship Id="L)" + n +
+                     R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink" )"
+                     R"(Target="https://example.org/pages/)" + n + R"(?view=full" TargetMode="External"/>)";
+    ++i;
+  }
+  relationships += "</Relationships>";
+  return xml + "<w:sectPr/></w:body></w:document>";
+}
+
+std::vector<uint8_t> MinimalPackage(const std::string& documentXml, const std::string& documentRelationships) {
   const std::string types =
       R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
       R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
@@ -106,8 +142,10 @@ std::vector<uint8_t> MinimalPackage(const std::string& documentXml) {
       R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
       R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>)";
   ZipPackage zip;
-  for (const auto& [name, text] : {std::pair<const char*, const std::string*>{"[Content_Types].xml", &types},
-                                   {"_rels/.rels", &rels}, {"word/document.xml", &documentXml}}) {
+  std::vector<std::pair<const char*, const std::string*>> parts{
+      {"[Content_Types].xml", &types}, {"_rels/.rels", &rels}, {"word/document.xml", &documentXml}};
+  if (!documentRelationships.empty()) parts.emplace_back("word/_rels/document.xml.rels", &documentRelationships);
+  for (const auto& [name, text] : parts) {
     Part part;
     part.SetNameUtf8(name);
     if (part.SetData(reinterpret_cast<const uint8_t*>(text->data()), static_cast<uint32_t>(text->size())) !=

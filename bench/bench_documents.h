@@ -17,9 +17,15 @@ std::string GenerateDocumentXml(size_t targetBytes);
 // with direct formatting, some breaks and tabs, and a section break now and then.
 std::string GenerateParagraphs(size_t targetBytes);
 
-// A minimal package around `documentXml`: content types, the package relationships and
-// word/document.xml (deflated). Empty when the archive cannot be written.
-std::vector<uint8_t> MinimalPackage(const std::string& documentXml);
+// The same paragraphs, each also holding an external hyperlink, a bookmark pair and a
+// complex field (a cross-reference to the bookmark): about one of each per kilobyte.
+// `relationships` receives word/_rels/document.xml.rels with the links' targets.
+std::string GenerateFieldParagraphs(size_t targetBytes, std::string& relationships);
+
+// A minimal package around `documentXml`: content types, the package relationships,
+// word/document.xml and, when given, its relationships (deflated). Empty when the archive
+// cannot be written.
+std::vector<uint8_t> MinimalPackage(const std::string& documentXml, const std::string& documentRelationships = {});
 
 // About `targetBytes` of document.xml that leans on the document-level parts of
 // PackageWithParts: paragraph styles at the ends of basedOn chains and headings, list

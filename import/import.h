@@ -534,7 +534,10 @@ class CImport : public SaxEngine, private TextRangeObserver {
   std::vector<ContentTypeEntry> m_defaults;
   std::vector<RelationshipEntry> m_packageRelationships;
   std::vector<RelationshipEntry> m_partRelationships;
-  std::unordered_map<std::u16string, size_t> m_partRelationshipIndex;
+  // Ids of the part's relationships to their entries, made on the first look-up (the
+  // entries do not move once the part's relationships are read).
+  mutable std::unordered_map<std::u16string_view, size_t> m_partRelationshipIndex;
+  mutable bool m_partRelationshipsIndexed = false;
   std::u16string m_currentPart;
   std::u16string m_currentFolder = u"/";
   std::u16string m_relsSuffix = u".rels";

@@ -193,6 +193,7 @@ void CImport::ReadPartRelationships(std::u16string_view name) {
   if (m_passCode != pass::kNone) ThrowError(err::kInternal);
   m_partRelationships.clear();
   m_partRelationshipIndex.clear();
+  m_partRelationshipsIndexed = false;
   m_currentFolder.clear();
   m_currentPart.assign(name);
   std::u16string fileName(name);
@@ -231,13 +232,20 @@ void CImport::ReadRelationship() {
     m_packageRelationships.push_back(std::move(entry));
     return;
   }
-  // The first relationship of an id is the one found (a part may have thousands).
-  m_partRelationshipIndex.try_emplace(entry.id, m_partRelationships.size());
   m_partRelationships.push_back(std::move(entry));
+  m_partRelationshipsIndexed = false;
 }
 
 bool CImport::FindRelationship(std::u16string_view id, RelationshipEntry& out) const {
-  auto it = m_partRelationshipIndex.find(std::u16string(id));
+  // A part may have thousands (one per hyperlink); the first of an id is the one found.
+  if (!m_partRelationshipsIndexed) {
+    m_partRelationshipIndex.clear();
+    m_partRelationshipIndex.reserve(m_partRelationships.size());
+    for (size_t i = 0; i < m_partRelationships.size(); ++i)
+      m_partRelationshipIndex.try_emplace(std::u16string_view(m_partRelationships[i].id), i);
+    m_partRelationshipsIndexed = true;
+  }
+  auto it = m_partRelationshipIndex.find(id);
   if (it == m_partRelationshipIndex.end()) return false;
   out = m_partRelationships[it->second];
   return true;

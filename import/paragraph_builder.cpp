@@ -57,8 +57,9 @@ void ParagraphBuilder::Clear() {
   m_fieldData0.Clear();
   m_fieldData1.Clear();
   m_formulaField = 0;
-  m_fieldStarts.clear();
+  m_fieldStarts.Clear();
   m_bookmarkFields.clear();
+  m_bookmarkFieldsIndexed = false;
   ClearBookmarks();
   ForgetFormatUses();
   m_tables.Clear();

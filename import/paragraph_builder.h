@@ -287,8 +287,9 @@ class ParagraphBuilder {
   std::set<std::pair<int64_t, uint32_t>> m_openRanges;
   uint32_t m_latestRangeStart = 0;
   // Remembered first positions of fields (by id) and the bookmark fields by folded name.
-  std::unordered_map<uint32_t, uint32_t> m_fieldStarts;
+  FieldIdMap m_fieldStarts;
   std::unordered_map<std::u16string, std::vector<uint32_t>> m_bookmarkFields;
+  bool m_bookmarkFieldsIndexed = false;
   std::vector<uint32_t> m_charUses, m_paraUses;
   bool m_charUsesCounted = false, m_paraUsesCounted = false;
   std::vector<uint32_t> m_indexMap;

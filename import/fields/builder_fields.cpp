@@ -49,7 +49,8 @@ void ParagraphBuilder::AddFieldData(const FieldDataRecord& record, uint32_t fiel
   const bool existed = m_fieldData1.Find(record.id) != nullptr;
   m_fieldData1.FindOrAdd(record);
   if (record.kind == 7 && fieldType == kFormulaFieldType) m_formulaField = record.id;
-  if (!existed && record.kind == fieldkind::kBookmark) m_bookmarkFields[FoldAscii(BookmarkFieldName(record))].push_back(record.id);
+  if (!existed && record.kind == fieldkind::kBookmark && m_bookmarkFieldsIndexed)
+    m_bookmarkFields[FoldAscii(BookmarkFieldName(record))].push_back(record.id);
 }
 
 bool ParagraphBuilder::RemoveFieldData(uint32_t id) {
@@ -58,7 +59,7 @@ bool ParagraphBuilder::RemoveFieldData(uint32_t id) {
   if (m_formulaField == id) m_formulaField = 0;
   const FieldDataRecord* r = m_fieldData1.Find(id);
   if (!r) return false;
-  if (r->kind == fieldkind::kBookmark) {
+  if (r->kind == fieldkind::kBookmark && m_bookmarkFieldsIndexed) {
     auto it = m_bookmarkFields.find(FoldAscii(BookmarkFieldName(*r)));
     if (it != m_bookmarkFields.end()) {
       std::erase(it->second, id);
@@ -71,6 +72,14 @@ bool ParagraphBuilder::RemoveFieldData(uint32_t id) {
 
 uint32_t ParagraphBuilder::RemoveBookmarkField(std::u16string_view name) {
   if (name.empty()) return 0;
+  // The names are indexed on the first look-up, and kept in step from then on.
+  if (!m_bookmarkFieldsIndexed) {
+    m_bookmarkFields.clear();
+    m_fieldData1.ForEach([&](const FieldDataRecord& r) {
+      if (r.kind == fieldkind::kBookmark) m_bookmarkFields[FoldAscii(BookmarkFieldName(r))].push_back(r.id);
+    });
+    m_bookmarkFieldsIndexed = true;
+  }
   auto it = m_bookmarkFields.find(FoldAscii(name));
   if (it == m_bookmarkFields.end() || it->second.empty()) return 0;
   const uint32_t id = it->second.front();
@@ -82,8 +91,8 @@ uint32_t ParagraphBuilder::RemoveBookmarkField(std::u16string_view name) {
 
 void ParagraphBuilder::NoteFieldRun(size_t runIndex) {
   const RunRecord& run = m_runs[runIndex];
-  auto [it, added] = m_fieldStarts.try_emplace(run.fieldId, run.first);
-  if (!added && run.first < it->second) it->second = run.first;
+  const uint32_t known = m_fieldStarts.Find(run.fieldId);
+  if (known == FieldIdMap::kNone || run.first < known) m_fieldStarts.Set(run.fieldId, run.first);
 }
 
 size_t ParagraphBuilder::RunAt(uint32_t position) const {
@@ -97,11 +106,11 @@ size_t ParagraphBuilder::RunAt(uint32_t position) const {
 size_t ParagraphBuilder::FirstRunOf(uint32_t id) {
   const size_t none = m_runs.size();
   if (id == 0) return none;
-  auto entry = m_fieldStarts.find(id);
-  if (entry == m_fieldStarts.end()) return none;
-  size_t i = RunAt(entry->second);
+  const uint32_t start = m_fieldStarts.Find(id);
+  if (start == FieldIdMap::kNone) return none;
+  size_t i = RunAt(start);
   // Zero-length runs share a position: look through the runs that start there.
-  for (size_t k = i; k < m_runs.size() && m_runs[k].first <= entry->second; ++k) {
+  for (size_t k = i; k < m_runs.size() && m_runs[k].first <= start; ++k) {
     if (m_runs[k].fieldId != id) continue;
     while (k > 0 && m_runs[k - 1].fieldId == id) --k;
     return k;
@@ -110,11 +119,11 @@ size_t ParagraphBuilder::FirstRunOf(uint32_t id) {
   // the field up the long way and remember where it starts now.
   for (size_t k = 0; k < m_runs.size(); ++k) {
     if (m_runs[k].fieldId == id) {
-      entry->second = m_runs[k].first;
+      m_fieldStarts.Set(id, m_runs[k].first);
       return k;
     }
   }
-  m_fieldStarts.erase(entry);
+  m_fieldStarts.Erase(id);
   return none;
 }
 
@@ -182,7 +191,7 @@ bool ParagraphBuilder::RemoveField(uint32_t id, bool dropEmpty) {
   if (id == 0) return false;
   size_t i = FirstRunOf(id);
   if (i >= m_runs.size()) return false;
-  m_fieldStarts.erase(id);
+  m_fieldStarts.Erase(id);
   RemoveFieldData(id);
   const RunRecord& first = m_runs[i];
   const bool last = i + 1 == m_runs.size();
@@ -225,7 +234,7 @@ void ParagraphBuilder::RemoveFields(const std::vector<uint32_t>& order) {
   for (size_t i = 0; i < n; ++i) {
     RunRecord r = m_runs[i];
     if (i >= keepEnd) {
-      m_fieldStarts.erase(r.fieldId);
+      m_fieldStarts.Erase(r.fieldId);
       RemoveFieldData(r.fieldId);
       continue;
     }
@@ -242,7 +251,7 @@ void ParagraphBuilder::RemoveFields(const std::vector<uint32_t>& order) {
     }
     const uint32_t id = r.fieldId;
     if (seen.insert(id).second) {
-      m_fieldStarts.erase(id);
+      m_fieldStarts.Erase(id);
       RemoveFieldData(id);
     }
     r.ClearFieldAttributes();
@@ -287,13 +296,11 @@ uint32_t ParagraphBuilder::RenumberFields(bool /*reorder*/) {
   }
   m_fieldData0.Renumber(first);
   m_fieldData1.Renumber(second);
-  m_fieldStarts.clear();
+  m_fieldStarts.Clear();
   for (size_t i = 0; i < m_runs.size(); ++i)
     if (m_runs[i].fieldId != 0) NoteFieldRun(i);
   m_bookmarkFields.clear();
-  m_fieldData1.ForEach([&](const FieldDataRecord& r) {
-    if (r.kind == fieldkind::kBookmark) m_bookmarkFields[FoldAscii(BookmarkFieldName(r))].push_back(r.id);
-  });
+  m_bookmarkFieldsIndexed = false;
   return next;
 }
 

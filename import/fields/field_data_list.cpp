@@ -21,22 +21,22 @@ const FieldDataRecord& FieldDataList::FindOrAdd(const FieldDataRecord& record) {
 
 void FieldDataList::Append(const FieldDataRecord& record) {
   if (record.data.size() > 0xFFFFFFF0u) ThrowError(err::kInconsistentData);
-  m_index[record.id] = static_cast<uint32_t>(m_slots.size());
+  m_index.Set(record.id, static_cast<uint32_t>(m_slots.size()));
   m_slots.push_back({record, true});
   ++m_live;
   m_bytes += kHeadSize + record.data.size();
 }
 
 const FieldDataRecord* FieldDataList::Find(uint32_t id) const {
-  auto it = m_index.find(id);
-  return it == m_index.end() ? nullptr : &m_slots[it->second].record;
+  const uint32_t slot = m_index.Find(id);
+  return slot == FieldIdMap::kNone ? nullptr : &m_slots[slot].record;
 }
 
 bool FieldDataList::RemoveById(uint32_t id) {
-  auto it = m_index.find(id);
-  if (it == m_index.end()) return false;
-  Slot& s = m_slots[it->second];
-  m_index.erase(it);
+  const uint32_t slot = m_index.Find(id);
+  if (slot == FieldIdMap::kNone) return false;
+  Slot& s = m_slots[slot];
+  m_index.Erase(id);
   s.live = false;
   m_bytes -= kHeadSize + s.record.data.size();
   s.record.data = {};
@@ -59,12 +59,12 @@ void FieldDataList::CompactIfSparse() {
 
 void FieldDataList::Rebuild(std::vector<Slot> slots) {
   m_slots = std::move(slots);
-  m_index.clear();
+  m_index.Clear();
   m_live = 0;
   m_bytes = 0;
   for (uint32_t i = 0; i < m_slots.size(); ++i) {
     if (!m_slots[i].live) continue;
-    m_index[m_slots[i].record.id] = i;
+    m_index.Set(m_slots[i].record.id, i);
     ++m_live;
     m_bytes += kHeadSize + m_slots[i].record.data.size();
   }
@@ -72,7 +72,7 @@ void FieldDataList::Rebuild(std::vector<Slot> slots) {
 
 void FieldDataList::Clear() {
   m_slots.clear();
-  m_index.clear();
+  m_index.Clear();
   m_live = 0;
   m_bytes = 0;
 }
@@ -99,10 +99,10 @@ void FieldDataList::SortByRuns(std::span<const RunRecord> runs) {
   uint32_t previous = 0;
   for (const RunRecord& run : runs) {
     if (run.fieldId != 0 && run.fieldId != previous) {
-      auto it = m_index.find(run.fieldId);
-      if (it != m_index.end()) {
-        ordered.push_back(std::move(m_slots[it->second]));
-        m_index.erase(it);
+      const uint32_t slot = m_index.Find(run.fieldId);
+      if (slot != FieldIdMap::kNone) {
+        ordered.push_back(std::move(m_slots[slot]));
+        m_index.Erase(run.fieldId);
       }
     }
     previous = run.fieldId;

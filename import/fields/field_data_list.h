@@ -4,6 +4,7 @@
 // linear in the story's fields.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -31,6 +32,42 @@ struct FieldDataRecord {
   }
   // The data as UTF-16 units (two bytes each, an odd last byte ignored).
   void SetUnits(std::u16string_view units);
+};
+
+// A map from field id to a u32 value: ids are handed out from 1 on in a story, so most
+// of them index a vector; the rare large one goes to a hash map.
+class FieldIdMap {
+ public:
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+  uint32_t Find(uint32_t id) const {
+    if (id < kDense) return id < m_dense.size() ? m_dense[id] : kNone;
+    auto it = m_sparse.find(id);
+    return it == m_sparse.end() ? kNone : it->second;
+  }
+  void Set(uint32_t id, uint32_t value) {
+    if (id < kDense) {
+      if (m_dense.size() <= id) m_dense.resize(std::max<size_t>(size_t{id} + 1, m_dense.size() * 2), kNone);
+      m_dense[id] = value;
+    } else {
+      m_sparse[id] = value;
+    }
+  }
+  void Erase(uint32_t id) {
+    if (id < kDense) {
+      if (id < m_dense.size()) m_dense[id] = kNone;
+    } else {
+      m_sparse.erase(id);
+    }
+  }
+  void Clear() {
+    m_dense.clear();
+    m_sparse.clear();
+  }
+
+ private:
+  static constexpr uint32_t kDense = 1u << 22;
+  std::vector<uint32_t> m_dense;
+  std::unordered_map<uint32_t, uint32_t> m_sparse;
 };
 
 class FieldDataList {
@@ -79,7 +116,7 @@ class FieldDataList {
   void Rebuild(std::vector<Slot> slots);
 
   std::vector<Slot> m_slots;
-  std::unordered_map<uint32_t, uint32_t> m_index;  // id -> slot
+  FieldIdMap m_index;  // id -> slot
   uint32_t m_live = 0;
   uint64_t m_bytes = 0;
 };

@@ -127,7 +127,7 @@ bool ParagraphBuilder::DeleteTextRange(uint32_t first, uint32_t last, uint8_t op
           const bool next = r + 1 < m_runs.size() && m_runs[r + 1].fieldId == run.fieldId;
           if (!previous && !next) {
             RemoveFieldData(run.fieldId);
-            m_fieldStarts.erase(run.fieldId);
+            m_fieldStarts.Erase(run.fieldId);
           }
         }
         drop(run);
@@ -154,7 +154,7 @@ bool ParagraphBuilder::DeleteTextRange(uint32_t first, uint32_t last, uint8_t op
     // Fields whose runs moved keep their remembered starts.
     for (size_t k = start; k < m_runs.size(); ++k) {
       const RunRecord& run = m_runs[k];
-      if (run.fieldId != 0 && (k == 0 || m_runs[k - 1].fieldId != run.fieldId)) m_fieldStarts[run.fieldId] = run.first;
+      if (run.fieldId != 0 && (k == 0 || m_runs[k - 1].fieldId != run.fieldId)) m_fieldStarts.Set(run.fieldId, run.first);
     }
     std::sort(released.begin(), released.end(), std::greater<>());
     released.erase(std::unique(released.begin(), released.end()), released.end());

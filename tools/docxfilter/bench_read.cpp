@@ -191,14 +191,16 @@ int BenchImport(Args args) {
 }
 
 int BenchGenerate(Args args) {
-  static const char* kUsage = "bench generate [--parts] OUT.docx [MB]";
+  static const char* kUsage = "bench generate [--parts|--fields] OUT.docx [MB]";
   std::vector<char*> rest;
-  bool withParts = false;
+  bool withParts = false, withFields = false;
   for (char* a : args) {
     if (std::strcmp(a, "--parts") == 0) withParts = true;
+    else if (std::strcmp(a, "--fields") == 0) withFields = true;
     else rest.push_back(a);
   }
-  if (rest.empty() || rest.size() > 2) return UsageError("bench generate takes an output file", kUsage);
+  if (rest.empty() || rest.size() > 2 || (withParts && withFields))
+    return UsageError("bench generate takes an output file", kUsage);
   long megabytes = 40;
   if (rest.size() == 2) {
     char* end = nullptr;
@@ -206,9 +208,12 @@ int BenchGenerate(Args args) {
     if (megabytes < 1 || megabytes > 1024 || *end) return UsageError("MB is a size from 1 to 1024", kUsage);
   }
   const size_t bytes = static_cast<size_t>(megabytes) << 20;
-  const std::string xml = withParts ? kw::bench::GenerateStyledParagraphs(bytes) : kw::bench::GenerateParagraphs(bytes);
+  std::string relationships;
+  const std::string xml = withParts    ? kw::bench::GenerateStyledParagraphs(bytes)
+                          : withFields ? kw::bench::GenerateFieldParagraphs(bytes, relationships)
+                                       : kw::bench::GenerateParagraphs(bytes);
   const std::vector<uint8_t> archive =
-      withParts ? kw::bench::PackageWithParts(xml) : kw::bench::MinimalPackage(xml);
+      withParts ? kw::bench::PackageWithParts(xml) : kw::bench::MinimalPackage(xml, relationships);
   if (archive.empty()) return Fail(3, "the package cannot be written");
   std::ofstream out(rest[0], std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));

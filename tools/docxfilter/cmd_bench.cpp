@@ -73,7 +73,8 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }  // namespace
 
 int Cmd_bench(Args args) {
-  static const char* kUsage = "bench export FILE.host | xml FILE.docx [PART] | import FILE.docx | generate [--parts] OUT.docx";
+  static const char* kUsage =
+      "bench export FILE.host | xml FILE.docx [PART] | import FILE.docx | generate [--parts|--fields] OUT.docx";
   if (!args.empty()) {
     const Args rest = args.subspan(1);
     if (std::strcmp(args[0], "xml") == 0) return BenchXml(rest);

@@ -18,10 +18,11 @@
     "  bench import " DOCXTOOL_IMPORT_OPTIONS " FILE.docx [-n N]\n"               \
     "                                       time a whole import: MB/s, peak memory, inflate +\n"  \
     "                                       libxml2 for scale (best of N runs, default 5)\n"  \
-    "  bench generate [--parts] OUT.docx [MB]\n"                                      \
+    "  bench generate [--parts|--fields] OUT.docx [MB]\n"                              \
     "                                       write a large test package (default 40 MB); --parts\n" \
     "                                       adds styles, numbering, theme, fonts, settings and\n" \
-    "                                       properties, and paragraphs that use them")         \
+    "                                       properties, and paragraphs that use them; --fields a\n" \
+    "                                       link, a bookmark and a field per paragraph")
   X(build, "build DESC.txt OUT.host", "build a host document from a text description") \
   X(check, "check FILE.host", "validate a host document, every violation with its offset") \
   X(dump, "dump FILE.host", "print a host document as JSON")                 \

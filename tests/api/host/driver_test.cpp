@@ -62,6 +62,15 @@ TEST(Driver, ExitStatusesAndMessages) {
       {"roundtrip a.docx b.docx --options", 64, "--options takes a hexadecimal option word"},
       {"import --options 0x80000 /nonexistent/in.docx b.host", 4, "cannot read input /nonexistent/in.docx"},
       {"import a.docx b.host --handback", 64, "--handback takes a file name"},
+      // Option names joined by ",", and hexadecimal words among them.
+      {"import --options keep-fields,bookmarks,0x400 /nonexistent/in.docx b.host", 4, "cannot read input"},
+      {"import --options bookmarks,nope a.docx b.host", 64, "--options takes a hexadecimal option word"},
+      {"import --options bookmarks, a.docx b.host", 64, "--options takes a hexadecimal option word"},
+      {"import --field-names", 64, "--field-names takes a UTF-8 text"},
+      {"roundtrip --link-folder", 64, "--link-folder takes a UTF-8 text"},
+      {"import --field-names '' --document-folder 'C:\\d\\' --document-path x --link-folder y /nonexistent/in.docx b.host",
+       4, "cannot read input"},
+      {"import --help", 0, "[--field-names A,B] [--link-folder DIR] [--document-folder DIR] [--document-path FILE]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -121,6 +130,30 @@ TEST(Driver, FailedExportLeavesNoOutput) {
   ::unlink(bad.c_str());
   ::unlink(fresh.c_str());
   ::unlink(existing.c_str());
+  ::rmdir(dir.c_str());
+}
+
+// The options reach the filter: the document folder resolves a relative link, the
+// field-name list keeps the types it names (an empty one none), and `dump` shows the
+// field data by kind.
+TEST(Driver, ImportOptionsReachTheFilter) {
+  char dirTemplate[] = "/tmp/docxfilter-options-XXXXXX";
+  ASSERT_NE(::mkdtemp(dirTemplate), nullptr);
+  const std::string dir = dirTemplate;
+  const std::string in = std::string(DOCX_TEST_DATA) + "/import/documents/fields-lo.docx";
+  const DriverRun a = Driver("import --options hyperlink-fields,keep-fields --document-folder 'C:\\docs\\sub\\' "
+                             "--field-names DATE,REF " + in + " " + dir + "/a.host");
+  ASSERT_EQ(a.status, 0) << a.out;
+  const DriverRun dumpA = Driver("dump " + dir + "/a.host");
+  EXPECT_NE(dumpA.out.find("\"target\": \"C:\\\\docs\\\\notes\\\\readme.txt\""), std::string::npos) << dumpA.out;
+  EXPECT_NE(dumpA.out.find("\"items\": [\n"), std::string::npos);
+  EXPECT_NE(dumpA.out.find("\"REF\""), std::string::npos);   // REF kept
+  EXPECT_EQ(dumpA.out.find("\"PAGEREF\""), std::string::npos);  // PAGEREF not named
+  EXPECT_NE(dumpA.out.find("\"numberFormat\": 3"), std::string::npos);  // the footer's page fields
+  const DriverRun b = Driver("import --options keep-fields --field-names '' " + in + " " + dir + "/b.host");
+  ASSERT_EQ(b.status, 0) << b.out;
+  EXPECT_EQ(Driver("dump " + dir + "/b.host").out.find("\"typed\""), std::string::npos);
+  for (const char* f : {"/a.host", "/b.host"}) ::unlink((dir + f).c_str());
   ::rmdir(dir.c_str());
 }
 
