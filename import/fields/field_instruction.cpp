@@ -18,7 +18,6 @@ namespace kw {
 namespace {
 
 constexpr uint8_t kSymbolCharset = 2;
-constexpr uint8_t kDefaultCharset = 1;
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -93,15 +92,19 @@ bool CImport::IsFieldTypeKept(uint32_t type) const {
 // ---- Separators ------------------------------------------------------------------------
 
 void CImport::TakeNumberSeparators() {
-  // The document's separators as the settings import resolved them; the user's are the
-  // fixed ".", ",", "," (no locale is read).
+  // The document's separators as the settings import resolved them (unset ones are the
+  // fixed ".", ",", ","); the user's are those fixed ones too, as no locale is read.
   NumberSeparators& s = m_fields.separators;
   s.userDecimal = u'.';
   s.userThousands = u',';
   s.userList = u',';
-  s.decimal = u'.';
-  s.thousands = u',';
-  s.list = u',';
+  s.decimal = DecimalSymbol() ? DecimalSymbol() : s.userDecimal;
+  s.list = ListSeparator() ? ListSeparator() : s.userList;
+  // No document gives a thousands separator: it follows from the other two.
+  if (s.decimal == s.userDecimal && s.list == s.userList) s.thousands = s.userThousands;
+  else if (s.decimal == u'.' && s.list == u',') s.thousands = u',';
+  else if (s.decimal == u',' && s.list == u';') s.thousands = u'.';
+  else s.thousands = s.userThousands;
   s.differ = !(s.decimal == u'.' && s.thousands == u',' && s.list == u',');
 }
 
@@ -396,7 +399,7 @@ bool CImport::ImportSymbolField(std::u16string_view a) {
     } else if (sw == u'f') {
       const std::u16string face = ReadFieldToken(a, i);
       if (face.empty()) break;
-      font = FindOrAddFont(*this, face, kDefaultCharset);
+      font = FindOrAddFont(*this, face);
     } else if (sw == u's') {
       const std::u16string size = ReadFieldToken(a, i);
       if (size.empty()) break;

@@ -22,7 +22,7 @@
     "                                       write a large test package (default 40 MB); --parts\n" \
     "                                       adds styles, numbering, theme, fonts, settings and\n" \
     "                                       properties, and paragraphs that use them; --fields a\n" \
-    "                                       link, a bookmark and a field per paragraph")
+    "                                       link, a bookmark and a field per paragraph") \
   X(build, "build DESC.txt OUT.host", "build a host document from a text description") \
   X(check, "check FILE.host", "validate a host document, every violation with its offset") \
   X(dump, "dump FILE.host", "print a host document as JSON")                 \

@@ -166,6 +166,23 @@ TEST(FieldInstructions, SymbolsAreCharactersInRunsOfTheirOwn) {
   }
 }
 
+TEST(FieldInstructions, ASymbolInASymbolFont) {
+  // Wingdings is a symbol font: its private-use character stays (the host keeps its low
+  // byte), in its own run of Wingdings at 24 half-points.
+  const Result r = ImportBody(P(R("a") + Field(" SYMBOL 61623 \\f Wingdings \\s 12 ", R("x")) + R("b")));
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.main.text, Host(u"a\u00B7b\n"));
+  kw::HostBlockReader reader;
+  reader.SetBuffer(r.block);
+  kw::ByteReader header(r.block);
+  reader.Read(kw::HostDocHeader::Read(header).firstBlockOffset);
+  ASSERT_EQ(reader.RunCount(), 3u);
+  const auto font = reader.LoadFont(reader.Run(1).fontIndex - 1u);
+  EXPECT_EQ(font.ext.FaceName(), u"Wingdings");
+  EXPECT_EQ(font.font.height, -240);
+  EXPECT_EQ(font.font.charset, 2);
+}
+
 TEST(FieldInstructions, FormatKeywords) {
   struct Case {
     std::u16string keyword;
