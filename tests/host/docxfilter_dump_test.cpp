@@ -44,4 +44,19 @@ TEST(DocxfilterHostCommands, BuildCheckAndDump) {
   EXPECT_EQ(RunTool(Tool() + " check /nonexistent/file.host 2>/dev/null"), 4);
 }
 
+// Field data is shown by its kind: a typed field's items, a list's entries, a date with
+// its format, link targets, bookmark names, page fields' number formats.
+TEST(DocxfilterHostCommands, DumpDecodesFieldData) {
+  if (access(Tool().c_str(), X_OK) != 0) GTEST_SKIP() << "the driver is not built";
+  const std::string out = ::testing::TempDir() + "/field_data.host";
+  const std::string desc = std::string(DOCX_TEST_DATA) + "/host/field_data.txt";
+  ASSERT_EQ(RunTool(Tool() + " build " + desc + " " + out), 0);
+  std::string text;
+  ASSERT_EQ(RunTool(Tool() + " dump " + out, &text), 0);
+  for (const char* want : {"\"items\": [\n", "\"SEQ\",", "\"\\\\* Arabic\"", "\"entries\": [\n", "\"date\": \"2026-12-26T00:00:00Z\"",
+                           "\"format\": \"M/d/yyyy\"", "\"target\": \"http://example.org/\"", "\"name\": \"mark\"",
+                           "\"numberFormat\": 7", "\"start\": 4", "\"numberFormat\": 3"})
+    EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+}
+
 }  // namespace

@@ -86,6 +86,30 @@ TEST(FieldInstructions, PageFieldsInFooters) {
               {{kw::fieldkind::kPageNumber, u"", {}, 3u << 16 | 1}, {kw::fieldkind::kPageNumber, u"", {}, 5u << 16 | 4}});
 }
 
+TEST(FieldInstructions, APageNumberAloneInAFramedParagraphTakesTheFramesAlignment) {
+  struct Case {
+    const char* xAlign;
+    const char* jc;
+    uint16_t alignment;  // the top two bits and the kashida bit of the paragraph's flags
+  } cases[] = {
+      {"center", "both", 0x8000}, {"right", "left", 0x4000}, {"outside", "center", 0x4000},
+      {"inside", "right", 0x0000}, {"left", "right", 0x4000},  // "left" changes nothing
+      {"center", "highKashida", 0x8000},                        // the kashida bit goes too
+      {"left", "highKashida", 0xC200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.xAlign) + " " + c.jc);
+    const std::string pPr = std::string("<w:pPr><w:framePr w:w=\"500\" w:hAnchor=\"margin\" w:xAlign=\"") + c.xAlign +
+                            "\"/><w:jc w:val=\"" + c.jc + "\"/></w:pPr>";
+    const Result r = ImportFooter(P(pPr + Field(" PAGE ", R("1"))) + P(R("after")));
+    ASSERT_EQ(r.code, 0);
+    ASSERT_GE(r.footer.paragraphFlags.size(), 2u);
+    EXPECT_EQ(r.footer.paragraphFlags[0] & 0xC200, c.alignment);
+    // The next paragraph has its own alignment again.
+    EXPECT_EQ(r.footer.paragraphFlags[1] & 0xC200, 0);
+  }
+}
+
 TEST(FieldInstructions, PageFieldsInTheBody) {
   // PAGE leaves nothing in the body; NUMPAGES too unless keep-fields keeps it there.
   const Result plain = ImportBody(P(R("a ") + Field(" PAGE ", R("2")) + R(" b ") + Field(" NUMPAGES ", R("8"))));

@@ -122,6 +122,7 @@ struct Story {
   std::vector<RunInfo> runs;
   std::vector<Data> data;
   std::vector<Range> ranges;
+  std::vector<uint16_t> paragraphFlags;  // the flag word of each paragraph's format
   // Runs of one field in order; the data record of a field.
   std::vector<const RunInfo*> FieldRuns() const {
     std::vector<const RunInfo*> out;
@@ -188,6 +189,8 @@ inline void ReadBlock(const kw::HostBlockReader& r, Story& s, uint32_t base) {
     const kw::HostBookmark b = r.Bookmark(i);
     s.ranges.push_back({b.First(), b.Last(), r.NameAt(b.NameIndex())});
   }
+  for (size_t i = 0; i < r.ParagraphCount(); ++i)
+    s.paragraphFlags.push_back(r.ParagraphFormat(r.Paragraph(i).formatIndex - 1u).flags);
   s.text += std::u16string(text);
 }
 

@@ -151,4 +151,21 @@ TEST(TextRangeDeletion, SectionMarksStayInStepOrTheDeletionIsRefused) {
   }
 }
 
+// A content control's placeholder text may run over paragraphs; before it is deleted the
+// range is tested for a section boundary inside it, and then left in place.
+TEST(TextRangeDeletion, RangesOverASectionBoundaryAreFound) {
+  ParagraphBuilder b;
+  Append(b, {{u"abc\n"}, {u"defg\n"}});
+  b.AddSectionMark({1, 1, 4});
+  b.AddSectionMark({2, 5, 0});
+  struct Case {
+    uint32_t first, last;
+    bool crosses;
+  } cases[] = {{1, 3, false}, {2, 4, false}, {5, 8, false}, {4, 5, true}, {3, 6, true}, {1, 9, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last));
+    EXPECT_EQ(b.CrossesSection(c.first, c.last), c.crosses);
+  }
+}
+
 }  // namespace
