@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "frame/utf16.h"
 #include "util/sorted_table.h"
@@ -367,35 +368,67 @@ void PercentDecodeInPlace(std::u16string& text) {
 }
 
 void RemoveDotSegments(std::u16string& path) {
-  // 1. "/./" -> "/", searching again at the same place.
-  for (size_t pos = path.find(u"/./"); pos != std::u16string::npos; pos = path.find(u"/./", pos)) {
-    path.erase(pos, 2);
-  }
-  // 2. A final "/." loses its ".".
-  if (path.size() >= 2 && path.compare(path.size() - 2, 2, u"/.") == 0) path.pop_back();
-  // 3. "segment/../" pairs.
-  size_t from = 1;
-  for (;;) {
-    const size_t dots = path.size() > from ? path.find(u"/../", from) : std::u16string::npos;
-    if (dots == std::u16string::npos) break;
-    const size_t slash = path.rfind(u'/', dots - 1);
-    if (slash == std::u16string::npos || dots == 0) break;
-    const size_t segStart = slash + 1;
-    if (path.compare(segStart, dots - segStart, u"..") == 0 && dots - segStart == 2) {
-      from = dots + 1;
+  // In one pass each, so that a path of many dot segments (a link target is document
+  // data) costs its length, not its length squared.
+  // 1. "/./" -> "/", the following "/" examined again; 2. a final "/." loses its ".".
+  std::u16string p;
+  p.reserve(path.size());
+  for (size_t i = 0; i < path.size();) {
+    if (path[i] == u'/' && i + 2 < path.size() && path[i + 1] == u'.' && path[i + 2] == u'/') {
+      i += 2;
       continue;
     }
-    path.erase(segStart, dots + 4 - segStart);
-    from = 1;
+    p.push_back(path[i++]);
   }
-  // 4. A final "segment/..".
-  if (path.size() >= 4 && path.compare(path.size() - 3, 3, u"/..") == 0) {
-    const size_t dots = path.size() - 3;
-    const size_t slash = dots == 0 ? std::u16string::npos : path.rfind(u'/', dots - 1);
-    if (slash != std::u16string::npos && !(dots - slash - 1 == 2 && path.compare(slash + 1, 2, u"..") == 0)) {
-      path.erase(slash + 1);
+  if (p.size() >= 2 && p.compare(p.size() - 2, 2, u"/.") == 0) p.pop_back();
+
+  // 3. "segment/../" pairs, over the segments between slashes: a ".." that another
+  // segment follows takes the segment before it away, unless that one is ".." too (both
+  // stay) or is the text before the first "/": then a leading "/../" stays as it is, and
+  // a first segment of its own stops the resolving altogether.
+  std::vector<std::u16string_view> segments;
+  const std::u16string_view all(p);
+  size_t start = 0;
+  for (size_t i = 0; i <= all.size(); ++i) {
+    if (i == all.size() || all[i] == u'/') {
+      segments.push_back(all.substr(start, i - start));
+      start = i + 1;
     }
   }
+  std::vector<std::u16string_view> out;
+  out.reserve(segments.size());
+  out.push_back(segments[0]);
+  bool stopped = false;
+  for (size_t j = 1; j < segments.size(); ++j) {
+    const std::u16string_view s = segments[j];
+    if (stopped || s != u".." || j + 1 == segments.size()) {
+      out.push_back(s);
+      continue;
+    }
+    if (out.size() == 1) {
+      if (!out[0].empty()) stopped = true;
+      out.push_back(s);
+    } else if (out.back() == u"..") {
+      out.push_back(s);
+    } else {
+      out.pop_back();
+    }
+  }
+  std::u16string result;
+  result.reserve(p.size());
+  for (size_t j = 0; j < out.size(); ++j) {
+    if (j != 0) result.push_back(u'/');
+    result.append(out[j]);
+  }
+  // 4. A final "segment/..".
+  if (result.size() >= 4 && result.compare(result.size() - 3, 3, u"/..") == 0) {
+    const size_t dots = result.size() - 3;
+    const size_t slash = dots == 0 ? std::u16string::npos : result.rfind(u'/', dots - 1);
+    if (slash != std::u16string::npos && !(dots - slash - 1 == 2 && result.compare(slash + 1, 2, u"..") == 0)) {
+      result.erase(slash + 1);
+    }
+  }
+  path.swap(result);
 }
 
 }  // namespace kw

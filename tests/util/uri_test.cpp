@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 
 namespace kw {
@@ -204,6 +206,61 @@ TEST(PercentDecode, DecodesEscapesAndUtf8) {
   std::u16string plain = u"http://h/a b";
   ParseAndDecodeUri(plain);
   EXPECT_EQ(plain, u"http://h/a b");
+}
+
+// The resolving as first written (a search and an erase per segment), which the one-pass
+// form must match.
+void ReferenceRemoveDotSegments(std::u16string& path) {
+  for (size_t pos = path.find(u"/./"); pos != std::u16string::npos; pos = path.find(u"/./", pos)) path.erase(pos, 2);
+  if (path.size() >= 2 && path.compare(path.size() - 2, 2, u"/.") == 0) path.pop_back();
+  size_t from = 1;
+  for (;;) {
+    const size_t dots = path.size() > from ? path.find(u"/../", from) : std::u16string::npos;
+    if (dots == std::u16string::npos) break;
+    const size_t slash = path.rfind(u'/', dots - 1);
+    if (slash == std::u16string::npos || dots == 0) break;
+    const size_t segStart = slash + 1;
+    if (path.compare(segStart, dots - segStart, u"..") == 0 && dots - segStart == 2) {
+      from = dots + 1;
+      continue;
+    }
+    path.erase(segStart, dots + 4 - segStart);
+    from = 1;
+  }
+  if (path.size() >= 4 && path.compare(path.size() - 3, 3, u"/..") == 0) {
+    const size_t dots = path.size() - 3;
+    const size_t slash = dots == 0 ? std::u16string::npos : path.rfind(u'/', dots - 1);
+    if (slash != std::u16string::npos && !(dots - slash - 1 == 2 && path.compare(slash + 1, 2, u"..") == 0)) {
+      path.erase(slash + 1);
+    }
+  }
+}
+
+TEST(RemoveDotSegments, OnePassAgreesWithTheSearchAndErase) {
+  std::mt19937 random(7);
+  const char16_t alphabet[] = {u'/', u'/', u'.', u'.', u'a', u'b'};
+  for (int round = 0; round < 200000; ++round) {
+    std::u16string in;
+    const size_t n = random() % 14;
+    for (size_t i = 0; i < n; ++i) in.push_back(alphabet[random() % 6]);
+    std::u16string expected = in, actual = in;
+    ReferenceRemoveDotSegments(expected);
+    RemoveDotSegments(actual);
+    ASSERT_EQ(actual, expected) << N(in);
+  }
+}
+
+TEST(RemoveDotSegments, ManyDotSegmentsCostTheirLength) {
+  std::u16string dots = u"/a";
+  for (int i = 0; i < 500000; ++i) dots += u"/.";
+  dots += u"/b";
+  RemoveDotSegments(dots);
+  EXPECT_EQ(dots, u"/a/b");
+  std::u16string pairs = u"/a";
+  for (int i = 0; i < 300000; ++i) pairs += u"/x/..";
+  pairs += u"/b";
+  RemoveDotSegments(pairs);
+  EXPECT_EQ(pairs, u"/a/b");
 }
 
 TEST(RemoveDotSegments, Cases) {
