@@ -174,7 +174,17 @@ class UriParser {
         continue;
       }
       if (letters.empty() && endsAtColon) {
-        Erase(i, 1);
+        // Every ":" and "|" of the run of separators from here goes at once (one at a time,
+        // a long run would cost its length squared).
+        uint32_t end = i;
+        while (end < Size() && (IsSlash(m_s[end]) || m_s[end] == u':' || m_s[end] == u'|')) ++end;
+        uint32_t colons = 0;
+        for (uint32_t k = i; k < end; ++k) colons += (m_s[k] == u':' || m_s[k] == u'|') ? 1 : 0;
+        std::u16string run;
+        for (uint32_t k = i; k < end; ++k)
+          if (m_s[k] != u':' && m_s[k] != u'|') run.push_back(m_s[k]);
+        m_s.replace(i, end - i, run);
+        Shift(i, -static_cast<int32_t>(colons));
         continue;
       }
       const uint32_t want = (letters.size() == 1 && endsAtColon) ? 3 : 5;

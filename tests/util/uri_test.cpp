@@ -263,6 +263,19 @@ TEST(RemoveDotSegments, ManyDotSegmentsCostTheirLength) {
   EXPECT_EQ(pairs, u"/a/b");
 }
 
+TEST(ParseUri, FileUrlSeparatorsWithoutLettersGoAtOnce) {
+  std::u16string mixed = u"file:/:/|/c:/x";
+  UriComponents c;
+  ParseUri(mixed, c, 0);
+  EXPECT_EQ(mixed, u"file:///c:/x");
+  EXPECT_EQ(c.fileKind, 1u);
+  // A long run of them costs its length.
+  std::u16string colons = u"file:" + std::u16string(400000, u':') + u"/C:/a";
+  ParseUri(colons, c, 0);
+  EXPECT_EQ(colons, u"file:///C:/a");
+  EXPECT_EQ(c.kind, UriKind::kWithScheme);
+}
+
 TEST(RemoveDotSegments, Cases) {
   const std::pair<std::u16string_view, std::u16string_view> cases[] = {
       {u"/word/../media/./a.png", u"/media/a.png"},
