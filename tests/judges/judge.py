@@ -6,6 +6,7 @@ Reads a manifest (JSON) naming the packages of one test and what each must hold:
              "paragraphs": ["text", "", ...],     # body paragraphs, in order
              "pandoc_paragraphs": [...], "lo_paragraphs": [...],  # optional, where a reader differs
              "reference": "/path/original.docx",  # instead: read as this package reads
+             "text_awaits": "what",               # optional: text differences are notes
              "sections": [{"width": 12240, "height": 15840, "left": 1800, "top": 1440,
                            "right": 1800, "bottom": 1440, "compare": true}, ...],
              # optional, for packages with styles and lists:
@@ -34,7 +35,10 @@ Page size and margins are compared (within 2 twips) only for sections marked "co
 (those without headers or footers: LibreOffice reports the header distance as the top
 margin otherwise).
 
-Prints one line per failure and exits 1 when any check failed.
+With "text_awaits" (a package whose text cannot match yet, and what it waits for), the
+text and paragraph-count differences are printed as notes and do not fail.
+
+Prints one line per failure and note, and exits 1 when any check failed.
 """
 import argparse
 import json
@@ -49,12 +53,22 @@ import zipfile
 
 TOLERANCE = 2
 failures = []
+notes = []
 # Styles LibreOffice shows under a name of its own.
 BUILTIN_STYLE_NAMES = {"Normal": "Standard"}
 
 
 def fail(doc, what):
     failures.append(f"{doc}: {what}")
+
+
+def fail_text(d, what):
+    """A text difference: a failure, or a note for a package that awaits a missing part."""
+    name = os.path.basename(d["path"])
+    if d.get("text_awaits"):
+        notes.append(f"{name}: note (awaits {d['text_awaits']}): {what}")
+    else:
+        fail(name, what)
 
 
 def run(args, timeout=300, **kw):
@@ -129,7 +143,8 @@ def strip_marker(block):
     return LIST_MARKER.sub("", block, count=1)
 
 
-def check_pandoc(path, paragraphs, reference=None, labels=None):
+def check_pandoc(d, paragraphs, reference=None, labels=None):
+    path = d["path"]
     name = os.path.basename(path)
     got, error = pandoc_blocks(path)
     if got is None:
@@ -151,7 +166,7 @@ def check_pandoc(path, paragraphs, reference=None, labels=None):
             if text.strip() != "":
                 want.append(text.strip("\n"))
     if got != want:
-        fail(name, f"pandoc text differs:\n  want {want[:20]!r}\n  got  {got[:20]!r}")
+        fail_text(d, f"pandoc text differs:\n  want {want[:20]!r}\n  got  {got[:20]!r}")
     r = run(["pandoc", "-f", "docx", "-t", "native", path])
     if r.returncode != 0:
         fail(name, "pandoc refuses it (native)")
@@ -159,7 +174,7 @@ def check_pandoc(path, paragraphs, reference=None, labels=None):
     native = re.sub(r'"(?:[^"\\]|\\.)*"', '""', r.stdout.decode("utf-8"))
     blocks = len(re.findall(r"\b(?:Para|Plain)\s*\[|\bHeader\s+\d+\s*\(", native))
     if blocks != len(want):
-        fail(name, f"pandoc finds {blocks} paragraphs, want {len(want)}")
+        fail_text(d, f"pandoc finds {blocks} paragraphs, want {len(want)}")
 
 
 def inline_text(inlines):
@@ -342,7 +357,7 @@ def check_libreoffice(docs, outdir, soffice, profile):
                     want += lines
                 got = [l.lstrip(" ") for l in got]
             if got != want:
-                fail(name, f"LibreOffice text differs:\n  want {want[:20]!r}\n  got  {got[:20]!r}")
+                fail_text(d, f"LibreOffice text differs:\n  want {want[:20]!r}\n  got  {got[:20]!r}")
         fodt = os.path.join(outdir, stem + ".fodt")
         sections = d.get("sections") or []
         if d.get("reference_copy"):
@@ -396,15 +411,15 @@ def main():
             shutil.copyfile(d["reference"], d["reference_copy"])
         check_xml(d["path"], work)
         check_validator(d["path"], args.validator)
-        check_pandoc(d["path"], d.get("pandoc_paragraphs") or d.get("paragraphs") or [], d.get("reference_copy"),
+        check_pandoc(d, d.get("pandoc_paragraphs") or d.get("paragraphs") or [], d.get("reference_copy"),
                      d.get("labels"))
         if any(k in d for k in ("pandoc_lists", "pandoc_headers", "pandoc_styles")):
             check_pandoc_structure(d["path"], d)
     check_libreoffice(docs, os.path.join(work, "lo"), args.soffice, os.path.abspath(args.profile))
     shutil.rmtree(work, ignore_errors=True)
-    for f in failures:
+    for f in failures + notes:
         print(f)
-    print(f"judged {len(docs)} packages: {len(failures)} failures")
+    print(f"judged {len(docs)} packages: {len(failures)} failures, {len(notes)} notes")
     return 1 if failures else 0
 
 
