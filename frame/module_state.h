@@ -29,8 +29,13 @@ struct ScreenDpi {
 // The resolution lengths in pixels refer to: there is no screen here, so 96 x 96.
 ScreenDpi GetScreenDpi(QxWindow window) noexcept;
 
-// The four 16-bit parts of the module's file version (major, minor, build, revision),
-// as built; always true.
+// The four 16-bit parts of the module's file version (major, minor, build, revision): the
+// build setting DOCXFILTER_MODULE_VERSION (24.0.310.0 unless configured), which is apart
+// from the release number; always true.
 bool GetModuleFileVersion(uint32_t version[4]) noexcept;
+
+// Tests: GetModuleFileVersion reports these four numbers instead (null: the built ones
+// again). Returns the previous override.
+const uint32_t* OverrideModuleFileVersion(const uint32_t* version) noexcept;
 
 }  // namespace kw

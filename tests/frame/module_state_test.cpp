@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "docxfilter_version.h"
@@ -23,11 +24,28 @@ TEST(ModuleState, ScreenDpiAndFileVersion) {
   const ScreenDpi dpi = GetScreenDpi(0);
   EXPECT_EQ(dpi.x, 96u);
   EXPECT_EQ(dpi.y, 96u);
+}
+
+// The file version is the build setting (by default 24.0.310.0), not the release number.
+TEST(ModuleState, FileVersionIsTheModuleVersionSetting) {
   uint32_t v[4] = {9, 9, 9, 9};
   EXPECT_TRUE(GetModuleFileVersion(v));
-  EXPECT_EQ(v[0], uint32_t{DOCXFILTER_VERSION_MAJOR});
-  EXPECT_EQ(v[1], uint32_t{DOCXFILTER_VERSION_MINOR});
-  EXPECT_EQ(v[2], uint32_t{DOCXFILTER_VERSION_PATCH});
+  EXPECT_EQ(v[0], uint32_t{DOCXFILTER_MODULE_VERSION_MAJOR});
+  EXPECT_EQ(v[1], uint32_t{DOCXFILTER_MODULE_VERSION_MINOR});
+  EXPECT_EQ(v[2], uint32_t{DOCXFILTER_MODULE_VERSION_BUILD});
+  EXPECT_EQ(v[3], uint32_t{DOCXFILTER_MODULE_VERSION_REVISION});
+  const std::string text = std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) + "." +
+                           std::to_string(v[3]);
+  EXPECT_EQ(text, DOCXFILTER_MODULE_VERSION_STRING);
+
+  const uint32_t injected[4] = {23, 1, 400, 2};
+  EXPECT_EQ(OverrideModuleFileVersion(injected), nullptr);
+  EXPECT_TRUE(GetModuleFileVersion(v));
+  EXPECT_EQ(v[0], 23u);
+  EXPECT_EQ(v[3], 2u);
+  EXPECT_EQ(OverrideModuleFileVersion(nullptr), injected);
+  EXPECT_TRUE(GetModuleFileVersion(v));
+  EXPECT_EQ(v[0], uint32_t{DOCXFILTER_MODULE_VERSION_MAJOR});
 }
 
 TEST(ModuleState, HeapAllocateIsZeroFilled) {
