@@ -31,6 +31,7 @@ inline constexpr int32_t kOk = 0;
 inline constexpr int32_t kFalse = 1;
 inline constexpr int32_t kOutOfMemory = static_cast<int32_t>(0x8007000Eu);           // E_OUTOFMEMORY
 inline constexpr int32_t kFail = static_cast<int32_t>(0x80004005u);                  // E_FAIL
+inline constexpr int32_t kInvalidArg = static_cast<int32_t>(0x80070057u);            // E_INVALIDARG
 inline constexpr int32_t kStgInsufficientMemory = static_cast<int32_t>(0x80030008u);
 inline constexpr int32_t kStgFileAlreadyExists = static_cast<int32_t>(0x80030050u);
 }  // namespace hr

@@ -73,6 +73,10 @@ void Decode(const uint8_t* text, uint32_t length, Bytes& out) {
 
 void Base64Encode(const uint8_t* bytes, uint32_t count, std::string& text) { Encode(bytes, count, text); }
 void Base64EncodeText(const uint8_t* bytes, uint32_t count, std::u16string& text) { Encode(bytes, count, text); }
+void Base64EncodeText(const uint8_t* bytes, uint32_t count, SecretU16String& text) {
+  text.Clear();
+  Encode(bytes, count, text.Value());  // reserved to its exact size first: no regrowth
+}
 
 void Base64Decode(const uint8_t* text, uint32_t length, std::vector<uint8_t>& bytes) { Decode(text, length, bytes); }
 void Base64Decode(const uint8_t* text, uint32_t length, SecretBytes& bytes) { Decode(text, length, bytes); }

@@ -13,6 +13,8 @@ namespace kw {
 
 void Base64Encode(const uint8_t* bytes, uint32_t count, std::string& text);
 void Base64EncodeText(const uint8_t* bytes, uint32_t count, std::u16string& text);
+// Into a wiping string (hash and salt texts).
+void Base64EncodeText(const uint8_t* bytes, uint32_t count, SecretU16String& text);
 
 // Characters outside the alphabet are skipped; "=" ends the input. Four characters give
 // three bytes; a final three give two, a final two give one, a final one nothing.
