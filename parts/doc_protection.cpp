@@ -1,8 +1,10 @@
 #include "parts/doc_protection.h"
 
+#include <algorithm>
 #include <new>
 
 #include "frame/error.h"
+#include "parts/protection_password.h"
 #include "util/base64.h"
 #include "util/value_parsers.h"
 #include "xml/vocabulary.h"
@@ -239,10 +241,13 @@ void CompleteProtection(DocProtection& p) {
       p.algorithmName.Assign(kHashNames[static_cast<size_t>(index)]);
       p.algorithmIndex = index;
       known = true;
+    } else if (p.cryptAlgorithmSid == 0 && p.hashValue.Empty() && p.legacyHash != 0) {
+      // Only a legacy hash (a protection text that the host made before salted hashes):
+      // a new SHA-512 hash of it with a fresh salt, which names the algorithm.
+      MakeProtectionHash(p, false);
+      known = p.algorithmIndex >= 0;
     }
   }
-  // Still unknown with only a legacy hash: the record keeps the legacy hash as its only
-  // hash (a salted hash of it is made on export, where the hashing lives).
   if (known) {
     const HashAlgorithm& a = kHashAlgorithms[static_cast<size_t>(p.algorithmIndex)];
     if (p.hashSize == 0) p.hashSize = a.hashSize;
@@ -300,6 +305,101 @@ int32_t WriteProtectionText(const DocProtection& p, SecretU16String& out) {
     t.append(u"__QX_WML_End__;");
   } catch (const std::bad_alloc&) {
     out.Clear();
+    return hr::kOutOfMemory;
+  }
+  return hr::kOk;
+}
+
+namespace {
+
+// The tokens of a protection text, one at a time.
+class ProtectionTokens {
+ public:
+  explicit ProtectionTokens(std::u16string_view text) : m_text(text) {}
+  bool Next(std::u16string_view& token) {
+    if (m_pos >= m_text.size()) return false;
+    if (m_text[m_pos] == u'\n') {
+      token = {};
+      m_pos = std::min(m_pos + 2, m_text.size());
+      return true;
+    }
+    const size_t end = m_text.find(u';', m_pos);
+    if (end == std::u16string_view::npos) return false;  // no ';' after it: dropped
+    token = m_text.substr(m_pos, end - m_pos);
+    m_pos = end + 1;
+    return true;
+  }
+
+ private:
+  std::u16string_view m_text;
+  size_t m_pos = 0;
+};
+
+// A free text of the record: one holding a separator is not taken.
+void TakeText(SecretU16String& out, std::u16string_view text) {
+  if (!HoldsSeparator(text)) out.Assign(text);
+}
+
+void ParseField(DocProtection& p, size_t field, std::u16string_view t) {
+  int32_t i = 0;
+  uint32_t u = 0;
+  switch (field) {
+    case 1: ParseEditValue(p, t); break;
+    case 2: p.formatting = OnOff(t); break;
+    case 3: p.enforcement = OnOff(t); break;
+    case 4:
+      if (!HoldsSeparator(t)) ParseAlgorithmName(p, t);
+      break;
+    case 5: ParseHashValue(p, t); break;
+    case 6: ParseSaltValue(p, t); break;
+    case 7: p.spinCount = ParseInt32(t, i) && i > 0 ? i : 0; break;
+    case 8: p.cryptProviderType = IndexOf(t, kProviderNames); break;
+    case 9: p.cryptAlgorithmClass = IndexOf(t, kClassNames); break;
+    case 10: p.cryptAlgorithmType = IndexOf(t, kTypeNames); break;
+    case 11: ParseCryptAlgorithmSid(p, t); break;
+    case 12: TakeText(p.cryptProvider, t); break;
+    case 13:
+      if (!HoldsSeparator(t)) ParseAlgIdExt(p, t);
+      break;
+    case 14: TakeText(p.algIdExtSource, t); break;
+    case 15:
+      if (!HoldsSeparator(t)) ParseCryptProviderTypeExt(p, t);
+      break;
+    case 16: TakeText(p.cryptProviderTypeExtSource, t); break;
+    case 17: ParseCryptProviderType(p, t); break;
+    case 18: ParseAlgId(p, t); break;
+    case 19: p.legacyHash = ParseUnsignedDecimal(t, u) ? u : 0; break;
+    case 20: p.legacyFlag = OnOff(t); break;
+    default: break;
+  }
+  WipeMemory(&u, sizeof u);
+}
+
+}  // namespace
+
+int32_t ParseProtectionText(DocProtection& p, std::u16string_view text) {
+  p.Reset();
+  if (text.empty()) return hr::kOk;
+  constexpr size_t kFields = 20;
+  ProtectionTokens tokens(text);
+  std::u16string_view token;
+  if (!tokens.Next(token) || token != u"__QX_PERM__") return hr::kFail;
+  bool begun = false;
+  while (!begun && tokens.Next(token)) begun = token == u"__QX_WML_Begin__";
+  if (!begun) return hr::kFail;
+  try {
+    size_t field = 0;
+    for (;;) {
+      if (!tokens.Next(token)) {
+        p.Reset();
+        return hr::kFail;
+      }
+      if (token == u"__QX_WML_End__") break;
+      if (++field <= kFields && !token.empty()) ParseField(p, field, token);
+    }
+    CompleteProtection(p);
+  } catch (const std::bad_alloc&) {
+    p.Reset();
     return hr::kOutOfMemory;
   }
   return hr::kOk;

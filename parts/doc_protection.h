@@ -135,13 +135,21 @@ void ParseCryptProviderType(DocProtection& p, std::u16string_view text);
 void ReadDocumentProtectionAttribute(DocProtection& p, int32_t attributeId, std::u16string_view value);
 // Fills in what the others imply: the hash name from the sid, the table's size, provider
 // and sid for a known hash, the provider type from the provider, the algorithm id from the
-// sid. A record with only a legacy hash keeps it as its only hash (making a salted hash
-// from it is the export's work).
+// sid. A plain-hash record with neither algorithm nor hash text but a legacy hash gets a
+// new SHA-512 hash of the legacy hash with a fresh salt (MakeProtectionHash).
 void CompleteProtection(DocProtection& p);
 
 // The host's protection text: "__QX_PERM__;__QX_WML_Begin__;" then twenty fields each
 // followed by ';', then "__QX_WML_End__;". Returns hr::kOk, or hr::kOutOfMemory with an
 // empty text.
 int32_t WriteProtectionText(const DocProtection& p, SecretU16String& out);
+
+// The record of a protection text (reset first). Tokens end at ';'; a token starting with
+// U+000A is empty and the next one starts two units later (never beyond the text); text
+// after the last ';' is dropped. The first token must be "__QX_PERM__", a later one
+// "__QX_WML_Begin__" and one after that "__QX_WML_End__" (else hr::kFail, the record
+// reset); the tokens between are the twenty fields (further ones are ignored, an empty one
+// keeps its default). Then CompleteProtection. An empty text gives the defaults.
+int32_t ParseProtectionText(DocProtection& p, std::u16string_view text);
 
 }  // namespace kw

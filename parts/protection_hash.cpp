@@ -1,9 +1,12 @@
 #include "parts/protection_hash.h"
 
+#include <algorithm>
 #include <array>
+#include <new>
 
 #include "frame/error.h"
 #include "frame/wipe.h"
+#include "parts/doc_protection.h"
 #include "platform/message_digest.h"
 
 namespace kw {
@@ -39,6 +42,12 @@ bool DigestOfAlgId(uint32_t algId, DigestKind& kind) noexcept {
     case 0x800E: kind = DigestKind::kSha512; return true;
     default: return false;
   }
+}
+
+// Zeroes and empties (the storage stays for the next use).
+void Empty(SecretBytes& bytes) noexcept {
+  WipeMemory(bytes.data(), bytes.size());
+  bytes.clear();
 }
 
 uint16_t Rotate15(uint16_t v) noexcept { return static_cast<uint16_t>(((v >> 14) & 1) | ((v << 1) & 0x7FFF)); }
@@ -93,6 +102,56 @@ int32_t IterateHash(std::span<uint8_t> buffer, uint32_t providerType, uint32_t a
     if (result != hr::kOk) return result;
   }
   return hr::kOk;
+}
+
+uint32_t MaxSpinCount(int32_t algorithmIndex) noexcept {
+  // nettle's MD2 takes about 5.3 s per million hashes here, MD4 about 0.08 s, the others
+  // at most 0.25 s (SHA-384 and SHA-512).
+  constexpr int32_t kMd2 = 2;
+  return algorithmIndex == kMd2 ? 1'000'000u : 10'000'000u;
+}
+
+int32_t HashWithSpinCount(int32_t algorithmIndex, std::span<const uint8_t> salt, std::span<const uint8_t> data,
+                          uint32_t spinCount, SecretBytes& out) noexcept {
+  Empty(out);
+  if (algorithmIndex < 0 || static_cast<size_t>(algorithmIndex) >= protection::kHashAlgorithms.size())
+    return hr::kInvalidArg;
+  const protection::HashAlgorithm& a = protection::kHashAlgorithms[static_cast<size_t>(algorithmIndex)];
+  if (a.hashSize == 0 || a.algId == 0 || spinCount > MaxSpinCount(algorithmIndex)) return hr::kInvalidArg;
+  try {
+    const size_t dataLength = salt.size() + data.size();
+    out.resize(std::max<size_t>(dataLength, size_t{a.hashSize} + 4));
+    std::copy(salt.begin(), salt.end(), out.begin());
+    std::copy(data.begin(), data.end(), out.begin() + static_cast<ptrdiff_t>(salt.size()));
+    const int32_t result = IterateHash(out, a.providerType, a.algId, a.hashSize, dataLength, spinCount);
+    if (result != hr::kOk) {
+      Empty(out);
+      return result;
+    }
+    // What lies behind the hash (data, counter) is wiped before the cut.
+    WipeMemory(out.data() + a.hashSize, out.size() - a.hashSize);
+    out.resize(a.hashSize);
+  } catch (const std::bad_alloc&) {
+    Empty(out);
+    return hr::kOutOfMemory;
+  }
+  return hr::kOk;
+}
+
+int32_t HashLegacyHashText(int32_t algorithmIndex, uint32_t legacyHash, std::span<const uint8_t> salt,
+                           uint32_t spinCount, SecretBytes& out) noexcept {
+  Empty(out);
+  if (legacyHash == 0) return hr::kInvalidArg;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::array<uint8_t, 16> text{};
+  for (size_t i = 0; i < 4; ++i) {
+    const uint32_t byte = (legacyHash >> (8 * i)) & 0xFF;
+    text[4 * i] = static_cast<uint8_t>(kHex[byte >> 4]);
+    text[4 * i + 2] = static_cast<uint8_t>(kHex[byte & 15]);
+  }
+  const int32_t result = HashWithSpinCount(algorithmIndex, salt, text, spinCount, out);
+  WipeMemory(text.data(), text.size());
+  return result;
 }
 
 }  // namespace kw
