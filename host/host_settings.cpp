@@ -9,6 +9,7 @@
 #include "frame/global_block.h"
 #include "frame/host_pointer.h"
 #include "platform/host_window.h"
+#include "util/sorted_table.h"
 #include "util/text_helpers.h"
 #include "util/xml_char_escapes.h"
 
@@ -133,7 +134,8 @@ void ReadExportProtection(const HostSettings& s, ExportProtection& out) {
 }
 
 namespace {
-constexpr std::u16string_view kCustomPropertyTypes[] = {u"Boolean", u"Double", u"Int32", u"String"};
+constexpr std::array<std::u16string_view, 4> kCustomPropertyTypes{u"Boolean", u"Double", u"Int32", u"String"};
+static_assert(IsSortedOrdinal(kCustomPropertyTypes));
 }  // namespace
 
 void CustomProperty::SetName(std::u16string_view text) {
@@ -159,6 +161,47 @@ bool CustomProperty::SetTypeIndex(uint32_t index) {
   typeIndex = static_cast<int32_t>(index);
   typeName = kCustomPropertyTypes[index];
   return true;
+}
+
+bool CustomProperty::SetTypeName(std::u16string_view text) {
+  const int32_t i = FindSortedName(text, kCustomPropertyTypes);
+  return i >= 0 && SetTypeIndex(static_cast<uint32_t>(i));
+}
+
+bool CustomProperty::SetValueText(std::u16string_view text) {
+  switch (typeIndex) {
+    case kBoolean:
+      if (text != u"False" && text != u"True") return false;
+      valueType = ValueType::kBoolean;
+      boolean = text == u"True";
+      valueText.assign(text);
+      return true;
+    case kDouble:
+    case kInt32:
+      if (text.empty()) return false;
+      valueType = typeIndex == kDouble ? ValueType::kDouble : ValueType::kInt32;
+      valueText.assign(text);
+      return true;
+    case kString:
+      valueText.assign(text);
+      EncodeXmlCharEscapes(valueText, false);
+      valueType = ValueType::kString;
+      return true;
+    default:
+      return false;
+  }
+}
+
+size_t CustomProperty::HostTextUnits() const { return name.size() + typeName.size() + valueText.size() + 4; }
+
+void CustomProperty::WriteHostText(ByteWriter& out) const {
+  out.U16String(name);
+  out.U16(0x0001);
+  out.U16String(typeName);
+  out.U16(0x0001);
+  out.U16(0x0001);
+  out.U16String(valueText);
+  out.U16(0);
 }
 
 void CustomProperty::ClearValue() {
@@ -195,31 +238,35 @@ std::u16string ReadBlockText(QxHandle block) {
 }
 
 size_t ReadCustomPropertiesFromHost(std::vector<CustomProperty>& out, QxHandle block) {
+  out.clear();
   if (!block) return 0;
-  std::u16string units = BlockUnits(block);
-  size_t added = 0;
-  size_t pos = 0;
-  while (pos < units.size() && units[pos] != 0) {
-    size_t end = units.find(u'\0', pos);
-    if (end == std::u16string::npos) end = units.size();
-    std::u16string_view item(units.data() + pos, end - pos);
+  const std::u16string units = BlockUnits(block);
+  if (units.size() < 6) return 0;
+  const std::u16string_view all(units);
+  // The units from `pos` up to the next U+0001; false at a U+0000 or the block's end.
+  const auto field = [&all](size_t& pos, std::u16string_view& text) {
+    const size_t end = all.find_first_of(std::u16string_view(u"\x0000\x0001", 2), pos);
+    if (end == std::u16string_view::npos || all[end] == 0) return false;
+    text = all.substr(pos, end - pos);
     pos = end + 1;
-    // name U+0001 type U+0001 U+0001 value
-    size_t a = item.find(u'\x01');
-    if (a == std::u16string_view::npos) continue;
-    size_t b = item.find(u'\x01', a + 1);
-    if (b == std::u16string_view::npos) continue;
+    return true;
+  };
+  size_t pos = 0;
+  for (;;) {
     CustomProperty p;
-    p.name = std::u16string(item.substr(0, a));
-    p.typeName = std::u16string(item.substr(a + 1, b - a - 1));
-    size_t valueStart = b + 1;
-    if (valueStart < item.size() && item[valueStart] == u'\x01') ++valueStart;
-    p.valueText = std::u16string(item.substr(std::min(valueStart, item.size())));
-    if (p.name.empty()) continue;
-    out.push_back(std::move(p));
-    ++added;
+    std::u16string_view name, type, third;
+    if (!field(pos, name) || !field(pos, type) || !p.SetTypeName(type) || !field(pos, third)) break;
+    // The value ends at the next U+0000 or U+0001; the block's end ends the reading.
+    const size_t end = all.find_first_of(std::u16string_view(u"\x0000\x0001", 2), pos);
+    if (end == std::u16string_view::npos || !p.SetValueText(all.substr(pos, end - pos))) break;
+    if (!name.empty()) {
+      p.name.assign(name);
+      out.push_back(std::move(p));
+    }
+    if (end + 1 >= all.size() || all[end + 1] == 0) break;
+    pos = end + 1;
   }
-  return added;
+  return out.size();
 }
 
 void ReadDocumentInfoFromHost(const HostSettings& s, DocumentInfo& info, std::vector<CustomProperty>& properties) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "docxfilter.h"
+#include "frame/byte_cursor.h"
 #include "frame/wipe.h"
 #include "util/date_time.h"
 
@@ -162,6 +163,18 @@ struct CustomProperty {
   void SetStringType();
   // 0..3 set the index and its type name; a larger one is refused.
   bool SetTypeIndex(uint32_t index);
+  // "Boolean", "Double", "Int32" or "String" exactly (case counts) sets the type; another
+  // text is refused.
+  bool SetTypeName(std::u16string_view text);
+  // The value text by the type: a Boolean takes "False" or "True" only, a Double or an
+  // Int32 any text but the empty one, a String any text, whose units that XML text cannot
+  // carry become "_xHHHH_" escapes (an escape-like text in it is protected). False, and
+  // nothing changed, for a refused text or a property without type.
+  bool SetValueText(std::u16string_view text);
+  // The property as host text: name, U+0001, type name, U+0001, U+0001, value text, U+0000
+  // (HostTextUnits() units).
+  void WriteHostText(ByteWriter& out) const;
+  size_t HostTextUnits() const;
   void ClearValue();
   void ClearStrings();
 };
@@ -175,8 +188,11 @@ struct ExportProtection {
 };
 void ReadExportProtection(const HostSettings& s, ExportProtection& out);
 
-// Properties of a custom-property block: name U+0001 type U+0001 U+0001 value U+0000 ...
-// ending with U+0000. Returns the number appended.
+// The list (emptied first) from a custom-property block: per property name, U+0001, type
+// name, U+0001, a third field (skipped), U+0001, value text, U+0000, and one more U+0000 at
+// the end. The reading ends at a property cut off by U+0000 or the block's end, an unknown
+// type or a value its type refuses; the properties before it stay. A property without name
+// is dropped. Returns the list's size.
 size_t ReadCustomPropertiesFromHost(std::vector<CustomProperty>& out, QxHandle block);
 
 // The title, document-information and custom-property blocks, each under its option bit.

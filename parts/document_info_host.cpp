@@ -9,18 +9,10 @@ void WriteCustomPropertiesToHost(const std::vector<CustomProperty>& properties, 
   block.Free();
   if (properties.empty()) return;
   size_t units = 1;
-  for (const CustomProperty& p : properties) units += p.name.size() + p.typeName.size() + p.valueText.size() + 4;
+  for (const CustomProperty& p : properties) units += p.HostTextUnits();
   block.Allocate(units * 2);
   ByteWriter w(static_cast<uint8_t*>(block.Lock()), block.Size());
-  for (const CustomProperty& p : properties) {
-    w.U16String(p.name);
-    w.U16(0x0001);
-    w.U16String(p.typeName);
-    w.U16(0x0001);
-    w.U16(0x0001);
-    w.U16String(p.valueText);
-    w.U16(0);
-  }
+  for (const CustomProperty& p : properties) p.WriteHostText(w);
   w.U16(0);
   block.Unlock();
 }

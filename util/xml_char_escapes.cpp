@@ -81,14 +81,22 @@ void DecodeXmlCharEscapes(std::u16string& text, char16_t keepBelow) {
 }
 
 void EncodeXmlCharEscapes(std::u16string& text, bool escapeTabAndLineFeed) {
-  // Protect escapes already in the text: "_xHHHH_" becomes "_x005f_xHHHH_".
-  for (size_t i = text.find(u"_x"); i != std::u16string::npos;) {
-    if (EscapeAt(text, i) >= 0) {
-      text.insert(i + 2, u"005f_x");
-      i = text.find(u"_x", i + 13);
-    } else {
-      i = text.find(u"_x", i + 2);
+  // Protect escapes already in the text: "_xHHHH_" becomes "_x005f_xHHHH_" (in one pass:
+  // inserting in place would move the tail once per escape).
+  if (size_t i = text.find(u"_x"); i != std::u16string::npos) {
+    std::u16string protectedText;
+    protectedText.reserve(text.size() + 16);
+    protectedText.append(text, 0, i);
+    while (i < text.size()) {
+      if (text[i] == u'_' && EscapeAt(text, i) >= 0) {
+        protectedText += u"_x005f_x";
+        protectedText.append(text, i + 2, 5);
+        i += 7;
+      } else {
+        protectedText.push_back(text[i++]);
+      }
     }
+    text.swap(protectedText);
   }
   std::u16string out;
   out.reserve(text.size());

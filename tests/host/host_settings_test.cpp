@@ -144,7 +144,7 @@ TEST(HostSettings, DocumentInformationUnderItsOptionBits) {
                         u'\0' + u"App" + u'\0' + u"a\tb" + u'\0';
   QxHandle infoBlock = TextBlock(info, 0);
   QxHandle title = TextBlock(u"Title");
-  std::u16string props = std::u16string(u"Client\x01text\x01\x01" u"ACME") + u'\0' + u"N\x01number\x01\x01" u"5" +
+  std::u16string props = std::u16string(u"Client\x01String\x01\x01" u"ACME") + u'\0' + u"N\x01Int32\x01\x01" u"5" +
                          u'\0' + u'\0';
   QxHandle propBlock = TextBlock(props, 0);
   StoreLE64(&rec[36], title);
@@ -161,7 +161,7 @@ TEST(HostSettings, DocumentInformationUnderItsOptionBits) {
   EXPECT_EQ(di.keywords, u"a,b");
   ASSERT_EQ(cp.size(), 2u);
   EXPECT_EQ(cp[0].name, u"Client");
-  EXPECT_EQ(cp[0].typeName, u"text");
+  EXPECT_EQ(cp[0].typeName, u"String");
   EXPECT_EQ(cp[0].valueText, u"ACME");
   EXPECT_EQ(cp[1].valueText, u"5");
   EXPECT_TRUE(di.title.empty());  // title bit not set
@@ -208,6 +208,98 @@ TEST(HostSettings, DocumentInfoBlockRoundTrips) {
   EXPECT_EQ(out.presence, in.presence);
   EXPECT_EQ(out.created.Time(), in.created.Time());
   EXPECT_EQ(out.keywords, u"a,b");
+  HostGlobalFree(h);
+}
+
+// The host's custom-property text, read as far as it holds whole properties of known type.
+TEST(HostSettings, CustomPropertyHostText) {
+  using P = std::vector<std::u16string>;  // name, type, value of each property read
+  const std::u16string z(1, u'\0');
+  struct Case {
+    const char* what;
+    std::u16string text;
+    std::vector<P> read;
+  } cases[] = {
+      {"each type", u"B\x01" u"Boolean\x01\x01True" + z + u"D\x01" u"Double\x01\x01" u"1.5" + z +
+                        u"I\x01Int32\x01\x01-7" + z + u"S\x01String\x01\x01" + z + z,
+       {{u"B", u"Boolean", u"True"}, {u"D", u"Double", u"1.5"}, {u"I", u"Int32", u"-7"}, {u"S", u"String", u""}}},
+      {"the third field is skipped", u"N\x01String\x01ignored\x01v" + z + z, {{u"N", u"String", u"v"}}},
+      {"\"true\" in lower case ends the reading", u"B\x01" u"Boolean\x01\x01true" + z + u"S\x01String\x01\x01s" + z + z,
+       {}},
+      {"an unknown type ends it", u"A\x01String\x01\x01" u"a" + z + u"B\x01string\x01\x01" u"b" + z + z,
+       {{u"A", u"String", u"a"}}},
+      {"an empty Double or Int32 ends it", u"A\x01" u"Double\x01\x01" + z + u"B\x01String\x01\x01" u"b" + z + z, {}},
+      {"an empty name is dropped and reading goes on",
+       u"\x01String\x01\x01" u"a" + z + u"B\x01String\x01\x01" u"b" + z + z, {{u"B", u"String", u"b"}}},
+      {"a value cut off by the block's end", u"A\x01String\x01\x01" u"a" + z + u"B\x01String\x01\x01" u"bbb",
+       {{u"A", u"String", u"a"}}},
+      {"a property cut off by U+0000", u"A\x01String" + z + u"B\x01String\x01\x01" u"b" + z + z, {}},
+      {"a value ended by U+0001 goes on with the next", u"A\x01String\x01\x01" u"a\x01" u"B\x01String\x01\x01" u"b" + z,
+       {{u"A", u"String", u"a"}, {u"B", u"String", u"b"}}},
+      {"the value's terminator is the last unit", u"A\x01String\x01\x01" u"a" + z, {{u"A", u"String", u"a"}}},
+      {"fewer than six units", u"A\x01" u"B\x01\x01", {}},
+      // The value of a String keeps what XML cannot carry as escapes, and a literal escape
+      // protected, so that the package reader gives the same text back.
+      {"escapes", u"S\x01String\x01\x01" u"a\x02_x0041_" + z + z, {{u"S", u"String", u"a_x0002__x005f_x0041_"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QxHandle h = TextBlock(c.text, 0);
+    std::vector<CustomProperty> out(1);  // emptied first
+    EXPECT_EQ(ReadCustomPropertiesFromHost(out, h), c.read.size());
+    ASSERT_EQ(out.size(), c.read.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+      EXPECT_EQ(out[i].name, c.read[i][0]);
+      EXPECT_EQ(out[i].typeName, c.read[i][1]);
+      EXPECT_EQ(out[i].valueText, c.read[i][2]);
+    }
+    HostGlobalFree(h);
+  }
+  // The values of what was read.
+  QxHandle h = TextBlock(u"B\x01" u"Boolean\x01\x01True" + z + u"F\x01" u"Boolean\x01\x01" u"False" + z + u"D\x01" u"Double\x01\x01" u"2" + z + z, 0);
+  std::vector<CustomProperty> out;
+  ASSERT_EQ(ReadCustomPropertiesFromHost(out, h), 3u);
+  EXPECT_EQ(out[0].typeIndex, CustomProperty::kBoolean);
+  EXPECT_TRUE(out[0].boolean);
+  EXPECT_FALSE(out[1].boolean);
+  EXPECT_EQ(out[2].valueType, CustomProperty::ValueType::kDouble);
+  EXPECT_EQ(ReadCustomPropertiesFromHost(out, 0), 0u);
+  EXPECT_TRUE(out.empty());
+  HostGlobalFree(h);
+}
+
+// The host text of the properties an import read is what the export's reader takes back.
+TEST(HostSettings, CustomPropertyHostTextRoundTrips) {
+  std::vector<CustomProperty> props(3);
+  ASSERT_TRUE(props[0].SetTypeIndex(CustomProperty::kInt32));
+  props[0].valueText = u"12";
+  props[0].name = u"Count";
+  props[1].SetBoolean(false);
+  props[1].name = u"Done";
+  props[2].valueText = u"two words";
+  props[2].SetStringType();
+  props[2].name = u"Note";
+  EXPECT_FALSE(props[2].SetTypeName(u"string"));
+  EXPECT_FALSE(props[1].SetValueText(u"yes")) << "a Boolean takes False or True only";
+  EXPECT_EQ(props[1].valueText, u"False");
+  size_t units = 1;
+  for (const CustomProperty& p : props) units += p.HostTextUnits();
+  std::vector<uint8_t> bytes(units * 2);
+  ByteWriter w(bytes.data(), bytes.size());
+  for (const CustomProperty& p : props) p.WriteHostText(w);
+  w.U16(0);
+  std::u16string text;
+  for (size_t i = 0; i < units; ++i) text.push_back(static_cast<char16_t>(LoadLE16(&bytes[2 * i])));
+  EXPECT_EQ(text, std::u16string(u"Count\x01Int32\x01\x01" u"12") + u'\0' + u"Done\x01" u"Boolean\x01\x01" u"False" +
+                      u'\0' + u"Note\x01String\x01\x01two words" + u'\0' + u'\0');
+  QxHandle h = TextBlock(text, 0);
+  std::vector<CustomProperty> back;
+  ASSERT_EQ(ReadCustomPropertiesFromHost(back, h), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(back[i].name, props[i].name);
+    EXPECT_EQ(back[i].typeIndex, props[i].typeIndex);
+    EXPECT_EQ(back[i].valueText, props[i].valueText);
+  }
   HostGlobalFree(h);
 }
 

@@ -64,6 +64,18 @@ TEST(XmlCharEscapes, DecodingManyEscapesIsLinear) {
   EXPECT_EQ(s, std::u16string(600000, u'A'));
 }
 
+// Protecting an escape-like text inserted into the text in place, moving its tail each
+// time: a custom property of a few megabytes of "_x0041_" took minutes.
+TEST(XmlCharEscapes, ProtectingManyEscapesIsLinear) {
+  std::u16string s;
+  for (int i = 0; i < 600000; ++i) s += u"_x0041_";
+  EncodeXmlCharEscapes(s, false);
+  ASSERT_EQ(s.size(), 600000u * 13);
+  EXPECT_EQ(s.substr(0, 26), u"_x005f_x0041__x005f_x0041_");
+  DecodeXmlCharEscapes(s);
+  EXPECT_EQ(s.substr(0, 14), u"_x0041__x0041_");
+}
+
 TEST(XmlCharEscapes, Encode) {
   const struct {
     std::u16string_view in;
@@ -84,6 +96,8 @@ TEST(XmlCharEscapes, Encode) {
       {u"\xD83F\xDFFD", false, u"\xD83F\xDFFD"},
       {u"_x0041_", false, u"_x005f_x0041_"},
       {u"_x00zz_", false, u"_x00zz_"},
+      {u"__x0041_x0042_", false, u"__x005f_x0041_x0042_"},
+      {u"_x0041__x0042_\u0001", false, u"_x005f_x0041__x005f_x0042__x0001_"},
   };
   for (const auto& c : cases) {
     std::u16string s(c.in);
