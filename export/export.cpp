@@ -8,7 +8,10 @@
 #include "export/export_package.h"
 #include "frame/host_file.h"
 #include "frame/host_pointer.h"
+#include "parts/document_properties_export.h"
 #include "parts/font_table_export.h"
+#include "parts/protection_export.h"
+#include "parts/settings_export.h"
 #include "platform/host_file.h"
 #include "util/language_tags.h"
 
@@ -60,6 +63,7 @@ void CExport::ExportDocument() {
 
 void CExport::CreateDocumentPart() {
   InitExportFromHost(m_host, m_hostDocument, m_outFile, m_outBlock, m_settings);
+  ReadExportProtection(*this);
   if (m_host.outputToFile) m_flags |= expflag::kToFile;
   CreatePackageWithMainPart();
   RegisterDefaultFonts();
@@ -67,9 +71,13 @@ void CExport::CreateDocumentPart() {
 
 // The writers of later parts plug in here; until they exist the parts are not written.
 // (The styles and numbering parts: export/styles/, export/lists/.)
-void CExport::WriteDocumentProperties() {}
+void CExport::WriteDocumentProperties() {
+  WriteCorePropertiesPart(*this);
+  WriteAppPropertiesPart(*this);
+  WriteCustomPropertiesPart(*this);
+}
 void CExport::WriteObjectParts() {}
-void CExport::WriteSettingsPart() {}
+void CExport::WriteSettingsPart() { kw::WriteSettingsPart(*this); }
 
 void CExport::SaveAndDeliver() {
   m_packageSize = 0;

@@ -14,6 +14,7 @@
 #include "export/property_writers.h"
 #include "frame/global_block.h"
 #include "host/export_host_state.h"
+#include "parts/doc_protection.h"
 #include "parts/font_registry.h"
 #include "util/unique_string_table.h"
 #include "xml/vocabulary.h"
@@ -97,6 +98,8 @@ class CExport {
   std::vector<ExportStyleView>& Styles() noexcept { return m_root->m_styles; }
   // The list formats of the whole document (kept on the root exporter).
   ExportListTable& Lists() noexcept { return m_root->m_lists; }
+  // The document protection the settings part writes (read from the settings record).
+  DocProtection& Protection() noexcept { return m_root->m_protection; }
 
  private:
   // Driver steps.
@@ -198,6 +201,9 @@ class CExport {
 
   // ---- Lists ------------------------------------------------------------------------------
   ExportListTable m_lists;
+
+  // ---- Document protection -------------------------------------------------------------
+  DocProtection m_protection;
 
   // ---- Names and ids ----------------------------------------------------------------------
   UniqueStringTable m_objectNames;

@@ -160,6 +160,29 @@ bool IsXsdBoolean(std::u16string_view text) noexcept {
   return i == kZero || i == kOne || i == kFalse || i == kTrue;
 }
 
+bool IsXsdDouble(std::u16string_view t) noexcept {
+  if (t == u"INF" || t == u"-INF" || t == u"NaN") return true;
+  size_t i = 0;
+  if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) ++i;
+  const auto digits = [&t, &i] {
+    const size_t start = i;
+    while (i < t.size() && t[i] >= u'0' && t[i] <= u'9') ++i;
+    return i - start;
+  };
+  size_t mantissa = digits();
+  if (i < t.size() && t[i] == u'.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == t.size();
+}
+
 bool ParseXsdBoolean(std::u16string_view text, bool& value) noexcept {
   switch (FindSortedName(text, kOnOffValues)) {
     case kZero: case kFalse: value = false; return true;

@@ -42,6 +42,9 @@ bool ParseBinaryDigits(std::u16string_view text, uint32_t& value, uint32_t n) no
 
 // Exact, case-sensitive spellings.
 bool IsXsdBoolean(std::u16string_view text) noexcept;                // "0" "1" "false" "true"
+// The lexical form of xsd:double: an optional sign, digits with an optional "." and
+// fraction (at least one digit), an optional exponent; or "INF", "-INF", "NaN". No spaces.
+bool IsXsdDouble(std::u16string_view text) noexcept;
 bool ParseXsdBoolean(std::u16string_view text, bool& value) noexcept;  // those four
 bool ParseStOnOff(std::u16string_view text, bool& value) noexcept;     // also "on" "off"
 // "on" -> "true", "off" -> "false"; the four xsd spellings stay; false (unchanged) otherwise.

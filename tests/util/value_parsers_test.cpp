@@ -123,6 +123,14 @@ TEST(Booleans, SpellingsPerSchemaType) {
   EXPECT_TRUE(untouched);
 }
 
+TEST(XsdDouble, LexicalForms) {
+  for (std::u16string_view ok : {u"0", u"-1", u"+1.5", u".5", u"5.", u"1e10", u"1.5E-3", u"INF", u"-INF", u"NaN", u"007"})
+    EXPECT_TRUE(IsXsdDouble(ok)) << std::string(ok.begin(), ok.end());
+  for (std::u16string_view bad : {u"", u"abc", u".", u"-", u"1,5", u"1e", u"e5", u" 1", u"1 ", u"+INF", u"nan", u"1.2.3",
+                                  u"0x10", u"1e+"})
+    EXPECT_FALSE(IsXsdDouble(bad)) << std::string(bad.begin(), bad.end());
+}
+
 TEST(Booleans, NormalizeOnOff) {
   const struct {
     std::u16string_view in, out;

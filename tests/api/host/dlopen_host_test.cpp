@@ -113,7 +113,7 @@ TEST_F(Host, ExportOfAnUnusableHostDocumentFailsAndHandsNothingBack) {
 
 TEST_F(Host, PasswordFunctionsReturnABlockTheHostFrees) {
   const QxHandle text = Lib().encrypt(u"secret");
-  if (text == 0) GTEST_SKIP() << "document protection is not built into this library yet";
+  ASSERT_NE(text, 0u);
   const auto* p = static_cast<const QxChar*>(Lib().lock(text));
   ASSERT_NE(p, nullptr);
   const std::u16string protection(p);
@@ -123,10 +123,19 @@ TEST_F(Host, PasswordFunctionsReturnABlockTheHostFrees) {
   EXPECT_EQ(Lib().free(text), 0u);
 }
 
-TEST_F(Host, PasswordFunctionsRefuseNullArguments) {
-  EXPECT_EQ(Lib().encrypt(nullptr), 0u);
-  EXPECT_EQ(Lib().verify(nullptr, nullptr), 0u);
+// An absent password or text counts as an empty one: no password gives the text of a
+// record without hash, and no password matches no text.
+TEST_F(Host, PasswordFunctionsTakeNullAsEmpty) {
+  const QxHandle text = Lib().encrypt(nullptr);
+  ASSERT_NE(text, 0u);
+  const auto* p = static_cast<const QxChar*>(Lib().lock(text));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(std::u16string(p), u"__QX_PERM__;__QX_WML_Begin__;none;0;1;;;;0;;hash;typeAny;;;;;;;;;;;__QX_WML_End__;");
+  Lib().unlock(text);
+  EXPECT_EQ(Lib().free(text), 0u);
+  EXPECT_EQ(Lib().verify(nullptr, nullptr), 1u);
   EXPECT_EQ(Lib().verify(u"x", nullptr), 0u);
+  EXPECT_EQ(Lib().verify(nullptr, u"__QX_PERM__;__QX_WML_Begin__;__QX_WML_End__;"), 0u);
 }
 
 }  // namespace
