@@ -70,7 +70,8 @@ constexpr int HexDigitValue(char16_t c) noexcept {
 }
 
 // Appends a code point (at most U+10FFFF, not a surrogate) as one unit or a surrogate pair.
-inline void AppendCodePoint(std::u16string& out, uint32_t cp) {
+template <class String>
+inline void AppendCodePoint(String& out, uint32_t cp) {
   if (cp >= 0x10000) {
     cp -= 0x10000;
     out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -78,6 +79,45 @@ inline void AppendCodePoint(std::u16string& out, uint32_t cp) {
   } else {
     out.push_back(static_cast<char16_t>(cp));
   }
+}
+
+// Strict UTF-8 appended to `out` as UTF-16: false, with `out` as far as it got, at the
+// first sequence that is cut off, overlong, a surrogate or beyond U+10FFFF.
+template <class String>
+bool AppendUtf8(std::string_view in, String& out) {
+  for (size_t i = 0; i < in.size();) {
+    const auto c = static_cast<unsigned char>(in[i]);
+    size_t n;
+    uint32_t cp;
+    if (c < 0x80) {
+      out.push_back(static_cast<char16_t>(c));
+      ++i;
+      continue;
+    }
+    if ((c & 0xE0) == 0xC0) {
+      n = 2;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      n = 3;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      n = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (in.size() - i < n) return false;
+    for (size_t k = 1; k < n; ++k) {
+      const auto d = static_cast<unsigned char>(in[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kSmallest[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    AppendCodePoint(out, cp);
+    i += n;
+  }
+  return true;
 }
 
 }  // namespace kw

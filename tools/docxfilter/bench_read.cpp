@@ -22,12 +22,7 @@
 #include "read_passes.h"
 
 namespace docxtool {
-namespace {
 
-constexpr double kMB = 1024.0 * 1024.0;
-
-// Takes "-n N" out of the arguments; false (and a usage error in `exitCode`) when N is
-// not a count from 1 to 1000.
 bool TakeRepeat(Args args, std::vector<char*>& rest, int& repeat, const char* usage, int& exitCode) {
   repeat = 5;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -47,7 +42,6 @@ bool TakeRepeat(Args args, std::vector<char*>& rest, int& repeat, const char* us
   return true;
 }
 
-// The least wall time of `repeat` calls, in seconds.
 double Best(int repeat, const std::function<void()>& run) {
   double best = 1e300;
   for (int i = 0; i < repeat; ++i) {
@@ -57,6 +51,10 @@ double Best(int repeat, const std::function<void()>& run) {
   }
   return best;
 }
+
+namespace {
+
+constexpr double kMB = 1024.0 * 1024.0;
 
 double PeakKilobytes() {
   rusage usage{};

@@ -2,9 +2,18 @@
 // the whole import against its unavoidable work, and the generated test document.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "driver.h"
 
 namespace docxtool {
+
+// Takes "-n N" out of the arguments (5 without it); false (and a usage error in
+// `exitCode`) when N is not a count from 1 to 1000.
+bool TakeRepeat(Args args, std::vector<char*>& rest, int& repeat, const char* usage, int& exitCode);
+// The least wall time of `repeat` calls, in seconds.
+double Best(int repeat, const std::function<void()>& run);
 
 // bench xml FILE.docx [PART] [-n N]
 int BenchXml(Args args);
@@ -12,5 +21,7 @@ int BenchXml(Args args);
 int BenchImport(Args args);
 // bench generate [--parts] OUT.docx [MB]
 int BenchGenerate(Args args);
+// bench password [-n N] (bench_password.cpp)
+int BenchPassword(Args args);
 
 }  // namespace docxtool

@@ -74,15 +74,17 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 int Cmd_bench(Args args) {
   static const char* kUsage =
-      "bench export FILE.host | xml FILE.docx [PART] | import FILE.docx | generate [--parts|--fields] OUT.docx";
+      "bench export FILE.host | xml FILE.docx [PART] | import FILE.docx | generate [--parts|--fields] OUT.docx | "
+      "password";
   if (!args.empty()) {
     const Args rest = args.subspan(1);
     if (std::strcmp(args[0], "xml") == 0) return BenchXml(rest);
     if (std::strcmp(args[0], "import") == 0) return BenchImport(rest);
     if (std::strcmp(args[0], "generate") == 0) return BenchGenerate(rest);
+    if (std::strcmp(args[0], "password") == 0) return BenchPassword(rest);
   }
   if (args.size() != 2 || std::strcmp(args[0], "export") != 0)
-    return UsageError("bench takes a mode (export, xml, import, generate) and its files", kUsage);
+    return UsageError("bench takes a mode (export, xml, import, generate, password) and its files", kUsage);
   int exitCode = kExitOk;
   BlockGuard input(ReadFileToBlock(args[1], exitCode));
   if (!input.Get()) return exitCode;

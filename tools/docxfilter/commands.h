@@ -22,15 +22,20 @@
     "                                       write a large test package (default 40 MB); --parts\n" \
     "                                       adds styles, numbering, theme, fonts, settings and\n" \
     "                                       properties, and paragraphs that use them; --fields a\n" \
-    "                                       link, a bookmark and a field per paragraph") \
+    "                                       link, a bookmark and a field per paragraph\n"     \
+    "  bench password [-n N]              time EncryptPassword and failing VerifyPassword calls\n" \
+    "                                       at spin count 100000 and at each algorithm's cap") \
   X(build, "build DESC.txt OUT.host", "build a host document from a text description") \
   X(check, "check FILE.host", "validate a host document, every violation with its offset") \
   X(dump, "dump FILE.host", "print a host document as JSON")                 \
-  X(export, "export IN.host OUT.docx", "convert a host document to a .docx package") \
+  X(export, "export IN.host OUT.docx [--settings FILE]",                              \
+    "convert a host document to a .docx package (--settings: the settings record FILE describes)") \
   X(import, "import " DOCXTOOL_IMPORT_OPTIONS " [--handback FILE.json] IN.docx OUT.host", \
     "convert a .docx package to a host document (--handback: what came back, as JSON)") \
   X(info, "info", "print the capability record (GetFilterInfo)")              \
   X(memory, "memory", "self-check: host memory blocks through the C interface") \
+  X(password, "password encrypt | password verify FILE",                              \
+    "the protection text of the password on stdin, or whether it verifies against FILE's") \
   X(roundtrip, "roundtrip " DOCXTOOL_IMPORT_OPTIONS " IN.docx OUT.docx", "import a .docx package and export it again")
 
 namespace docxtool {
