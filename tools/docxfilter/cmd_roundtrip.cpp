@@ -1,5 +1,9 @@
 // `docxfilter roundtrip [--options WORD] IN.docx OUT.docx`: imports a package into a host document and
-// exports that again, as a host that opens and saves a document does.
+// exports that again, as a host that opens and saves a document does: the export gets the
+// settings record the import wrote back (page set-up and colour), and for the exchange bits
+// the option word holds (0x80, 0x02000000, 0x08000000, 0x10000000) the blocks the import
+// handed back (title, document information, custom properties, protection text with its
+// flags), which are freed afterwards.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +12,25 @@
 #include "import_options.h"
 
 namespace docxtool {
+
+namespace {
+
+// The settings record's protection text for the export (a pointer) and the block the
+// import hands it back in.
+constexpr size_t kProtectionText = 272;
+constexpr size_t kProtectionBlock = 366;
+
+uint64_t Load64(const std::vector<uint8_t>& record, size_t offset) {
+  uint64_t v = 0;
+  for (int b = 7; b >= 0; --b) v = (v << 8) | record[offset + static_cast<size_t>(b)];
+  return v;
+}
+
+void Store64(std::vector<uint8_t>& record, size_t offset, uint64_t v) {
+  for (size_t b = 0; b < 8; ++b) record[offset + b] = static_cast<uint8_t>(v >> (8 * b));
+}
+
+}  // namespace
 
 int Cmd_roundtrip(Args args) {
   static const char* kUsage = "roundtrip " DOCXTOOL_IMPORT_OPTIONS " IN.docx OUT.docx";
@@ -21,13 +44,24 @@ int Cmd_roundtrip(Args args) {
   if (!input.Get()) return exitCode;
 
   uint64_t slot = 0;
-  uint16_t code = ImportPackage(input.Get(), slot, options);
-  if (code != 0) return FailResult(code, std::string("import of ") + args[0]);
+  std::vector<uint8_t> record;
+  uint16_t code = ImportPackage(input.Get(), slot, options, &record);
+  if (code != 0) {
+    TakeHandBack(record, nullptr);
+    return FailResult(code, std::string("import of ") + args[0]);
+  }
   BlockGuard host(slot);
 
+  // The protection text comes back in a block; the export takes it through a pointer.
+  const QxHandle protection = Load64(record, kProtectionBlock);
+  const void* text = protection ? HostGlobalLock(protection) : nullptr;
+  Store64(record, kProtectionText, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text)));
   QxHandle package = 0;
   uint32_t size = 0;
-  code = QX_Export(host.Get(), QX_INVALID_FILE, &package, nullptr, &size);
+  code = QX_Export(host.Get(), QX_INVALID_FILE, &package, record.data(), &size);
+  Store64(record, kProtectionText, 0);
+  if (text) HostGlobalUnlock(protection);
+  TakeHandBack(record, nullptr);
   if (code != 0) return FailResult(code, std::string("export of the imported ") + args[0]);
   BlockGuard output(package);
   if (int rc = WriteBlockToFile(output.Get(), args[1]); rc != 0) return rc;
