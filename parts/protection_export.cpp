@@ -9,9 +9,9 @@
 
 namespace kw {
 
-void ReadExportProtection(CExport& exporter) {
-  ExportProtection& raw = exporter.Host().protection;
-  DocProtection& p = exporter.Protection();
+void ReadExportProtection(CExport& exporter) { ReadExportProtection(exporter.Host().protection, exporter.Protection()); }
+
+void ReadExportProtection(ExportProtection& raw, DocProtection& p) {
   p.Reset();
   const uint32_t flags = raw.hostFlags & 0x3FF;
   raw.hostFlags = flags;

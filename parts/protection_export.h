@@ -2,6 +2,7 @@
 // w:documentProtection element the settings part carries for it.
 #pragma once
 
+#include "host/host_settings.h"
 #include "parts/doc_protection.h"
 
 namespace kw {
@@ -15,6 +16,8 @@ class CWmlDomNode;
 // enforced: as the host flags restrict editing and formatting, or all permitted when they
 // allow both (0x20 and 0x100). The raw text and password are wiped afterwards.
 void ReadExportProtection(CExport& exporter);
+// The same from the raw settings into a record.
+void ReadExportProtection(ExportProtection& raw, DocProtection& p);
 
 // w:documentProtection under `settings`. Full: edit, formatting, enforcement (the enforce
 // mark), the provider, class, type and sid when set, the spin count, then the texts that
