@@ -11,6 +11,7 @@
 
 #include "export/export_harness.h"
 #include "export/samples/sample_documents.h"
+#include "frame/module_state.h"
 
 namespace kw::test {
 namespace {
@@ -30,7 +31,11 @@ TEST_P(GoldenPackages, MatchPartByPart) {
   for (auto& s : SampleDocuments())
     if (s.name == name) sample = s;
   ASSERT_EQ(sample.name, name);
+  // The settings' version mark as the default build writes it, however this one is configured.
+  static constexpr uint32_t kVersion[4] = {24, 0, 310, 0};
+  const uint32_t* previous = OverrideModuleFileVersion(kVersion);
   ExportResult r = ExportToMemory(BuildHostDocument(sample.doc));
+  OverrideModuleFileVersion(previous);
   ASSERT_EQ(r.code, 0);
 
   std::vector<std::string> names, texts;
