@@ -15,7 +15,15 @@ Reads a manifest (JSON) naming the packages of one test and what each must hold:
                          "parent": "Normal", "next": "Normal"}, ...],
              "pandoc_lists": [[1, "Decimal", "Period"], ...],  # every ordered list, in order
              "pandoc_headers": [[1, "Introduction"], ...],
-             "pandoc_styles": ["Body Text Custom", ...]}]}    # custom paragraph styles named
+             "pandoc_styles": ["Body Text Custom", ...],     # custom paragraph styles named
+             # optional, for packages with document information:
+             "meta": {"title": "T", "subject": "S", "keywords": ["a", "b"],
+                      "initial_creator": "Ann", "created": "2024-04-01T09:30:00",
+                      "modified": "2024-06-30T17:45:10"},
+             "user_defined": [{"name": "N", "type": "boolean", "value": "true"}, ...],
+             "page_colour": "#fdf6e3",
+             "meta_as_reference": true,           # with "reference": the same meta and colour
+             "meta_only": true}]}                 # only the XML, validator and meta checks
 and checks, for every package:
   - every XML part is well-formed (xmllint --noout --nonet);
   - the Open XML SDK validator reports no error;
@@ -28,6 +36,16 @@ and checks, for every package:
     names through BUILTIN_STYLE_NAMES), with the parent and next style named;
   - with "pandoc_*": pandoc (-f docx+styles, read as JSON) finds these ordered lists with
     start, style and delimiter, these headings, and a custom-style for these styles.
+  - with "meta": LibreOffice's office:meta holds these items (dates to the second, the
+    keywords as its meta:keyword items);
+  - with "user_defined": office:meta holds a meta:user-defined of each name and value,
+    typed "boolean" or "float" as given, a "string" untyped or typed string (LibreOffice
+    lists entries of its own there too, such as the HyperlinkBase);
+  - with "page_colour": the page style's background colour in the fodt;
+  - with "meta_as_reference": office:meta and the page colour as LibreOffice reads them
+    from the reference package (its generator and statistics aside);
+  - with "meta_only": only the well-formedness, the validator and the meta checks (for
+    round trips of documents whose tables or drawings the import does not carry yet).
 Normalisation: pandoc drops empty paragraphs, collapses spaces and turns a TAB into a
 space; a line break becomes a new line in both readers' text; LibreOffice's text starts
 with a byte-order mark and drops the empty paragraph that carries a section break.
@@ -261,6 +279,78 @@ def check_fodt_styles(fodt, name, want):
                 fail(name, f"style {w['name']!r}: LibreOffice's {key} is {got!r}, want {expected!r}")
 
 
+META = {
+    "meta": "urn:oasis:names:tc:opendocument:xmlns:meta:1.0",
+    "dc": "http://purl.org/dc/elements/1.1/",
+}
+
+
+def fodt_meta(fodt):
+    """office:meta's items, its user-defined entries and the first page colour."""
+    root = ET.parse(fodt).getroot()
+    meta = root.find(q("office", "meta"))
+    found = {"user_defined": {}, "page_colour": None}
+    if meta is not None:
+        text = lambda tag: (meta.findtext(tag, default="", namespaces=META) or "")
+        found.update({"title": text("dc:title"), "subject": text("dc:subject"),
+                      "initial_creator": text("meta:initial-creator"),
+                      "keywords": [k.text or "" for k in meta.findall("meta:keyword", META)],
+                      "created": text("meta:creation-date")[:19], "modified": text("dc:date")[:19]})
+        for u in meta.findall("meta:user-defined", META):
+            found["user_defined"][u.get(f"{{{META['meta']}}}name")] = (
+                u.get(f"{{{META['meta']}}}value-type") or "string", u.text or "")
+    for pl in root.iter(q("style", "page-layout-properties")):
+        if pl.get(q("fo", "background-color")):
+            found["page_colour"] = pl.get(q("fo", "background-color")).lower()
+            break
+    return found
+
+
+# meta:user-defined entries LibreOffice makes of other package items (app.xml's AppVersion,
+# core.xml's category and the like, the hyperlink base), and value types the host's custom
+# properties do not carry: a round trip through the host keeps none of them.
+LO_OWN_ENTRIES = {"AppVersion", "HyperlinkBase"}
+HOST_LESS_TYPES = {"date", "time"}
+
+
+def same_user_value(kind, want, got):
+    if kind == "float":
+        try:
+            return float(want) == float(got)
+        except ValueError:
+            return False
+    return want == got
+
+
+def check_fodt_meta(fodt, name, doc, reference_fodt):
+    got = fodt_meta(fodt)
+    for key, want in (doc.get("meta") or {}).items():
+        if got.get(key) != want:
+            fail(name, f"office:meta {key} is {got.get(key)!r}, want {want!r}")
+    for want in doc.get("user_defined") or []:
+        entry = got["user_defined"].get(want["name"])
+        if entry is None:
+            fail(name, f"office:meta has no meta:user-defined {want['name']!r}")
+        elif entry[0] != want["type"] or not same_user_value(want["type"], want["value"], entry[1]):
+            fail(name, f"meta:user-defined {want['name']!r} is {entry!r}, want ({want['type']!r}, {want['value']!r})")
+    if "page_colour" in doc and got["page_colour"] != (doc["page_colour"] or None):
+        fail(name, f"the page colour is {got['page_colour']!r}, want {doc['page_colour']!r}")
+    if doc.get("meta_as_reference") and reference_fodt:
+        if not os.path.exists(reference_fodt):
+            fail(name, "LibreOffice made no fodt of the reference")
+            return
+        want = fodt_meta(reference_fodt)
+        for key in ("title", "subject", "initial_creator", "keywords", "created", "modified", "page_colour"):
+            if got.get(key) != want.get(key):
+                fail(name, f"office:meta {key} is {got.get(key)!r}, the original's {want.get(key)!r}")
+        for user, entry in want["user_defined"].items():
+            if user in LO_OWN_ENTRIES or user.startswith("OOXMLCoreProperty") or entry[0] in HOST_LESS_TYPES:
+                continue
+            theirs = got["user_defined"].get(user)
+            if theirs is None or not same_user_value(entry[0], entry[1], theirs[1]):
+                fail(name, f"meta:user-defined {user!r} is {theirs!r}, the original's {entry!r}")
+
+
 def twips(value):
     m = re.fullmatch(r"(-?[0-9.]+)(in|cm|mm|pt|pc)", value or "")
     if not m:
@@ -336,7 +426,9 @@ def check_libreoffice(docs, outdir, soffice, profile):
         name = os.path.basename(d["path"])
         stem = os.path.splitext(name)[0]
         txt = os.path.join(outdir, stem + ".txt")
-        if not os.path.exists(txt):
+        if d.get("meta_only"):
+            pass
+        elif not os.path.exists(txt):
             fail(name, "LibreOffice made no text (it refused the package)")
         else:
             bom, got = libreoffice_lines(txt)
@@ -368,6 +460,13 @@ def check_libreoffice(docs, outdir, soffice, profile):
             continue
         if d.get("styles"):
             check_fodt_styles(fodt, name, d["styles"])
+        if any(k in d for k in ("meta", "user_defined", "page_colour", "meta_as_reference")):
+            reference_fodt = None
+            if d.get("reference_copy"):
+                reference_fodt = os.path.join(outdir, os.path.splitext(os.path.basename(d["reference_copy"]))[0] + ".fodt")
+            check_fodt_meta(fodt, name, d, reference_fodt)
+        if d.get("meta_only"):
+            continue
         seq = page_layouts(fodt)
         if len(seq) != len(sections):
             fail(name, f"LibreOffice shows {len(seq)} page styles, want {len(sections)} sections")
@@ -411,6 +510,8 @@ def main():
             shutil.copyfile(d["reference"], d["reference_copy"])
         check_xml(d["path"], work)
         check_validator(d["path"], args.validator)
+        if d.get("meta_only"):
+            continue
         check_pandoc(d, d.get("pandoc_paragraphs") or d.get("paragraphs") or [], d.get("reference_copy"),
                      d.get("labels"))
         if any(k in d for k in ("pandoc_lists", "pandoc_headers", "pandoc_styles")):

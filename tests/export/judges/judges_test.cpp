@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
@@ -10,6 +11,7 @@
 
 #include "export/export_harness.h"
 #include "export/samples/sample_documents.h"
+#include "host/host_settings_builder.h"
 
 namespace kw::test {
 namespace {
@@ -84,6 +86,57 @@ const std::pair<const char*, std::u16string_view> kTextAwaits[] = {
      u"the headings' outline numbering (LibreOffice shows the original's as an indent)"},
 };
 
+// The manifest fields of a sample (all but its file): paragraphs, labels, styles, pandoc's
+// lists, headings and styles, and the sections, without the closing brace.
+std::string SampleFields(const SampleDocument& sample) {
+  std::string out;
+  out += "\"paragraphs\": " + JsonList(sample.paragraphs);
+  if (!sample.pandocParagraphs.empty()) out += ", \"pandoc_paragraphs\": " + JsonList(sample.pandocParagraphs);
+  if (!sample.libreOfficeParagraphs.empty())
+    out += ", \"lo_paragraphs\": " + JsonList(sample.libreOfficeParagraphs);
+  if (!sample.labels.empty()) out += ", \"labels\": " + JsonList(sample.labels);
+  if (!sample.styles.empty()) {
+    out += ", \"styles\": [";
+    for (size_t i = 0; i < sample.styles.size(); ++i) {
+      const ExpectedStyle& st = sample.styles[i];
+      out += (i ? ", " : "") + std::string("{\"name\": ") + Json(st.name) + ", \"family\": \"" +
+          (st.paragraph ? "paragraph" : "text") + "\"";
+      out += ", \"parent\": " + (st.parent.empty() ? std::string("null") : Json(st.parent));
+      if (st.paragraph) out += ", \"next\": " + (st.next.empty() ? std::string("null") : Json(st.next));
+      out += "}";
+    }
+    out += "]";
+  }
+  if (!sample.pandocLists.empty()) {
+    out += ", \"pandoc_lists\": [";
+    for (size_t i = 0; i < sample.pandocLists.size(); ++i) {
+      const ExpectedList& l = sample.pandocLists[i];
+      out += (i ? ", " : "") + std::string("[") + std::to_string(l.start) + ", \"" + l.style + "\", \"" +
+          l.delimiter + "\"]";
+    }
+    out += "]";
+  }
+  if (!sample.pandocHeaders.empty()) {
+    out += ", \"pandoc_headers\": [";
+    for (size_t i = 0; i < sample.pandocHeaders.size(); ++i)
+      out += (i ? ", " : "") + std::string("[") + std::to_string(sample.pandocHeaders[i].first) + ", " +
+             Json(sample.pandocHeaders[i].second) + "]";
+    out += "]";
+  }
+  if (!sample.pandocStyles.empty()) out += ", \"pandoc_styles\": " + JsonList(sample.pandocStyles);
+  out += ", \"sections\": [";
+  for (size_t i = 0; i < sample.sections.size(); ++i) {
+    const ExpectedSection& s = sample.sections[i];
+    out += (i ? ", " : "") + std::string("{\"width\": ") + std::to_string(s.width) +
+        ", \"height\": " + std::to_string(s.height) + ", \"left\": " + std::to_string(s.left) +
+        ", \"top\": " + std::to_string(s.top) + ", \"right\": " + std::to_string(s.right) +
+        ", \"bottom\": " + std::to_string(s.bottom) + ", \"compare\": " + (s.compare ? "true" : "false") +
+        "}";
+  }
+  out += "]";
+  return out;
+}
+
 class RealReaders : public ExportTest {};
 
 TEST_F(RealReaders, AcceptEverySampleWithItsParagraphsAndPageSetup) {
@@ -121,51 +174,9 @@ TEST_F(RealReaders, AcceptEverySampleWithItsParagraphsAndPageSetup) {
         .write(reinterpret_cast<const char*>(r.package.data()), static_cast<std::streamsize>(r.package.size()));
     manifest += first ? "" : ",\n";
     first = false;
-    manifest += "{\"file\": " + Json(std::u16string(sample.name.begin(), sample.name.end()) + u".docx") +
-                ", \"paragraphs\": " + JsonList(sample.paragraphs);
-    if (!sample.pandocParagraphs.empty()) manifest += ", \"pandoc_paragraphs\": " + JsonList(sample.pandocParagraphs);
-    if (!sample.libreOfficeParagraphs.empty())
-      manifest += ", \"lo_paragraphs\": " + JsonList(sample.libreOfficeParagraphs);
-    if (!sample.labels.empty()) manifest += ", \"labels\": " + JsonList(sample.labels);
-    if (!sample.styles.empty()) {
-      manifest += ", \"styles\": [";
-      for (size_t i = 0; i < sample.styles.size(); ++i) {
-        const ExpectedStyle& st = sample.styles[i];
-        manifest += (i ? ", " : "") + std::string("{\"name\": ") + Json(st.name) + ", \"family\": \"" +
-                    (st.paragraph ? "paragraph" : "text") + "\"";
-        manifest += ", \"parent\": " + (st.parent.empty() ? std::string("null") : Json(st.parent));
-        if (st.paragraph) manifest += ", \"next\": " + (st.next.empty() ? std::string("null") : Json(st.next));
-        manifest += "}";
-      }
-      manifest += "]";
-    }
-    if (!sample.pandocLists.empty()) {
-      manifest += ", \"pandoc_lists\": [";
-      for (size_t i = 0; i < sample.pandocLists.size(); ++i) {
-        const ExpectedList& l = sample.pandocLists[i];
-        manifest += (i ? ", " : "") + std::string("[") + std::to_string(l.start) + ", \"" + l.style + "\", \"" +
-                    l.delimiter + "\"]";
-      }
-      manifest += "]";
-    }
-    if (!sample.pandocHeaders.empty()) {
-      manifest += ", \"pandoc_headers\": [";
-      for (size_t i = 0; i < sample.pandocHeaders.size(); ++i)
-        manifest += (i ? ", " : "") + std::string("[") + std::to_string(sample.pandocHeaders[i].first) + ", " +
-                    Json(sample.pandocHeaders[i].second) + "]";
-      manifest += "]";
-    }
-    if (!sample.pandocStyles.empty()) manifest += ", \"pandoc_styles\": " + JsonList(sample.pandocStyles);
-    manifest += ", \"sections\": [";
-    for (size_t i = 0; i < sample.sections.size(); ++i) {
-      const ExpectedSection& s = sample.sections[i];
-      manifest += (i ? ", " : "") + std::string("{\"width\": ") + std::to_string(s.width) +
-                  ", \"height\": " + std::to_string(s.height) + ", \"left\": " + std::to_string(s.left) +
-                  ", \"top\": " + std::to_string(s.top) + ", \"right\": " + std::to_string(s.right) +
-                  ", \"bottom\": " + std::to_string(s.bottom) + ", \"compare\": " + (s.compare ? "true" : "false") +
-                  "}";
-    }
-    manifest += "]}";
+    manifest += "{\"file\": " + Json(std::u16string(sample.name.begin(), sample.name.end()) + u".docx") + ", " +
+                SampleFields(sample);
+    manifest += "}";
   }
   // Real packages written by other word processors, through the import and this export:
   // they must read as the originals do.
@@ -191,6 +202,79 @@ TEST_F(RealReaders, AcceptEverySampleWithItsParagraphsAndPageSetup) {
         if (path.filename() == file) manifest += ", \"text_awaits\": " + Json(awaits);
       manifest += "}";
     }
+  }
+  manifest += "\n]}\n";
+  std::ofstream(dir / "manifest.json") << manifest;
+  std::string report;
+  EXPECT_EQ(RunJudge(dir / "manifest.json", report), 0) << report;
+}
+
+// The document information, custom properties, page colour and protection of a settings
+// record, as the readers find them in the export; and every sample of the shared corpus
+// round-tripped as a host does (the import's hand-back given to the export), with the same
+// information, custom properties and page colour as the original in LibreOffice.
+TEST_F(RealReaders, ReadTheDocumentLevelParts) {
+  const std::filesystem::path dir = std::filesystem::path(JUDGE_WORK) / "document-parts";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ifstream in(std::filesystem::path(DOCX_TEST_DATA) / "host" / "info.settings", std::ios::binary);
+  const std::string info{std::istreambuf_iterator<char>(in), {}};
+  SampleDocument sample;
+  for (const SampleDocument& s : SampleDocuments())
+    if (s.name == "styles-lists") sample = s;
+  ASSERT_EQ(sample.name, "styles-lists");
+  const std::string meta =
+      ", \"meta\": {\"title\": \"Quarterly report\", \"subject\": \"Sales in the second quarter\", "
+      "\"keywords\": [\"sales\", \"quarterly\", \"2024\"], \"initial_creator\": \"Ann Example\", "
+      "\"created\": \"2024-04-01T09:30:00\", \"modified\": \"2024-06-30T17:45:10\"}"
+      ", \"user_defined\": [{\"name\": \"Reviewed\", \"type\": \"boolean\", \"value\": \"true\"}, "
+      "{\"name\": \"Budget\", \"type\": \"float\", \"value\": \"1250.5\"}, "
+      "{\"name\": \"Revision\", \"type\": \"float\", \"value\": \"7\"}, "
+      "{\"name\": \"Client name\", \"type\": \"string\", \"value\": \"ACME Corp. \u00e9t\u00e9\"}, "
+      "{\"name\": \"Note\", \"type\": \"string\", \"value\": \"bell and a literal _x0041_\"}, "
+      "{\"name\": \"Estimate\", \"type\": \"string\", \"value\": \"about twelve\"}, "
+      "{\"name\": \"HyperlinkBase\", \"type\": \"string\", \"value\": \"C:\\\\Reports\\\\2024\\\\\"}]"
+      ", \"page_colour\": \"#fdf6e3\"";
+  struct Package {
+    std::string name;
+    std::string settings;
+  } packages[] = {
+      {"information", info},
+      {"information-password", info + "password\n"},
+      {"information-all-permitted", info + "password\nprotectionflags 0x120\n"},
+      {"information-forms", info + "password\nprotectionflags 0x102\n"},
+  };
+  std::string manifest = "{\"docs\": [\n";
+  bool first = true;
+  for (const Package& p : packages) {
+    SCOPED_TRACE(p.name);
+    HostSettingsDescription d = ParseHostSettingsDescription(p.settings);
+    d.password.Assign(u"secret");
+    HostSettingsRecord record(d);
+    const ExportResult r = ExportToMemory(BuildHostDocument(sample.doc), record.Data());
+    ASSERT_EQ(r.code, 0);
+    std::ofstream(dir / (p.name + ".docx"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(r.package.data()), static_cast<std::streamsize>(r.package.size()));
+    manifest += std::string(first ? "" : ",\n") + "{\"file\": \"" + p.name + ".docx\", " + SampleFields(sample) + meta + "}";
+    first = false;
+  }
+  // The corpus through the driver's round trip with the hand-back of the title, document
+  // information, custom properties and protection.
+  std::vector<std::filesystem::path> corpus;
+  if (std::filesystem::is_directory(JUDGE_CORPUS))
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(JUDGE_CORPUS))
+      if (entry.path().extension() == ".docx") corpus.push_back(entry.path());
+  std::sort(corpus.begin(), corpus.end());
+  for (const auto& path : corpus) {
+    SCOPED_TRACE(path.string());
+    const std::string name = path.stem().string() + "-roundtrip.docx";
+    const std::string command = std::string("'") + DOCX_BIN_DIR + "/docxfilter' roundtrip --options 0x1A000080 '" +
+                                path.string() + "' '" + (dir / name).string() + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string ref = path.string();
+    manifest += ",\n{\"file\": " + Json(std::u16string(name.begin(), name.end())) +
+                ", \"reference\": " + Json(std::u16string(ref.begin(), ref.end())) +
+                ", \"meta_as_reference\": true, \"meta_only\": true}";
   }
   manifest += "\n]}\n";
   std::ofstream(dir / "manifest.json") << manifest;
