@@ -14,6 +14,9 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <vector>
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 namespace {
@@ -221,6 +224,54 @@ TEST_F(DriverParts, ProtectionsRoundTrip) {
     EXPECT_EQ(Shell(std::string("printf '%s' '") + c.password + "' | docxfilter password verify " + Path("t.txt")).status, 0);
     EXPECT_EQ(Shell(std::string("printf '%s' '") + c.wrong + "' | docxfilter password verify " + Path("t.txt")).status,
               65);
+  }
+}
+
+// Every sample of the shared corpus round-trips as a host does (code 0), and keeps what the
+// import hands back of it (title, document information, custom properties); a second
+// cycle gives the same settings, styles and numbering parts (relationship ids aside).
+TEST_F(DriverParts, CorpusRoundTripsKeepTheInformationAndAreStable) {
+  const std::string corpus = DOCX_CORPUS;
+  if (corpus.empty() || !std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no shared corpus";
+  std::vector<std::filesystem::path> samples;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus))
+    if (entry.path().extension() == ".docx") samples.push_back(entry.path());
+  std::sort(samples.begin(), samples.end());
+  ASSERT_FALSE(samples.empty());
+  // The hand-back without the protection (the export enforces only a protection with a
+  // hash, and a comments protection comes back as the host's read-only one).
+  const auto information = [&](const std::string& package) {
+    const std::string json = Path("h.json");
+    const ShellRun r = Shell("docxfilter import --options 0x1A000080 --handback " + json + " '" + package + "' " +
+                             Path("h.host"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::string text = ReadFile(json);
+    return text.substr(0, text.find("\"protection\""));
+  };
+  const auto part = [&](const std::string& package, const char* name) {
+    std::string xml = Shell("unzip -p '" + package + "' " + name).out;
+    std::string out;
+    for (size_t i = 0; i < xml.size();) {
+      if (xml.compare(i, 3, "rId") == 0) {
+        out += "rId";
+        i += 3;
+        while (i < xml.size() && std::isdigit(static_cast<unsigned char>(xml[i]))) ++i;
+      } else {
+        out += xml[i++];
+      }
+    }
+    return out;
+  };
+  for (const auto& sample : samples) {
+    SCOPED_TRACE(sample.string());
+    const std::string once = Path("once.docx"), twice = Path("twice.docx");
+    ShellRun r = Shell("docxfilter roundtrip --options 0x1A000080 '" + sample.string() + "' " + once);
+    ASSERT_EQ(r.status, 0) << r.out;
+    r = Shell("docxfilter roundtrip --options 0x1A000080 " + once + " " + twice);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(information(once), information(sample.string()));
+    for (const char* name : {"word/settings.xml", "word/styles.xml", "word/numbering.xml"})
+      EXPECT_EQ(part(twice, name), part(once, name)) << name;
   }
 }
 
