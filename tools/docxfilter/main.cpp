@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "commands.h"
+#include "docxfilter_version.h"
 #include "version_info.h"
 
 namespace docxtool {
@@ -39,7 +40,11 @@ void PrintHelp() {
       "  65     password: the password does not verify\n"
       "  66     roundtrip: the documents differ\n"
       "  67     memory: the self-check failed\n"
-      "On failure a line \"docxfilter: error N: <meaning>\" goes to stderr.\n");
+      "On failure a line \"docxfilter: error N: <meaning>\" goes to stderr.\n\n"
+      "The export writes word/settings.xml with the module file version %s as its version\n"
+      "mark (qx24:qxVer; the build setting DOCXFILTER_MODULE_VERSION), and with a settings\n"
+      "record (export --settings) the document and custom properties and the protection.\n",
+      DOCXFILTER_MODULE_VERSION_STRING);
 }
 
 }  // namespace

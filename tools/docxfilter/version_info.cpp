@@ -14,6 +14,7 @@
 #include <string>
 
 #include "docxfilter.h"
+#include "docxfilter_version.h"
 
 namespace docxtool {
 
@@ -65,6 +66,7 @@ int PrintVersion() {
   std::printf("library: %s, version %s%s%s%s\n", DOCX_LIBRARY_SONAME, version.c_str(), file.empty() ? "" : " (",
               file.c_str(), file.empty() ? "" : ")");
   std::printf("host format version: %" PRIu32 "\n", format);
+  std::printf("module file version: %s (the version mark of exported settings)\n", DOCXFILTER_MODULE_VERSION_STRING);
   return 0;
 }
 
