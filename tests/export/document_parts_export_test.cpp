@@ -16,7 +16,9 @@
 #include "host/host_document_dump.h"
 #include "host/import_handback_dump.h"
 #include "host/host_settings_builder.h"
+#include "import/import.h"
 #include "parts/protection_hash.h"
+#include "parts/settings_import.h"
 
 namespace kw::test {
 namespace {
@@ -199,10 +201,15 @@ TEST_F(DocumentParts, SettingsChildrenFollowTheirConditions) {
 }
 
 TEST_F(DocumentParts, TheVersionMarkNeedsVersion24) {
+  // Whether the import takes the mark as this filter's (24.x.310 and later) is its own rule.
   struct Case {
     std::array<uint32_t, 4> version;
     const char* mark;  // null: none
-  } cases[] = {{{23, 9, 999, 9}, nullptr}, {{24, 0, 310, 0}, "24.0.310.0"}, {{25, 2, 1, 65535}, "25.2.1.65535"}};
+    bool taken;
+  } cases[] = {{{23, 9, 999, 9}, nullptr, false},
+               {{24, 0, 310, 0}, "24.0.310.0", true},
+               {{25, 2, 1, 65535}, "25.2.1.65535", false},
+               {{30, 1, 400, 7}, "30.1.400.7", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version[0]);
     FixedVersion version(c.version);
@@ -212,6 +219,16 @@ TEST_F(DocumentParts, TheVersionMarkNeedsVersion24) {
       EXPECT_NE(s.find(std::string("<qx24:qxVer qx24:val=\"") + c.mark + "\"/>"), std::string::npos) << s;
     } else {
       EXPECT_EQ(s.find("qxVer"), std::string::npos) << s;
+    }
+    uint32_t modeWord = mode::kConstructed;
+    uint32_t borders = 6;
+    DocumentSettings settings;
+    ImportedProtection protection;
+    SettingsPass pass(modeWord, borders, settings, protection);
+    ReadSettingsPart(std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()), pass);
+    EXPECT_EQ((modeWord & mode::kProducerVersionKnown) != 0, c.taken);
+    if (c.taken) {
+      EXPECT_EQ(settings.producerVersion, c.version);
     }
   }
 }

@@ -17,6 +17,7 @@
 #include "parts/password_entry.h"
 #include "parts/protection_hash.h"
 #include "parts/settings_import.h"
+#include "frame/two_pages.h"
 
 namespace kw {
 namespace {
@@ -117,6 +118,25 @@ TEST(PasswordExports, VerifyTruthTable) {
     SCOPED_TRACE(Ascii(c.password ? c.password : u"(null)") + " / " + Ascii(c.text ? c.text : u"(null)"));
     EXPECT_EQ(Verify(c.password, c.text), c.verifies);
   }
+}
+
+// The host's texts are measured with the guarded length: a text that runs into memory
+// the process cannot read counts as absent, never as a crash.
+TEST(PasswordExports, UnreadableTextsCountAsAbsent) {
+  TwoPages pages;
+  ASSERT_NE(pages.Base(), nullptr);
+  // "ab" at the very end of the first page, without its NUL: the rest lies in a page
+  // without access.
+  auto* units = reinterpret_cast<char16_t*>(pages.Base() + pages.Page() - 4);
+  units[0] = u'a';
+  units[1] = u'b';
+  ASSERT_TRUE(pages.Protect(1, PROT_NONE));
+  const std::u16string made = Encrypt(u"pw");
+  EXPECT_EQ(Encrypt(units), Encrypt(u"")) << "an unreadable password is no password";
+  EXPECT_TRUE(Verify(units, units));
+  EXPECT_FALSE(Verify(u"pw", units));
+  EXPECT_FALSE(Verify(units, made.c_str()));
+  EXPECT_FALSE(Verify(reinterpret_cast<const char16_t*>(pages.Base() + pages.Page()), made.c_str()));
 }
 
 TEST(PasswordExports, OnlyTheFirstFifteenUnitsCount) {
