@@ -270,6 +270,13 @@ TEST_F(DriverParts, CorpusRoundTripsKeepTheInformationAndAreStable) {
     r = Shell("docxfilter roundtrip --options 0x1A000080 " + once + " " + twice);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(information(once), information(sample.string()));
+    // The page colour comes back through the settings record the import wrote.
+    const auto background = [&](const std::string& package) {
+      const std::string xml = Shell("unzip -p '" + package + "' word/document.xml").out;
+      const size_t at = xml.find("<w:background ");
+      return at == std::string::npos ? std::string() : xml.substr(at, xml.find('>', at) - at);
+    };
+    EXPECT_EQ(background(once), background(sample.string()));
     for (const char* name : {"word/settings.xml", "word/styles.xml", "word/numbering.xml"})
       EXPECT_EQ(part(twice, name), part(once, name)) << name;
   }
