@@ -1,3 +1,4 @@
+// The text form of settings records and the record with its blocks.
 #include "host/host_settings_builder.h"
 
 #include <charconv>

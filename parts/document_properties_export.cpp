@@ -1,3 +1,4 @@
+// docProps/core.xml, app.xml and custom.xml of the export.
 #include "parts/document_properties_export.h"
 
 #include "export/export.h"

@@ -1,3 +1,5 @@
+// The export's protection: the settings record's text or password into the record and its
+// marks, and the w:documentProtection element.
 #include "parts/protection_export.h"
 
 #include "export/export.h"

@@ -1,3 +1,5 @@
+// The legacy password hash with its published key tables, and the salted hash iterated
+// over one-shot digests, each step hashing the whole buffer anew.
 #include "parts/protection_hash.h"
 
 #include <algorithm>

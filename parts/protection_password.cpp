@@ -1,3 +1,5 @@
+// Passwords made into protection records and checked against them; every buffer that saw
+// password material is wiped before it is let go.
 #include "parts/protection_password.h"
 
 #include <new>

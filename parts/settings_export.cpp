@@ -1,3 +1,5 @@
+// word/settings.xml of the export, its children in schema order, this filter's own
+// elements last under mc:Ignorable.
 #include "parts/settings_export.h"
 
 #include <cstdio>

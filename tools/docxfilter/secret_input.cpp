@@ -1,3 +1,4 @@
+// Passwords from standard input and protection texts from files, kept in wiping storage.
 #include "secret_input.h"
 
 #include <errno.h>

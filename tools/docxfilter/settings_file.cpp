@@ -1,3 +1,4 @@
+// The settings record of `export --settings FILE`.
 #include "settings_file.h"
 
 #include <filesystem>
