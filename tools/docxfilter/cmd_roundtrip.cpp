@@ -1,6 +1,7 @@
-// `docxfilter roundtrip [--options WORD] IN.docx OUT.docx`: imports a package into a host document and
-// exports that again, as a host that opens and saves a document does: the export gets the
-// settings record the import wrote back (page set-up and colour), and for the exchange bits
+// `docxfilter roundtrip [import options] IN.docx OUT.docx`: imports a package into a host
+// document and exports that again, as a host that opens and saves a document does: the
+// export gets the settings record the import wrote back (page set-up and colour, the
+// document folder when one was given), and for the exchange bits
 // the option word holds (0x80, 0x02000000, 0x08000000, 0x10000000) the blocks the import
 // handed back (title, document information, custom properties, protection text with its
 // flags), which are freed afterwards.
@@ -19,6 +20,10 @@ namespace {
 // import hands it back in.
 constexpr size_t kProtectionText = 272;
 constexpr size_t kProtectionBlock = 366;
+// The record's other texts: the link folder, the document folder, the document path and
+// the field names. The import's record pointed them at texts of its own.
+constexpr size_t kTextPointers[] = {4, 12, 210, 314};
+constexpr size_t kDocumentFolder = 12;
 
 uint64_t Load64(const std::vector<uint8_t>& record, size_t offset) {
   uint64_t v = 0;
@@ -52,6 +57,11 @@ int Cmd_roundtrip(Args args) {
   }
   BlockGuard host(slot);
 
+  // The texts of the import's record are gone with it; the export reads the document
+  // folder (the base of relative links), which the host passes again.
+  for (size_t offset : kTextPointers) Store64(record, offset, 0);
+  if (!options.documentFolder.empty())
+    Store64(record, kDocumentFolder, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(options.documentFolder.c_str())));
   // The protection text comes back in a block; the export takes it through a pointer.
   const QxHandle protection = Load64(record, kProtectionBlock);
   const void* text = protection ? HostGlobalLock(protection) : nullptr;

@@ -227,6 +227,22 @@ TEST_F(DriverParts, ProtectionsRoundTrip) {
   }
 }
 
+// The import's record pointed its texts (folders, path, field names) at storage that is
+// gone once the import returned: the export must not read them there. The document folder
+// the host passes again is the exported hyperlink base.
+TEST_F(DriverParts, RoundTripPassesTheDocumentFolderAgain) {
+  const std::string input = std::string(DOCX_TEST_DATA) + "/import/documents/pandoc-paragraphs.docx";
+  const std::string out = Path("folder.docx");
+  ShellRun r = Shell("docxfilter roundtrip --document-folder 'C:\\docs\\sub\\' --link-folder 'C:\\links\\' "
+                     "--document-path 'C:\\docs\\sub\\a.docx' --field-names A,B " + input + " " + out);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(Shell("unzip -p " + out + " docProps/app.xml").out.find("<HyperlinkBase>C:\\docs\\sub\\</HyperlinkBase>"),
+            std::string::npos);
+  r = Shell("docxfilter roundtrip --field-names A,B " + input + " " + out);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Shell("unzip -p " + out + " docProps/app.xml").out.find("HyperlinkBase"), std::string::npos);
+}
+
 // Every sample of the shared corpus round-trips as a host does (code 0), and keeps what the
 // import hands back of it (title, document information, custom properties); a second
 // cycle gives the same settings, styles and numbering parts (relationship ids aside).
