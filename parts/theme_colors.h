@@ -5,12 +5,18 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "drawing/drawing_color.h"
 
 namespace kw {
 
 class CImport;
+namespace ooxml {
+struct EG_FillProperties;
+struct CT_LineProperties;
+}  // namespace ooxml
 
 inline constexpr uint32_t kThemeColorIndexNone = 14;
 inline constexpr uint32_t kThemeValueUnset = 0xFFFFFFFF;
@@ -58,6 +64,12 @@ class ThemeData {
   std::array<int32_t, kThemeFontCount> fonts{-1, -1, -1, -1, -1, -1, -1, -1};
   // What a solid fill or line without a colour is drawn in.
   uint32_t defaultDrawingColour = 0;
+  // The formatting scheme's lists in document order: a:fillStyleLst (fillRef idx 1..999
+  // names entry idx - 1), a:bgFillStyleLst (idx 1001 and above, entry idx - 1001) and
+  // a:lnStyleLst (lnRef idx 1.., entry idx - 1).
+  std::vector<std::shared_ptr<ooxml::EG_FillProperties>> fillStyles;
+  std::vector<std::shared_ptr<ooxml::EG_FillProperties>> backgroundFillStyles;
+  std::vector<std::shared_ptr<ooxml::CT_LineProperties>> lineStyles;
   bool partRead = false;  // a theme part was parsed
 
  private:
