@@ -41,6 +41,13 @@ namespace kw {
 
 class CFIShape;
 struct DocumentHandBack;
+namespace ooxml {
+struct CT_BlipFillProperties;
+struct CT_LineProperties;
+struct EG_FillProperties;
+struct GroupShapeProperties;
+struct ShapeProperties;
+}  // namespace ooxml
 
 // An Override or Default of [Content_Types].xml.
 struct ContentTypeEntry {
@@ -310,6 +317,53 @@ class CImport : public SaxEngine, private TextRangeObserver {
   void ReadColorTransform();
   ThemeData& Theme() { return m_theme; }
   const ThemeData& Theme() const { return m_theme; }
+  // The theme's formatting scheme (parts/theme_import.cpp).
+  void ReadFormatScheme();
+  void ReadFillStyleEntry();
+  void ReadBackgroundFillStyleEntry();
+  void ReadLineStyleEntry();
+
+  // ---- DrawingML shape properties, geometry, fills and lines (drawing/dml/) ---------
+  // Called by the start handler of the element named; each reads the element into the
+  // record and installs the handlers of its children.
+  void BeginShapeProperties(ooxml::ShapeProperties& spPr);         // spPr, pic:spPr
+  void ReadGroupShapeProperties(ooxml::GroupShapeProperties& grpSpPr);  // grpSpPr
+  // Any fill element (a:noFill, a:solidFill, a:gradFill, a:blipFill, a:pattFill,
+  // a:grpFill) into `fill`; false, and the fill mark (kTakenMark16) left clear, for
+  // another element.
+  bool ReadFillProperties(ooxml::EG_FillProperties& fill);
+  void ReadBlipFill(ooxml::CT_BlipFillProperties& blipFill);  // a:blipFill, pic:blipFill
+  // a:ln; `end` runs when it ends (ReadLineFromElement: RestoreParentHandler).
+  void ReadLineProperties(ooxml::CT_LineProperties& line, SaxHandler end);
+  void ReadLineFromElement(ooxml::CT_LineProperties& line);
+  // At the end of a shape or canvas: what the current drawing object's host object
+  // carries of its fill (colour and opacity) and outline (width), the model resolved in
+  // place (gradients averaged, defaults written into the line).
+  void ApplyShapeFill(ooxml::EG_FillProperties& fill);
+  void ApplySolidFill(ooxml::EG_FillProperties& fill);
+  void ApplyShapeLine(ooxml::CT_LineProperties& line);
+  // The child handlers behind them.
+  void ReadShapeProperties();
+  void ReadOffsetExtent();
+  void ReadGroupShapePropertiesChild();
+  void ReadGroupOffsetExtent();
+  void ReadAdjustValueList();
+  void ReadGuide();
+  void ReadCustomGeometry();
+  void ReadAdjustHandleList();
+  void ReadHandlePosition();
+  void ReadConnectionSite();
+  void ReadPath();
+  void ReadPathCommand();
+  void ReadPathPoint();
+  void ReadGradientFillChild();
+  void ReadGradientStopList();
+  void ReadPathShade();
+  void ReadBlipFillChild();
+  void ReadStretch();
+  void ReadPatternColors();
+  void ReadLinePropertiesChild();
+  void ReadDashStop();
 
   // ---- Body and story ----------------------------------------------------------------
   void ReadDocumentChild();

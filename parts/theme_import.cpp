@@ -1,6 +1,7 @@
-// The theme part: its colour scheme into the 17 theme colour slots and its font scheme
-// into the 8 theme fonts, then the aliased slots and the default drawing colour. The
-// formatting scheme (fill, line and background styles) is not read.
+// The theme part: its colour scheme into the 17 theme colour slots, its font scheme into
+// the 8 theme fonts and its formatting scheme into the fill, background fill and line
+// style lists, then the aliased slots and the default drawing colour.
+#include "drawing/dml/dml_model.h"
 #include "frame/error.h"
 #include "import/import.h"
 #include "parts/document_parts.h"
@@ -100,7 +101,9 @@ void CImport::ReadThemeSchemes() {
     InstallChildHandler(Handler(&CImport::ReadColorScheme), Handler(&CImport::RestoreParentHandler));
   else if (f.elementId == Id(El::fontScheme))
     InstallChildHandler(Handler(&CImport::ReadFontScheme), Handler(&CImport::RestoreParentHandler));
-  // a:fmtScheme and a:extLst are skipped with their content.
+  else if (f.elementId == Id(El::fmtScheme))
+    InstallChildHandler(Handler(&CImport::ReadFormatScheme), Handler(&CImport::RestoreParentHandler));
+  // a:extLst is skipped with its content.
 }
 
 void CImport::ReadColorScheme() {
@@ -134,6 +137,37 @@ void CImport::ReadThemeFont() {
   else if (f.elementId == Id(El::ea)) position = 2;
   else return;  // script fonts and the rest are not read
   ReadThemeFontAttributes(*this, group == Id(El::majorFont) ? position : 4 + position);
+}
+
+// a:effectStyleLst and the rest are skipped.
+void CImport::ReadFormatScheme() {
+  const ElementFrame& f = CurrentFrame();
+  if (!IsDrawingNamespace(f.nsId)) return;
+  if (f.elementId == Id(El::fillStyleLst))
+    InstallChildHandler(Handler(&CImport::ReadFillStyleEntry), Handler(&CImport::RestoreParentHandler));
+  else if (f.elementId == Id(El::bgFillStyleLst))
+    InstallChildHandler(Handler(&CImport::ReadBackgroundFillStyleEntry), Handler(&CImport::RestoreParentHandler));
+  else if (f.elementId == Id(El::lnStyleLst))
+    InstallChildHandler(Handler(&CImport::ReadLineStyleEntry), Handler(&CImport::RestoreParentHandler));
+}
+
+// Every child makes an entry, a fill or not, so that a fillRef's index names the child at
+// that position.
+void CImport::ReadFillStyleEntry() {
+  auto& entry = m_theme.fillStyles.emplace_back(std::make_shared<ooxml::EG_FillProperties>());
+  ReadFillProperties(*entry);
+}
+
+void CImport::ReadBackgroundFillStyleEntry() {
+  auto& entry = m_theme.backgroundFillStyles.emplace_back(std::make_shared<ooxml::EG_FillProperties>());
+  ReadFillProperties(*entry);
+}
+
+void CImport::ReadLineStyleEntry() {
+  const ElementFrame& f = CurrentFrame();
+  if (!IsDrawingNamespace(f.nsId) || f.elementId != Id(El::ln)) return;
+  auto& entry = m_theme.lineStyles.emplace_back(std::make_shared<ooxml::CT_LineProperties>());
+  ReadLineProperties(*entry, Handler(&CImport::RestoreParentHandler));
 }
 
 }  // namespace kw
