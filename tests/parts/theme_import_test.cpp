@@ -1,9 +1,11 @@
 // The theme part: colour slots with their aliases, theme fonts, the default drawing colour,
-// and theme colour references resolved with their shade or tint.
+// theme colour references resolved with their shade or tint, and the formatting scheme's
+// style lists.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "drawing/dml/dml_model.h"
 #include "parts/document_parts_support.h"
 #include "parts/theme_colors.h"
 
@@ -116,6 +118,73 @@ TEST_F(ThemeImport, ThemeFontsWithTheirDefaults) {
   EXPECT_EQ(t[theme::kMinorHAnsi], t[theme::kMinorAscii]);
   EXPECT_EQ(static_cast<uint32_t>(t[theme::kMinorBidi]), fonts.defaultFont);
   EXPECT_EQ(static_cast<uint32_t>(t[theme::kMinorEastAsia]), fonts.defaultFont);
+}
+
+// The formatting scheme: one fill style per child of the fill lists, whatever it is, so
+// that a fillRef index names the child at its position; one line style per a:ln.
+TEST_F(ThemeImport, FormatSchemeStyleLists) {
+  const std::string scheme =
+      R"(<a:fmtScheme name="f"><a:fillStyleLst><a:solidFill><a:schemeClr val="phClr"/></a:solidFill>)"
+      R"(<a:effectLst/><a:gradFill rotWithShape="1"><a:gsLst><a:gs pos="0"><a:srgbClr val="FF0000"/></a:gs></a:gsLst></a:gradFill>)"
+      R"(<a:noFill/></a:fillStyleLst>)"
+      R"(<a:lnStyleLst><a:ln w="9525"><a:solidFill><a:schemeClr val="phClr"><a:shade val="95000"/></a:schemeClr></a:solidFill></a:ln>)"
+      R"(<a:solidFill/><a:ln w="25400" cap="rnd"/></a:lnStyleLst>)"
+      R"(<a:effectStyleLst><a:effectStyle><a:effectLst><a:outerShdw blurRad="40000"/></a:effectLst></a:effectStyle></a:effectStyleLst>)"
+      R"(<a:bgFillStyleLst><a:solidFill><a:srgbClr val="00FF00"/></a:solidFill><a:pattFill prst="cross"/></a:bgFillStyleLst>)"
+      R"(<a:extLst/></a:fmtScheme>)";
+  for (const char* ns : {kDrawingNs, kStrictDrawingNs}) {
+    SCOPED_TRACE(ns);
+    auto import = Read(kOfficeColours + scheme, ns);
+    const ThemeData& theme = import->Theme();
+    ASSERT_EQ(theme.fillStyles.size(), 4u);
+    EXPECT_EQ(theme.fillStyles[0]->kind, Id(El::solidFill));
+    EXPECT_TRUE(ooxml::IsPlaceholderColor(theme.fillStyles[0]->solidFill->color));
+    EXPECT_EQ(theme.fillStyles[1]->kind, -1) << "a child that is no fill still takes its position";
+    EXPECT_EQ(theme.fillStyles[2]->kind, Id(El::gradFill));
+    EXPECT_EQ(theme.fillStyles[2]->gradFill->rotWithShape, 1);
+    EXPECT_EQ(theme.fillStyles[3]->kind, Id(El::noFill));
+    ASSERT_EQ(theme.lineStyles.size(), 2u);
+    EXPECT_EQ(theme.lineStyles[0]->w, 9525);
+    EXPECT_EQ(theme.lineStyles[0]->fill.solidFill->color.modifiers.size(), 1u);
+    EXPECT_EQ(theme.lineStyles[1]->w, 25400);
+    EXPECT_EQ(theme.lineStyles[1]->cap, 1);
+    ASSERT_EQ(theme.backgroundFillStyles.size(), 2u);
+    EXPECT_EQ(theme.backgroundFillStyles[1]->kind, Id(El::pattFill));
+
+    // fillRef idx 3 names the third child, 1002 the second background fill.
+    ooxml::CT_ShapeStyle style;
+    style.fillRef.idx = 3;
+    ASSERT_TRUE(ooxml::ResolveFillReference(style, theme));
+    EXPECT_EQ(style.fill.kind, Id(El::gradFill));
+    style.fillRef.idx = 1002;
+    ASSERT_TRUE(ooxml::ResolveFillReference(style, theme));
+    EXPECT_EQ(style.fill.kind, Id(El::pattFill));
+    // The placeholder line of the theme in the scheme colour accent1 with its shade.
+    style.lnRef.idx = 1;
+    style.lnRef.color = import->Theme().Colour(theme::kAccent1);
+    ASSERT_TRUE(ooxml::ResolveLineReference(style, theme));
+    DrawingColor expected = import->Theme().Colour(theme::kAccent1);
+    expected.ApplyModifier(DrawingColorModifier{Id(El::shade), 95000});
+    EXPECT_EQ(style.ln.fill.solidFill->color.Packed(), expected.Packed());
+  }
+  // Without a formatting scheme the lists stay empty, and no reference resolves.
+  auto plain = Read(kOfficeColours);
+  EXPECT_TRUE(plain->Theme().fillStyles.empty());
+  ooxml::CT_ShapeStyle style;
+  style.fillRef.idx = 1;
+  EXPECT_FALSE(ooxml::ResolveFillReference(style, plain->Theme()));
+}
+
+TEST_F(ThemeImport, LongStyleListsReadInLinearTime) {
+  std::string fills;
+  for (int i = 0; i < 100000; ++i) fills += R"(<a:solidFill><a:srgbClr val="010203"/></a:solidFill>)";
+  auto import = Read("<a:fmtScheme><a:fillStyleLst>" + fills + "</a:fillStyleLst><a:bgFillStyleLst>" + fills +
+                     "</a:bgFillStyleLst></a:fmtScheme>");
+  EXPECT_EQ(import->Theme().fillStyles.size(), 100000u);
+  ooxml::CT_ShapeStyle style;
+  style.fillRef.idx = 101000;
+  ASSERT_TRUE(ooxml::ResolveFillReference(style, import->Theme()));
+  EXPECT_EQ(style.fill.solidFill->color.Packed(), Rgb(0x010203));
 }
 
 TEST(ThemeImportWithoutTheme, ReferencesResolveToNothingAndFontsAreTheDefault) {
