@@ -70,6 +70,12 @@ class ThemeData {
   std::vector<std::shared_ptr<ooxml::EG_FillProperties>> fillStyles;
   std::vector<std::shared_ptr<ooxml::EG_FillProperties>> backgroundFillStyles;
   std::vector<std::shared_ptr<ooxml::CT_LineProperties>> lineStyles;
+  // What shape styles may still take from the style lists in this import: every fillRef
+  // and lnRef copies its entry (stops, dash stops) and applies the placeholder colour's
+  // modifiers again, so a huge entry referenced by many shapes would cost their product.
+  // Counted in copied stops and applied modifiers; once spent, references resolve no more.
+  mutable uint64_t styleResolutionBudget = kStyleResolutionBudget;
+  static constexpr uint64_t kStyleResolutionBudget = uint64_t{1} << 24;
   bool partRead = false;  // a theme part was parsed
 
  private:

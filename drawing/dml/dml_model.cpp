@@ -266,6 +266,34 @@ void ReplacePlaceholder(DrawingColor& colour, const DrawingColor& reference) {
   colour.modifiers = DrawingColorModifierList{};
 }
 
+// What resolving a reference to `fill` (or a line with it) costs the theme's budget: one
+// per record, stop and dash stop, and each modifier a placeholder applies again. The
+// count stops once it passes `limit`.
+template <class Fill>
+uint64_t ResolutionCost(const Fill& fill, uint64_t limit) {
+  uint64_t cost = 1;
+  if (fill.kind == Id(El::gradFill) && fill.gradFill && fill.gradFill->gsLst) {
+    for (const auto& stop : fill.gradFill->gsLst->gs) {
+      cost += 1 + (stop && IsPlaceholderColor(stop->color) ? stop->color.modifiers.size() : 0);
+      if (cost > limit) break;
+    }
+  } else if (fill.kind == Id(El::solidFill) && fill.solidFill && IsPlaceholderColor(fill.solidFill->color)) {
+    cost += fill.solidFill->color.modifiers.size();
+  }
+  return cost;
+}
+
+// Takes the cost from the budget; a reference it cannot pay spends the rest, so that no
+// later one is counted again.
+bool Charge(const ThemeData& theme, uint64_t cost) {
+  if (cost > theme.styleResolutionBudget) {
+    theme.styleResolutionBudget = 0;
+    return false;
+  }
+  theme.styleResolutionBudget -= cost;
+  return true;
+}
+
 template <class Fill>
 void ReplacePlaceholders(Fill& fill, const DrawingColor& reference) {
   if (fill.kind == Id(El::gradFill) && fill.gradFill && fill.gradFill->gsLst) {
@@ -287,7 +315,7 @@ bool ResolveFillReference(CT_ShapeStyle& style, const ThemeData& theme) {
     if (static_cast<size_t>(idx) - 1000 <= theme.backgroundFillStyles.size())
       entry = theme.backgroundFillStyles[static_cast<size_t>(idx) - 1001].get();
   }
-  if (!entry) return false;
+  if (!entry || !Charge(theme, ResolutionCost(*entry, theme.styleResolutionBudget))) return false;
   DeepCopy(style.fill, *entry);
   if (style.fillRef.color.HasColour()) ReplacePlaceholders(style.fill, style.fillRef.color);
   return true;
@@ -298,6 +326,10 @@ bool ResolveLineReference(CT_ShapeStyle& style, const ThemeData& theme) {
   if (idx < 1 || static_cast<size_t>(idx) > theme.lineStyles.size()) return false;
   const CT_LineProperties* entry = theme.lineStyles[static_cast<size_t>(idx) - 1].get();
   if (!entry) return false;
+  const uint64_t limit = theme.styleResolutionBudget;
+  uint64_t cost = ResolutionCost(entry->fill, limit);
+  if (entry->dash.custDash) cost += entry->dash.custDash->ds.size();
+  if (!Charge(theme, cost)) return false;
   DeepCopy(style.ln, *entry);
   if (style.lnRef.color.HasColour()) ReplacePlaceholders(style.ln.fill, style.lnRef.color);
   return true;

@@ -525,7 +525,8 @@ void NormalizeGradientStops(CT_GradientStopList& stops);
 // fill styles) into the style's fill; with a colour on the reference, the theme entry's
 // placeholder colours (schemeClr phClr) become that colour with the entry's own modifiers
 // applied again, and the copied colours lose their modifier lists. False, nothing
-// changed, for an index that names no entry.
+// changed, for an index that names no entry, and once the theme's budget for style
+// resolution is spent (ThemeData::styleResolutionBudget).
 bool ResolveFillReference(CT_ShapeStyle& style, const ThemeData& theme);
 // lnRef: the same with the theme's line styles (idx 1..) into the style's line.
 bool ResolveLineReference(CT_ShapeStyle& style, const ThemeData& theme);

@@ -392,5 +392,50 @@ TEST(DmlModel, LineReferencesResolveAgainstTheThemeStyles) {
   EXPECT_EQ(own.fill.kind, Id(El::solidFill));
 }
 
+// A style list entry is copied for every reference to it: what references may copy in one
+// import is bounded, so that a huge entry named by many shapes cannot cost their product.
+TEST(DmlModel, StyleResolutionIsBounded) {
+  DmlReader reader;
+  std::string stops;
+  for (int i = 0; i < 10; ++i) stops += R"(<a:gs pos="0"><a:schemeClr val="phClr"><a:tint val="1"/><a:shade val="2"/></a:schemeClr></a:gs>)";
+  reader.ReadTheme("<a:fmtScheme><a:fillStyleLst><a:gradFill><a:gsLst>" + stops +
+                   R"(</a:gsLst></a:gradFill><a:noFill/></a:fillStyleLst><a:lnStyleLst><a:ln><a:custDash><a:ds/><a:ds/></a:custDash></a:ln></a:lnStyleLst></a:fmtScheme>)");
+  const ThemeData& theme = reader.Theme();
+  EXPECT_EQ(theme.styleResolutionBudget, ThemeData::kStyleResolutionBudget);
+  CT_ShapeStyle style;
+  style.fillRef.idx = 1;
+  ASSERT_TRUE(ResolveFillReference(style, theme));
+  // One for the entry, one per stop, two modifiers per placeholder stop.
+  EXPECT_EQ(theme.styleResolutionBudget, ThemeData::kStyleResolutionBudget - 31);
+  style.lnRef.idx = 1;
+  ASSERT_TRUE(ResolveLineReference(style, theme));
+  EXPECT_EQ(theme.styleResolutionBudget, ThemeData::kStyleResolutionBudget - 34);
+
+  theme.styleResolutionBudget = 70;
+  EXPECT_TRUE(ResolveFillReference(style, theme));
+  EXPECT_TRUE(ResolveFillReference(style, theme));
+  EXPECT_FALSE(ResolveFillReference(style, theme)) << "31 more than the 8 left";
+  style.fillRef.idx = 2;
+  EXPECT_FALSE(ResolveFillReference(style, theme)) << "once spent, nothing more resolves";
+  EXPECT_FALSE(ResolveLineReference(style, theme));
+
+  // A 100,000-stop style named 100,000 times costs what the budget allows (a smaller one
+  // here, for the test's time), not their product.
+  std::string many;
+  for (int i = 0; i < 100000; ++i) many += R"(<a:gs pos="5"><a:schemeClr val="phClr"><a:tint val="1"/></a:schemeClr></a:gs>)";
+  DmlReader big;
+  big.ReadTheme("<a:fmtScheme><a:fillStyleLst><a:gradFill><a:gsLst>" + many + "</a:gsLst></a:gradFill></a:fillStyleLst></a:fmtScheme>");
+  big.Theme().styleResolutionBudget = uint64_t{1} << 20;
+  size_t resolved = 0;
+  for (int i = 0; i < 100000; ++i) {
+    CT_ShapeStyle s;
+    s.fillRef.idx = 1;
+    s.fillRef.color.SetRgb(0x0000FF);
+    s.fillRef.color.kind = Id(El::srgbClr);
+    resolved += ResolveFillReference(s, big.Theme());
+  }
+  EXPECT_EQ(resolved, 5u);  // 2^20 / 200,001
+}
+
 }  // namespace
 }  // namespace kw
