@@ -14,6 +14,7 @@
 #include "frame/global_block.h"
 #include "frame/shared_byte_array.h"
 #include "host/host_records.h"
+#include "drawing/dml/dml_import_state.h"
 #include "import/detail/attribute_values.h"
 #include "import/doc_data.h"
 #include "import/fields/field_state.h"
@@ -364,6 +365,7 @@ class CImport : public SaxEngine, private TextRangeObserver {
   void ReadPatternColors();
   void ReadLinePropertiesChild();
   void ReadDashStop();
+  DmlImportState& DmlState() noexcept { return m_dml; }
 
   // ---- Body and story ----------------------------------------------------------------
   void ReadDocumentChild();
@@ -633,6 +635,7 @@ class CImport : public SaxEngine, private TextRangeObserver {
   uint32_t m_storyKind = 0;
   std::shared_ptr<CFIShape> m_currentTextFrame;
   std::shared_ptr<CFIShape> m_currentDrawing;
+  DmlImportState m_dml;
   // The element-stack depth of the element whose a:extLst is open (0: none) and how many
   // extension lists are open below it.
   uint32_t m_extensionListOwner = 0;

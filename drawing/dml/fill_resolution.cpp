@@ -31,14 +31,22 @@ int64_t Channel(const CT_GradientStop& stop, int channel) noexcept {
   return stop.color.Defined() ? (stop.color.Packed() >> (8 * channel)) & 0xFF : 0;
 }
 
-// The grpFill of a group member: the fill of its nearest group, read before its members.
-// A group whose own fill is grpFill passes on its parent group's; without a group the
-// fill stays grpFill.
-void TakeGroupFill(const CFIShape& shape, EG_FillProperties& fill) {
+// The grpFill of a group member: a copy of the fill of its nearest group, read before its
+// members. A group whose own fill is grpFill passes on its parent group's. Without a
+// group, or once the import's budget for such copies is spent, the fill stays grpFill.
+void TakeGroupFill(const CFIShape& shape, EG_FillProperties& fill, DmlImportState& state) {
   for (const CFIShape* p = shape.parent; p; p = p->parent) {
     if (!p->groupModel) continue;
     const EG_FillProperties& groupFill = p->groupModel->grpSpPr.fill;
     if (groupFill.kind == Id(El::grpFill)) continue;
+    uint64_t cost = 1;
+    if (groupFill.kind == Id(El::gradFill) && groupFill.gradFill && groupFill.gradFill->gsLst)
+      cost += groupFill.gradFill->gsLst->gs.size();
+    if (cost > state.groupFillBudget) {
+      state.groupFillBudget = 0;
+      return;
+    }
+    state.groupFillBudget -= cost;
     DeepCopy(fill, groupFill);
     return;
   }
@@ -131,7 +139,7 @@ void CImport::ApplyShapeFill(EG_FillProperties& fill) {
   CFIShape* shape = m_currentDrawing.get();
   if (!shape) return;
   shape->flags |= CFIShape::kHasFill;
-  if (fill.kind == Id(El::grpFill)) TakeGroupFill(*shape, fill);
+  if (fill.kind == Id(El::grpFill)) TakeGroupFill(*shape, fill, m_dml);
   if (fill.kind < 0) fill.kind = Id(El::noFill);
   switch (static_cast<El>(fill.kind)) {
     case El::gradFill:

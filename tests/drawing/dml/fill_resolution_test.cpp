@@ -203,6 +203,29 @@ TEST(FillResolution, GroupFillComesFromTheNearestGroup) {
   EXPECT_EQ(outerGradient.flip, -1);
 }
 
+// Every grpFill member copies its group's fill: what such copies take in one import is
+// bounded, so that a huge group gradient with many members cannot cost their product.
+TEST(FillResolution, GroupFillCopiesAreBounded) {
+  DmlReader reader;
+  std::string stops;
+  for (int i = 0; i < 10; ++i) stops += Stop("50000", "FF0000");
+  auto group = std::make_shared<CFIShape>();
+  group->groupModel = std::make_shared<CT_WordprocessingGroup>();
+  group->groupModel->grpSpPr = reader.GroupProperties(Element("grpSpPr", "", Gradient(stops)));
+  EXPECT_EQ(reader.DmlState().groupFillBudget, DmlImportState::kGroupFillBudget);
+  reader.DmlState().groupFillBudget = 25;  // one for the fill and one per stop: two copies
+  std::vector<uint32_t> colours;
+  for (int i = 0; i < 3; ++i) {
+    EG_FillProperties fill = reader.Fill(Element("grpFill", "", ""));
+    auto member = reader.NewObject(group.get());
+    reader.ApplyShapeFill(fill);
+    colours.push_back(member->fillColor);
+  }
+  // Red at 50000 and the white stop added at 100000 average to red with a quarter white.
+  EXPECT_EQ(colours, (std::vector<uint32_t>{0x3F3FFF, 0x3F3FFF, kDefault}));
+  EXPECT_EQ(reader.DmlState().groupFillBudget, 0u);
+}
+
 // Fills shared through a merge are resolved as copies.
 TEST(FillResolution, SharedRecordsAreNotChanged) {
   DmlReader reader;
