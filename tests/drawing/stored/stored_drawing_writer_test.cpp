@@ -136,7 +136,8 @@ TEST(StoredDrawing, StoredTextReadsBackIntoTheSameModel) {
   EXPECT_EQ(back.shapeChildren, (std::vector<std::string>{"spPr", "bodyPr"}));
   EXPECT_EQ(back.spPr.geometry.kind, Id(El::custGeom));
   EXPECT_EQ(back.spPr.bwMode, 5);
-  auto again = std::make_shared<CFIShape>(*object);
+  auto again = std::make_shared<CFIShape>();
+  again->modelKind = Id(El::wsp);
   again->shapeModel = std::make_shared<CT_WordprocessingShape>();
   again->shapeModel->spPr = back.spPr;
   EXPECT_EQ(Store(*again), stored);
