@@ -1,8 +1,25 @@
 #include "drawing/drawing_objects.h"
 
+#include <utility>
+
+#include "frame/byte_cursor.h"
 #include "import/text_block.h"
+#include "package/content_types.h"
 
 namespace kw {
+
+CFIShape::~CFIShape() {
+  // A group nested thousands deep would otherwise release its members recursively.
+  std::vector<std::shared_ptr<CFIShape>> pending = std::move(children);
+  while (!pending.empty()) {
+    std::shared_ptr<CFIShape> node = std::move(pending.back());
+    pending.pop_back();
+    if (node && node.use_count() == 1) {
+      for (auto& c : node->children) pending.push_back(std::move(c));
+      node->children.clear();
+    }
+  }
+}
 
 void CFIShape::ResetTextBlocks() {
   if ((flags & kResetTextBlocks) == 0) return;
@@ -20,6 +37,38 @@ void CFIShape::SetAnchorPosition(uint32_t position) {
     for (const auto& c : s->children)
       if (c) pending.push_back(c.get());
   }
+}
+
+bool COleObject::IsUsable() const noexcept {
+  const bool oleType = relType == Id(RelationshipType::OleObject) || relType == Id(RelationshipType::StrictOleObject);
+  return (shapeId != 0 || embedded != 0) && type == kEmbed && drawAspect == kContent && oleType && !partName.empty();
+}
+
+void CFObj::ResetPicture() {
+  objectNumber = 0;
+  nameIndex = 0;
+  type = 0;
+  geometry = {};
+  format = -1;
+  scaleX = scaleY = 100;
+  xmlVersion = 100;
+  placeableHeader.fill(0);
+  StoreLE32(placeableHeader.data(), kPlaceableKey);
+  data.clear();
+  dataSize = 0;
+  backgroundKind = 0;
+  transparentColor = kNoTransparentColour;
+  originalWidth = originalHeight = 0;
+  flags = 0;
+}
+
+void CFObj::Clear() {
+  partName.clear();
+  hyperlink.clear();
+  xml.clear();
+  oleObject.reset();
+  linkedName.clear();
+  ResetPicture();
 }
 
 }  // namespace kw

@@ -121,6 +121,12 @@ class ByteWriter {
   size_t Size() const noexcept { return m_data.size(); }
   size_t Position() const noexcept { return m_pos; }
   size_t Remaining() const noexcept { return m_data.size() - m_pos; }
+  std::span<uint8_t> Data() const noexcept { return m_data; }
+  // The n bytes from the position, checked, for a caller that fills fields in place.
+  std::span<uint8_t> Window(size_t n) const {
+    Check(m_pos, n);
+    return m_data.subspan(m_pos, n);
+  }
   void Seek(size_t pos) {
     if (pos > m_data.size()) ThrowError(m_errorCode);
     m_pos = pos;

@@ -9,6 +9,59 @@
 
 namespace kw {
 
+namespace {
+
+// The range a field of `size` bytes holds.
+void FieldRange(HeadFieldPlace p, int64_t& lo, int64_t& hi) {
+  const unsigned bits = 8u * p.size;
+  if (p.isSigned) {
+    hi = (int64_t{1} << (bits - 1)) - 1;
+    lo = -hi - 1;
+  } else {
+    lo = 0;
+    hi = (int64_t{1} << bits) - 1;
+  }
+}
+
+void Store(std::span<uint8_t> record, HeadForm form, HeadFieldPlace p, uint64_t raw) {
+  ByteWriter w(record.first(std::min(record.size(), kHeadFormSize[static_cast<size_t>(form)])));
+  w.Seek(p.offset);
+  switch (p.size) {
+    case 1: w.U8(static_cast<uint8_t>(raw)); break;
+    case 2: w.U16(static_cast<uint16_t>(raw)); break;
+    default: w.U32(static_cast<uint32_t>(raw)); break;
+  }
+}
+
+}  // namespace
+
+void SetHeadField(std::span<uint8_t> record, HeadForm form, HeadField field, int64_t value) {
+  const HeadFieldPlace p = PlaceOf(form, field);
+  if (!p.Present()) return;
+  int64_t lo = 0, hi = 0;
+  FieldRange(p, lo, hi);
+  Store(record, form, p, static_cast<uint64_t>(std::clamp(value, lo, hi)));
+}
+
+void OrHeadField(std::span<uint8_t> record, HeadForm form, HeadField field, uint32_t bits) {
+  const HeadFieldPlace p = PlaceOf(form, field);
+  if (!p.Present()) return;
+  const uint64_t old = static_cast<uint64_t>(GetHeadField(record, form, field).value_or(0));
+  Store(record, form, p, old | bits);
+}
+
+std::optional<int64_t> GetHeadField(std::span<const uint8_t> record, HeadForm form, HeadField field) {
+  const HeadFieldPlace p = PlaceOf(form, field);
+  if (!p.Present()) return std::nullopt;
+  ByteReader r(record.first(std::min(record.size(), kHeadFormSize[static_cast<size_t>(form)])));
+  r.Seek(p.offset);
+  switch (p.size) {
+    case 1: return p.isSigned ? int64_t{r.I8()} : int64_t{r.U8()};
+    case 2: return p.isSigned ? int64_t{r.I16()} : int64_t{r.U16()};
+    default: return p.isSigned ? int64_t{r.I32()} : int64_t{r.U32()};
+  }
+}
+
 uint32_t FindQxobjItem(std::span<const uint8_t> body) {
   if (body.size() <= kQxobjStorageOffset) return 0;
   uint32_t total = LoadLE32(body.data());

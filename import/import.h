@@ -15,6 +15,7 @@
 #include "frame/shared_byte_array.h"
 #include "host/host_records.h"
 #include "drawing/dml/dml_import_state.h"
+#include "drawing/drawing_import.h"
 #include "import/detail/attribute_values.h"
 #include "import/doc_data.h"
 #include "import/fields/field_state.h"
@@ -414,6 +415,10 @@ class CImport : public SaxEngine, private TextRangeObserver {
   uint32_t ExtensionListNesting() const noexcept { return m_extensionListNesting; }
   // The drawing object being read, set by the drawing import while it reads one.
   std::shared_ptr<CFIShape>& CurrentDrawing() noexcept { return m_currentDrawing; }
+  // The drawing import's own state (drawing/drawing_import.h).
+  DrawingImportState& Drawing() noexcept { return m_drawing; }
+  // The name table of the document (object names, bookmark names, ...).
+  UniqueStringTable& Names() noexcept { return m_names; }
   void ReadBidiOverride();
   void ReadBidiEmbedding();
   void EndBidiRun();
@@ -636,6 +641,7 @@ class CImport : public SaxEngine, private TextRangeObserver {
   std::shared_ptr<CFIShape> m_currentTextFrame;
   std::shared_ptr<CFIShape> m_currentDrawing;
   DmlImportState m_dml;
+  DrawingImportState m_drawing;
   // The element-stack depth of the element whose a:extLst is open (0: none) and how many
   // extension lists are open below it.
   uint32_t m_extensionListOwner = 0;
