@@ -21,6 +21,7 @@ void FieldRange(HeadFieldPlace p, int64_t& lo, int64_t& hi) {
     lo = 0;
     hi = (int64_t{1} << bits) - 1;
   }
+  if (p.limit != 0) hi = std::min<int64_t>(hi, p.limit);
 }
 
 void Store(std::span<uint8_t> record, HeadForm form, HeadFieldPlace p, uint64_t raw) {

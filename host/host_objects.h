@@ -53,13 +53,16 @@ enum class HeadField : uint8_t {
 inline constexpr size_t kHeadFieldCount = static_cast<size_t>(HeadField::kCount);
 
 // Where a field lies in one form: its offset, its size in bytes (0: the form has no such
-// field) and whether it is read as a signed number.
+// field), whether it is read as a signed number, and the largest value it takes when
+// that is below its range (sizes of the host's 16-bit fields stop at 32767).
 struct HeadFieldPlace {
   uint8_t offset = 0;
   uint8_t size = 0;
   bool isSigned = false;
+  uint16_t limit = 0;
   constexpr bool Present() const noexcept { return size != 0; }
 };
+inline constexpr uint16_t kHostSizeLimit = 32767;
 
 struct HeadFieldRow {
   HeadField field;
@@ -78,8 +81,8 @@ inline constexpr HeadFieldRow kHeadFieldTable[] = {
     {HeadField::kAnchorPosition, {{{}, {6, 4}, {}, {0, 4}}}},
     {HeadField::kX,              {{{}, {10, 4, true}, {8, 2, true}, {}}}},
     {HeadField::kY,              {{{}, {14, 4, true}, {10, 4, true}, {}}}},
-    {HeadField::kWidth,          {{{}, {18, 4, true}, {14, 2}, {}}}},
-    {HeadField::kHeight,         {{{}, {22, 4, true}, {16, 2}, {}}}},
+    {HeadField::kWidth,          {{{}, {18, 4, true}, {14, 2, false, kHostSizeLimit}, {}}}},
+    {HeadField::kHeight,         {{{}, {22, 4, true}, {16, 2, false, kHostSizeLimit}, {}}}},
     {HeadField::kScaleX,         {{{6, 2}, {26, 2}, {18, 2}, {}}}},
     {HeadField::kScaleY,         {{{8, 2}, {28, 2}, {26, 2}, {}}}},
     {HeadField::kFlags,          {{{4, 2}, {30, 2}, {20, 2}, {}}}},
@@ -91,8 +94,8 @@ inline constexpr HeadFieldRow kHeadFieldTable[] = {
     {HeadField::kRelativeHeight, {{{}, {42, 4, true}, {}, {}}}},
     {HeadField::kTransparency,   {{{}, {46, 1}, {}, {10, 2}}}},
     {HeadField::kLength,         {{{16, 4}, {56, 4}, {22, 4}, {}}}},
-    {HeadField::kNaturalWidth,   {{{10, 2}, {}, {}, {12, 4}}}},
-    {HeadField::kNaturalHeight,  {{{12, 2}, {}, {}, {16, 4}}}},
+    {HeadField::kNaturalWidth,   {{{10, 2, false, kHostSizeLimit}, {}, {}, {12, 4}}}},
+    {HeadField::kNaturalHeight,  {{{12, 2, false, kHostSizeLimit}, {}, {}, {16, 4}}}},
     {HeadField::kExtensionSize,  {{{}, {}, {0, 4}, {}}}},
     {HeadField::kFrameFlags,     {{{}, {}, {}, {4, 2}}}},
 };
@@ -115,7 +118,7 @@ constexpr HeadFieldPlace PlaceOf(HeadForm form, HeadField field) noexcept {
 }
 
 // Writes `value` into the field of the head that starts `record`, clamped into the
-// field's range (a 16-bit width never wraps); a field the form does not have is left
+// field's range and limit (a 16-bit width never wraps); a field the form does not have is left
 // alone. A head that does not fit in `record` is code 9.
 void SetHeadField(std::span<uint8_t> record, HeadForm form, HeadField field, int64_t value);
 // ORs bits into an unsigned field.

@@ -4,6 +4,7 @@
 
 #include "frame/byte_cursor.h"
 #include "host/host_block_reader.h"
+#include "host/host_objects.h"
 
 namespace kw {
 
@@ -278,19 +279,20 @@ bool LocateAnchorParagraph(const TBlock& block, uint32_t anchor, AnchorArea& are
 
 void SetObjectRecordWidth(std::vector<uint8_t>& record, int32_t width) {
   if (record.size() < kHeadSize) return;
-  StoreLE16(record.data() + 14, static_cast<uint16_t>(std::clamp(width, 0, 32767)));
+  SetHeadField(record, HeadForm::kList, HeadField::kWidth, width);
   if (const size_t ext = ExtensionOffset(record)) StoreLE32(record.data() + ext + 18, static_cast<uint32_t>(width));
 }
 
 void SetObjectRecordHeight(std::vector<uint8_t>& record, int32_t height) {
   if (record.size() < kHeadSize) return;
-  StoreLE16(record.data() + 16, static_cast<uint16_t>(std::clamp(height, 0, 32767)));
+  SetHeadField(record, HeadForm::kList, HeadField::kHeight, height);
   if (const size_t ext = ExtensionOffset(record)) StoreLE32(record.data() + ext + 22, static_cast<uint32_t>(height));
 }
 
+// x is 16-bit in the head; y is the 32-bit position the host reads at 10.
 void SetObjectRecordPosition(std::vector<uint8_t>& record, bool vertical, int32_t position) {
   if (record.size() < kHeadSize) return;
-  StoreLE16(record.data() + (vertical ? 10 : 8), static_cast<uint16_t>(static_cast<int16_t>(std::clamp(position, -32768, 32767))));
+  SetHeadField(record, HeadForm::kList, vertical ? HeadField::kY : HeadField::kX, position);
 }
 
 void PlaceHeaderFooterObjects(const ImportSection& section, HostStoryKind headerKind, PlacementStory& header,
