@@ -78,10 +78,21 @@ void Checker::CheckBlock(const HostBlockReader& r, size_t base, bool mainStory, 
   }
   if (r.ParagraphCount() && r.Paragraph(r.ParagraphCount() - 1).last != end)
     Add(at, where + "the last paragraph does not end at " + Str(end));
-  // Anchors: one per inline object.
-  size_t anchors = std::count_if(text.begin(), text.end(), [](char16_t c) { return IsAnchorChar(c); });
-  if (anchors != r.Count(HostCount::kInlineObjects))
-    Add(at, where + Str(anchors) + " object anchors for " + Str(r.Count(HostCount::kInlineObjects)) + " inline objects");
+  // Objects at characters: one U+0001 per record of table 5. The anchors of objects
+  // (U+FDD0..U+FDEF) are placeholders of the import that a finished block no longer holds.
+  const auto characters = text.substr(0, L);
+  const size_t objects = std::count(characters.begin(), characters.end(), kReplacedAnchor);
+  if (objects != r.Count(HostCount::kInlineObjects))
+    Add(at, where + Str(objects) + " object characters (U+0001) for " + Str(r.Count(HostCount::kInlineObjects)) +
+                " inline objects");
+  for (size_t i = 0; i < characters.size(); ++i) {
+    if (IsAnchorChar(characters[i])) {
+      const size_t left = std::count_if(characters.begin() + static_cast<std::ptrdiff_t>(i), characters.end(),
+                                        [](char16_t c) { return IsAnchorChar(c); });
+      Add(at, where + Str(left) + " object anchors (U+FDD0..U+FDEF) left in the text, the first at " + Str(i + 1));
+      break;
+    }
+  }
   const uint32_t names = r.NameCount();
   auto range = [&](const char* what, size_t i, uint32_t first, uint32_t last, uint16_t name) {
     if (first < 1 || first > last || last > end)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/detail/json_writer.h"
+#include "host/detail/object_record_dump.h"
 #include "host/host_block_reader.h"
 #include "host/host_document.h"
 #include "host/host_names.h"
@@ -143,16 +144,6 @@ void DumpParagraphFormat(JsonWriter& j, const HostParagraphFormat& f, const std:
   j.End();
 }
 
-void DumpObject(JsonWriter& j, size_t offset, std::span<const uint8_t> rec, size_t headSize) {
-  j.BeginObject();
-  j.Unsigned("offset", offset);
-  j.Unsigned("length", rec.size());
-  // The 20-byte head has a u32 type at 0; the 36- and 60-byte heads a u16 type at 4.
-  uint32_t type = headSize == recsize::kInlineHead ? LoadLE32(rec.data()) : LoadLE16(rec.data() + 4);
-  Code(j, "type", kObjectTypeNames, type);
-  j.End();
-}
-
 // The units of field data from `from` (bytes), an odd last byte left out.
 std::u16string DataUnits(std::span<const uint8_t> data, size_t from = 0) {
   std::u16string units;
@@ -283,7 +274,9 @@ void DumpBlock(JsonWriter& j, const HostBlockReader& r) {
     j.BeginArray("inlineObjects");
     for (size_t i = 0; i < r.Count(HostCount::kInlineObjects); ++i) {
       auto obj = r.InlineObject(i);
-      DumpObject(j, static_cast<size_t>(obj.data() - r.Buffer().data()), obj, recsize::kInlineHead);
+      detail::ObjectDumpContext context{&r.Names(), r.InlineEntry(i)};
+      detail::DumpObjectRecord(j, static_cast<size_t>(obj.data() - r.Buffer().data()), obj, HeadForm::kInline,
+                               context);
     }
     j.End();
   }
@@ -291,7 +284,8 @@ void DumpBlock(JsonWriter& j, const HostBlockReader& r) {
     j.BeginArray("positionedObjects");
     for (size_t i = 0; i < r.PositionedObjectCount(); ++i) {
       auto obj = r.PositionedObject(i);
-      DumpObject(j, static_cast<size_t>(obj.data() - r.Buffer().data()), obj, recsize::kPositionedHead);
+      detail::DumpObjectRecord(j, static_cast<size_t>(obj.data() - r.Buffer().data()), obj, HeadForm::kPositioned,
+                               {&r.Names(), std::nullopt});
     }
     j.End();
   }
@@ -575,7 +569,25 @@ void DumpSection(JsonWriter& j, std::span<const uint8_t> doc, const HostParsedSe
     j.BeginObject();
     j.String("kind", kStoryKindNames[k].name);
     if (s.links[k]) j.Unsigned("link", s.links[k]);
-    if (s.objectCount[k]) j.Unsigned("objects", s.objectCount[k]);
+    if (s.objectCount[k]) {
+      j.Unsigned("objects", s.objectCount[k]);
+      j.BeginArray("objectList");
+      const size_t depth = j.Depth();
+      try {
+        size_t at = s.objectList[k];
+        for (size_t i = 0; i < s.objectCount[k]; ++i) {
+          const size_t len = ObjectRecordLength(doc, at, recsize::kListHead);
+          detail::DumpObjectRecord(j, at, doc.subspan(at, len), HeadForm::kList, {});
+          at += len;
+        }
+      } catch (const kw::exception& e) {
+        j.EndTo(depth);
+        j.BeginObject();
+        j.Unsigned("error", e.code);
+        j.End();
+      }
+      j.End();
+    }
     if (s.storyBlock[k]) {
       j.BeginArray("block");
       DumpBlockAt(j, doc, s.storyBlock[k], nullptr);
@@ -618,7 +630,7 @@ std::string DumpHostDocument(std::span<const uint8_t> doc) {
       lr.Seek(h.leadingObjectOffset);
       for (size_t i = 0; i < h.leadingObjectCount; ++i) {
         size_t len = ObjectRecordLength(doc, lr.Position(), recsize::kListHead);
-        DumpObject(j, lr.Position(), doc.subspan(lr.Position(), len), recsize::kListHead);
+        detail::DumpObjectRecord(j, lr.Position(), doc.subspan(lr.Position(), len), HeadForm::kList, {});
         lr.Skip(len);
       }
       j.End();

@@ -73,6 +73,14 @@ inline constexpr std::array<HostCodeName, 7> kObjectTypeNames = {{
     {0x8000, "picture"}, {0x8001, "ole"}, {0x8007, "textFrame"}, {0x8008, "pageTextFrame"}, {0x8009, "chart"},
     {0x8010, "barcode"}, {0x8011, "drawing"},
 }};
+// The flag word of an object record head.
+inline constexpr std::array<HostCodeName, 7> kObjectFlagNames = {{
+    {0x0002, "alignLeft"}, {0x0004, "alignRight"}, {0x0008, "alignCentre"}, {0x0020, "behindText"},
+    {0x0100, "noMove"}, {0x0200, "noResize"}, {0x1000, "absolutePosition"},
+}};
+inline constexpr std::array<HostCodeName, 3> kWrapCodeNames = {{
+    {1, "none"}, {2, "topAndBottom"}, {3, "around"},
+}};
 inline constexpr std::array<HostCodeName, 6> kStoryKindNames = {{
     {0, "evenHeader"}, {1, "defaultHeader"}, {2, "evenFooter"}, {3, "defaultFooter"}, {4, "firstHeader"},
     {5, "firstFooter"},
@@ -80,7 +88,8 @@ inline constexpr std::array<HostCodeName, 6> kStoryKindNames = {{
 static_assert(CodesSorted(kBlockFlagNames) && CodesSorted(kSecondFlagNames) && CodesSorted(kStoryFlagNames) &&
               CodesSorted(kSectionFlagNames) && CodesSorted(kFieldKindNames) && CodesSorted(kFieldFlagNames) &&
               CodesSorted(kParagraphFlagNames) && CodesSorted(kUnderlineNames) && CodesSorted(kListKindNames) &&
-              CodesSorted(kTabKindNames) && CodesSorted(kObjectTypeNames) && CodesSorted(kStoryKindNames));
+              CodesSorted(kTabKindNames) && CodesSorted(kObjectTypeNames) && CodesSorted(kStoryKindNames) &&
+              CodesSorted(kObjectFlagNames) && CodesSorted(kWrapCodeNames));
 
 // The name of a code, or "" when the table has none.
 template <size_t N>

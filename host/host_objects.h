@@ -26,7 +26,7 @@ inline constexpr std::array<size_t, kHeadFormCount> kHeadFormSize = {20, 60, 36,
 // then the natural size of the inline forms, the extension size of the 36-byte head and
 // the flag word of an inline text frame's entry.
 enum class HeadField : uint8_t {
-  kWrapCode,        // 1 top and bottom, 2 square, 3 none
+  kWrapCode,        // 1 in front of or behind the text, 2 top and bottom, 3 around (square)
   kType,            // HostObjectType
   kAnchorPosition,  // character position of the anchor in the block
   kX,

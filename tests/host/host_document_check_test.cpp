@@ -17,7 +17,7 @@ HostDescDocument Rich() {
   HostDescDocument doc;
   HostDescParagraph p1;
   HostDescRun a;
-  a.text = u"Hello \ufdd0";
+  a.text = u"Hello \u0001";
   HostDescRun b;
   b.text = u"link";
   b.fieldId = 1;
@@ -35,9 +35,12 @@ HostDescDocument Rich() {
   HostDescTable t;
   t.firstParagraph = 1;
   ex.tables.push_back(t);
-  std::vector<uint8_t> obj(24, 0);
+  // A picture without bytes: the 20-byte head and the 26-byte picture record.
+  std::vector<uint8_t> obj(46, 0);
   StoreLE32(&obj[0], 0x8000);
-  StoreLE32(&obj[16], 4);
+  StoreLE32(&obj[16], 26);
+  StoreLE16(&obj[22], 220);
+  StoreLE32(&obj[24], 26);
   ex.inlineObjects.push_back(obj);
   doc.record.title = u"Title";
   HostDescStyle st;
@@ -95,7 +98,10 @@ TEST(HostDocumentCheck, FaultsAreAllReportedWithOffsets) {
       {"section number", [&](auto& d) { StoreLE16(&d[ranges + 22], 3); }, "names section 3 of 2"},
       {"first range", [&](auto& d) { StoreLE16(&d[ranges + 2], 2); }, "section range 1 starts at 2"},
       {"link forward", [&](auto& d) { StoreLE16(&d[sec1 + 42], 2); }, "not to an earlier section"},
-      {"anchor count", [&](auto& d) { StoreLE16(&d[lay.blockOffsets[0] + 4 + 12], 'x'); }, "0 object anchors for 1"},
+      {"object count", [&](auto& d) { StoreLE16(&d[lay.blockOffsets[0] + 4 + 12], 'x'); },
+       "0 object characters (U+0001) for 1 inline objects"},
+      {"an anchor left in the text", [&](auto& d) { StoreLE16(&d[lay.blockOffsets[0] + 4 + 2], 0xFDD5); },
+       "1 object anchors (U+FDD0..U+FDEF) left in the text, the first at 2"},
       {"trailing bytes", [](auto& d) { d.push_back(0); }, "1 bytes after the last section"},
       {"invalid record", [&](auto& d) { StoreLE16(&d[lay.docRecordOffset], 20); }, "document record is not valid"},
       // Used to read the story flags past the document's end.
@@ -127,7 +133,7 @@ TEST(HostDocumentCheck, FaultsAreAllReportedWithOffsets) {
 
 TEST(HostDocumentDump, ShowsRecordsByName) {
   std::string json = DumpHostDocument(BuildHostDocument(Rich()));
-  for (const char* needle : {"\"version\": 1800", "\"text\": \"Hello \\ufdd0link\\u000acell\\u0000\"",
+  for (const char* needle : {"\"version\": 1800", "\"text\": \"Hello \\u0001link\\u000acell\\u0000\"",
                              "\"fieldKind\": \"linkExternal\"", "\"face\": \"Arial\"", "\"alignment\": \"left\"",
                              "\"kind\": \"deletion\"", "\"author\": \"Ann\"", "\"title\": \"Title\"",
                              "\"name\": \"Normal\"", "\"builtinIndex\": 0", "\"listFlags\": []",
