@@ -51,7 +51,7 @@ void CFObj::ResetPicture() {
   geometry = {};
   format = -1;
   scaleX = scaleY = 100;
-  xmlVersion = 100;
+  xmlHeader = XmlHeader{};
   placeableHeader.fill(0);
   StoreLE32(placeableHeader.data(), kPlaceableKey);
   data.clear();
@@ -65,7 +65,7 @@ void CFObj::ResetPicture() {
 void CFObj::Clear() {
   partName.clear();
   hyperlink.clear();
-  xml.clear();
+  xmlDocument.Release();
   oleObject.reset();
   linkedName.clear();
   ResetPicture();

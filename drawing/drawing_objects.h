@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/shared_byte_buffer.h"
+
 namespace kw {
 
 class TBlock;
@@ -34,7 +36,7 @@ inline constexpr uint32_t kNoFillColour = 0x80000000u;
 // A transparent (background) colour of a picture that is not set.
 inline constexpr uint32_t kNoTransparentColour = 0xFF000000u;
 // Fully opaque in 16.16 fixed point.
-inline constexpr int32_t kOpaque = 0x10000;
+inline constexpr int32_t kFullOpacity = 0x10000;
 
 class CFIShape {
  public:
@@ -95,7 +97,7 @@ class CFIShape {
 
   uint32_t shapeType = 0;       // 75 picture frame, 202 text box, 1 rectangle, ... (VML o:spt below 203)
   uint32_t hostObjectType = 0;  // HostObjectType once known; 0x8011 for a drawing
-  int32_t elementKind = -1;     // element index of wsp, wgp, wpc or pic
+  int32_t modelKind = -1;       // element index of wsp, wgp, wpc or pic the object was read from
 
   // The DrawingML model of the frame and the content (null when absent).
   std::shared_ptr<ooxml::CT_Anchor> anchorModel;
@@ -133,10 +135,13 @@ class CFIShape {
   // The coordinate space of a group's children (chOff / chExt or coordorigin / coordsize).
   int32_t childLeft = 0, childTop = 0, childRight = 0, childBottom = 0;
   int32_t leftInset = 144, topInset = 72, rightInset = 144, bottomInset = 72;
-  int32_t wrapLeft = 180, wrapTop = 0, wrapRight = 180, wrapBottom = 0;
+  struct Distances {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+  };
+  Distances wrapDistance{180, 0, 180, 0};  // twips
   int32_t textWidth = 0;  // width of the text inside a text box (body import)
 
-  int32_t fillWord = 0;  // carried unchanged
+  int32_t wordBeforeFill = 0;  // carried unchanged
   uint32_t fillColor = kNoFillColour;
   std::array<uint32_t, 2> colorWords{0xFFFFFF, 0xFFFFFF};  // carried unchanged
   int32_t fillType = 0;   // VML fill type
@@ -144,9 +149,9 @@ class CFIShape {
   int32_t wrapMode = 3;   // 1 top and bottom, 2 square, 3 none, 4 tight, 5 through
   // The z-order key as read (u32 relativeHeight, signed z-index); a rank after ordering.
   int64_t relativeHeight = 0;
-  int32_t opacity = kOpaque;  // 16.16
+  int32_t opacity = kFullOpacity;  // 16.16
   int32_t hostAlignFlags = 0;  // 2 left or inside, 4 right or outside, 8 centred
-  std::array<int32_t, 3> alignWords{};  // the words after the alignment flags, carried unchanged
+  int32_t wordAfterAlign = 0;  // carried unchanged
 
   int32_t posX = 0, posY = 0;  // host coordinates after layout
   uint32_t pageRecord = 0;     // the section's number of its page-level record
@@ -226,8 +231,15 @@ class CFObj {
   int32_t format = -1;        // content-type index of the picture
   int32_t scaleX = 100, scaleY = 100;  // percent
 
-  uint32_t xmlVersion = 100;  // the markup body's version
-  std::vector<uint8_t> xml;   // chart, barcode or stored drawing markup
+  // The head of the object's XML data (a stored drawing, the markup of a chart or barcode).
+  struct XmlHeader {
+    uint32_t version = 100;
+    uint32_t offset = 16;
+    uint32_t length = 0;
+    uint32_t reserved = 0;
+  };
+  XmlHeader xmlHeader;
+  SharedByteBuffer xmlDocument;  // UTF-8, xmlHeader.length bytes
 
   std::vector<uint8_t> data;  // picture bytes made in memory, or the OLE storage
   uint32_t dataSize = 0;      // size of the picture bytes (in `data` or in the part)

@@ -7,6 +7,7 @@
 #include "drawing/markup_object.h"
 
 #include <array>
+#include <cstring>
 
 #include "drawing/drawing_objects.h"
 #include "drawing/pictures/picture_loader.h"
@@ -85,7 +86,7 @@ void CImport::ReadMarkupObject() {
 void LoadMarkupObjectParts(CImport& import, CFObj& object, uint32_t type, uint32_t version,
                            std::u16string_view markupId, std::u16string_view pictureId) {
   object.type = type;
-  object.xmlVersion = version;
+  object.xmlHeader.version = version;
   if (!pictureId.empty()) {
     bool ended = true;
     LoadQuietly([&] {
@@ -104,7 +105,10 @@ void LoadMarkupObjectParts(CImport& import, CFObj& object, uint32_t type, uint32
     if (name.empty() || !import.ReadPartByName(name, part)) return;
     std::vector<uint8_t> bytes;
     import.InflatePart(part, bytes);
-    if (!bytes.empty()) object.xml = std::move(bytes);
+    if (bytes.empty() || bytes.size() > 0xFFFFFFFFu) return;
+    const uint32_t size = static_cast<uint32_t>(bytes.size());
+    std::memcpy(object.xmlDocument.Resize(size, SharedByteBuffer::kDiscardContents), bytes.data(), size);
+    object.xmlHeader.length = size;
   });
 }
 

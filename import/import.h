@@ -417,8 +417,6 @@ class CImport : public SaxEngine, private TextRangeObserver {
   std::shared_ptr<CFIShape>& CurrentDrawing() noexcept { return m_currentDrawing; }
   // The drawing import's own state (drawing/drawing_import.h).
   DrawingImportState& Drawing() noexcept { return m_drawing; }
-  // The name table of the document (object names, bookmark names, ...).
-  UniqueStringTable& Names() noexcept { return m_names; }
   void ReadBidiOverride();
   void ReadBidiEmbedding();
   void EndBidiRun();

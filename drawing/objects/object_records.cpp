@@ -73,9 +73,12 @@ PictureLayout LayoutPicture(const CImport& import, const CFObj& object) {
   return p;
 }
 
+// The XML the head names, as far as the buffer holds it.
+uint32_t XmlLength(const CFObj& object) { return std::min(object.xmlHeader.length, object.xmlDocument.Size()); }
+
 uint64_t BodySize(const PictureLayout& picture, const CFObj& object) {
   uint64_t body = picture.size;
-  if (IsMarkupType(object.type)) body += markupbody::kHeadSize + object.xml.size();
+  if (IsMarkupType(object.type)) body += markupbody::kHeadSize + XmlLength(object);
   return body;
 }
 
@@ -217,11 +220,12 @@ void WriteHostObjectRecord(CImport& import, ByteWriter& out, CFObj& object, Head
     out.Seek(head + headSize);
   }
   if (IsMarkupType(object.type)) {
-    out.U32(object.xmlVersion);
+    out.U32(object.xmlHeader.version);
     out.U32(markupbody::kHeadSize);
-    out.U32(static_cast<uint32_t>(object.xml.size()));
+    const uint32_t xml = XmlLength(object);
+    out.U32(xml);
     out.U32(0);
-    out.Bytes(object.xml);
+    if (xml) out.Bytes(std::span(object.xmlDocument.Data(), xml));
   }
   WritePictureRecord(import, out, object, layout);
   if (out.Position() - head != headSize + body) ThrowError(err::kInternal);

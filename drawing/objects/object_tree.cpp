@@ -128,15 +128,15 @@ void ApplyLineAllowance(CFIShape& node) {
 }
 
 void TakeOverGroupWrap(const CFIShape& group, CFIShape& member) {
-  const int64_t left = int64_t{group.wrapLeft} + member.posX - group.posX;
-  const int64_t top = int64_t{group.wrapTop} + member.posY - group.posY;
-  const int64_t right = int64_t{group.wrapRight} + (int64_t{group.posX} + group.Width()) - (int64_t{member.posX} + member.Width());
+  const int64_t left = int64_t{group.wrapDistance.left} + member.posX - group.posX;
+  const int64_t top = int64_t{group.wrapDistance.top} + member.posY - group.posY;
+  const int64_t right = int64_t{group.wrapDistance.right} + (int64_t{group.posX} + group.Width()) - (int64_t{member.posX} + member.Width());
   const int64_t bottom =
-      int64_t{group.wrapBottom} + (int64_t{group.posY} + group.Height()) - (int64_t{member.posY} + member.Height());
-  member.wrapLeft = ClampTwips(std::max<int64_t>(member.wrapLeft, left));
-  member.wrapTop = ClampTwips(std::max<int64_t>(member.wrapTop, top));
-  member.wrapRight = ClampTwips(std::max<int64_t>(member.wrapRight, right));
-  member.wrapBottom = ClampTwips(std::max<int64_t>(member.wrapBottom, bottom));
+      int64_t{group.wrapDistance.bottom} + (int64_t{group.posY} + group.Height()) - (int64_t{member.posY} + member.Height());
+  member.wrapDistance.left = ClampTwips(std::max<int64_t>(member.wrapDistance.left, left));
+  member.wrapDistance.top = ClampTwips(std::max<int64_t>(member.wrapDistance.top, top));
+  member.wrapDistance.right = ClampTwips(std::max<int64_t>(member.wrapDistance.right, right));
+  member.wrapDistance.bottom = ClampTwips(std::max<int64_t>(member.wrapDistance.bottom, bottom));
   member.wrapMode = group.wrapMode;
 }
 
@@ -164,7 +164,7 @@ void LayoutGroup(CFIShape& group) {
     const CFIShape& owner = *m->parent;
     const int64_t dx = int64_t{owner.left} - owner.childLeft;
     const int64_t dy = int64_t{owner.top} - owner.childTop;
-    if (wraps) m->wrapLeft = m->wrapRight = 0;
+    if (wraps) m->wrapDistance.left = m->wrapDistance.right = 0;
     if (m->IsGroup()) {
       m->left = ClampTwips(m->left + dx);
       m->right = ClampTwips(m->right + dx);
@@ -205,7 +205,7 @@ PlacedMembers PlaceGroupMembers(CFIShape& group) {
     if (!m->IsGroup()) ApplyLineAllowance(*m);
     m->posX = ClampTwips(int64_t{m->left} + owner.posX - owner.childLeft);
     m->posY = ClampTwips(int64_t{m->top} + owner.posY - owner.childTop);
-    if (wraps) m->wrapLeft = m->wrapRight = 0;
+    if (wraps) m->wrapDistance.left = m->wrapDistance.right = 0;
     if (m->IsGroup()) {
       pushMembers(*m);
       continue;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/drawing_objects.h"
 #include "import/import.h"
 #include "parts/document_parts_support.h"
 
@@ -59,6 +60,17 @@ inline std::unique_ptr<partstest::PartsImport> OpenImport(const importtest::Part
 
 inline std::string AsString(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 inline std::vector<uint8_t> AsBytes(std::string_view s) { return {s.begin(), s.end()}; }
+inline std::string XmlOf(const kw::CFObj& o) {
+  return o.xmlDocument.Empty() ? std::string()
+                               : std::string(reinterpret_cast<const char*>(o.xmlDocument.Data()), o.xmlHeader.length);
+}
+
+// Gives the object its XML data as the stored-drawing writer does.
+inline void SetXml(kw::CFObj& o, std::string_view xml) {
+  const uint32_t n = static_cast<uint32_t>(xml.size());
+  if (n) std::copy(xml.begin(), xml.end(), o.xmlDocument.Resize(n, kw::SharedByteBuffer::kDiscardContents));
+  o.xmlHeader.length = n;
+}
 
 // The smallest enhanced metafile the filter recognises: its 88-byte header record.
 inline std::vector<uint8_t> MinimalEmf() {

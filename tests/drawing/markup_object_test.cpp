@@ -130,8 +130,8 @@ TEST(MarkupObject, TheMarkerMakesTheHostObjectAChartBarcodeOrDrawing) {
     SCOPED_TRACE(c.what);
     const std::shared_ptr<CFObj> o = reader->Read(c.marker);
     EXPECT_EQ(o->type, c.type);
-    EXPECT_EQ(drawingtest::AsString(o->xml), c.xml ? kMarkupXml : "");
-    EXPECT_EQ(o->xmlVersion, 100u);
+    EXPECT_EQ(drawingtest::XmlOf(*o), c.xml ? kMarkupXml : "");
+    EXPECT_EQ(o->xmlHeader.version, 100u);
     if (c.picture) {
       EXPECT_EQ(o->partName, u"/word/media/chart.png");
       EXPECT_EQ(o->format, 47);
@@ -147,7 +147,7 @@ TEST(MarkupObject, WithoutAHostObjectTheMarkerIsReadForNothing) {
   auto reader = MarkupReader::Open(drawingtest::SolidPng(1, 1, 0, 0, 0));
   const std::shared_ptr<CFObj> o = reader->Read(R"(<qx19:MarkupObject val="chart" r:id="rXml"/>)", false);
   EXPECT_EQ(o->type, hostobj::kPicture);
-  EXPECT_TRUE(o->xml.empty());
+  EXPECT_TRUE(o->xmlDocument.Empty());
 }
 
 }  // namespace

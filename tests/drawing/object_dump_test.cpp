@@ -47,7 +47,7 @@ TEST(ObjectDump, EachRecordIsShownWithItsHeadAndBody) {
   linked.linkedName = u"C:\\pic.png";
   CFObj drawing;
   drawing.type = hostobj::kDrawing;
-  drawing.xml = drawingtest::AsBytes(R"(<?xml version="1.0"?><w:document xmlns:w="urn:w"><x/></w:document>)");
+  drawingtest::SetXml(drawing, R"(<?xml version="1.0"?><w:document xmlns:w="urn:w"><x/></w:document>)");
 
   HostDescDocument doc;
   HostDescParagraph p;
@@ -110,7 +110,7 @@ TEST(ObjectDump, EachRecordIsShownWithItsHeadAndBody) {
         std::string("\"linked\": \"C:\\\\pic.png\""), std::string("\"head\": \"positioned\""),
         std::string("\"type\": \"drawing\""), std::string("\"behindText\""), std::string("\"anchor\": 3"),
         std::string("\"x\": -120"), std::string("\"code\": \"topAndBottom\""), std::string("\"zOrder\": -2"),
-        std::string("\"root\": \"w:document\""), "\"xmlLength\": " + std::to_string(drawing.xml.size()),
+        std::string("\"root\": \"w:document\""), "\"xmlLength\": " + std::to_string(drawing.xmlDocument.Size()),
         std::string("\"objectList\""), std::string("\"type\": \"textFrame\""), std::string("\"blocks\": 2"),
         std::string("\"fullSize\""), std::string("50000"), std::string("\"name\": \"Frame1\""),
         std::string("\"code\": \"none\""), std::string("\"leadingObjects\"")}) {

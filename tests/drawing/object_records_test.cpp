@@ -218,7 +218,7 @@ TEST_F(ObjectRecords, MarkupBodiesPutTheirXmlBeforeTheSubstitutePicture) {
   Open({});
   CFObj drawing;
   drawing.type = hostobj::kDrawing;
-  drawing.xml = AsBytes("<w:document/>");
+  drawingtest::SetXml(drawing, "<w:document/>");
   Written w = Record(Import(), drawing);
   // No picture: the 26-byte empty picture record.
   ASSERT_EQ(w.size, 20 + 16 + 13 + 26u);
@@ -236,7 +236,6 @@ TEST_F(ObjectRecords, MarkupBodiesPutTheirXmlBeforeTheSubstitutePicture) {
 
   CFObj chart;  // an empty XML part still writes the head
   chart.type = hostobj::kChart;
-  chart.xmlVersion = 100;
   chart.linkedName = u"a.png";
   w = Record(Import(), chart);
   EXPECT_EQ(w.size, 20 + 16 + 5 + 10 + 52u);
@@ -258,7 +257,7 @@ TEST_F(ObjectRecords, SizingAndWritingAgreeUnderEveryHead) {
   auto barcode = [&] {
     CFObj o = metafile();
     o.type = hostobj::kBarcode;
-    o.xml = AsBytes("<barcode/>");
+    drawingtest::SetXml(o, "<barcode/>");
     return o;
   };
   auto placeholder = [] {

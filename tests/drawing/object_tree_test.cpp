@@ -40,8 +40,8 @@ TEST(ObjectTree, NewObjectsTakeTheirDefaults) {
   EXPECT_EQ(inCell.flags, CFIShape::kHasLine | CFIShape::kHasFill | CFIShape::kLayoutInCell);
   EXPECT_EQ(plain.leftInset, 144);
   EXPECT_EQ(plain.topInset, 72);
-  EXPECT_EQ(plain.wrapLeft, 180);
-  EXPECT_EQ(plain.wrapTop, 0);
+  EXPECT_EQ(plain.wrapDistance.left, 180);
+  EXPECT_EQ(plain.wrapDistance.top, 0);
   EXPECT_EQ(plain.lineWidth, 15);
   EXPECT_EQ(plain.wrapMode, 3);
   EXPECT_EQ(plain.opacity, 0x10000);
@@ -52,7 +52,8 @@ TEST(ObjectTree, NewObjectsTakeTheirDefaults) {
   const CFObj obj;
   EXPECT_EQ(obj.format, -1);
   EXPECT_EQ(obj.scaleX, 100);
-  EXPECT_EQ(obj.xmlVersion, 100u);
+  EXPECT_EQ(obj.xmlHeader.version, 100u);
+  EXPECT_EQ(obj.xmlHeader.offset, 16u);
   EXPECT_EQ(obj.transparentColor, kNoTransparentColour);
   EXPECT_EQ(obj.placeableHeader[0], 0xD7);
   EXPECT_EQ(obj.placeableHeader[3], 0x9A);
@@ -218,32 +219,32 @@ TEST(ObjectTree, TextBoxesGrowByHalfTheirOutline) {
 TEST(ObjectTree, AWrappingGroupWrapsThroughItsFirstMemberWithTextOrPicture) {
   auto group = Group(1000, 1000, 5000, 3000, 0, 0, 4000, 2000);
   group->wrapMode = 2;
-  group->wrapLeft = 100;
-  group->wrapTop = 50;
-  group->wrapRight = 120;
-  group->wrapBottom = 60;
+  group->wrapDistance.left = 100;
+  group->wrapDistance.top = 50;
+  group->wrapDistance.right = 120;
+  group->wrapDistance.bottom = 60;
   auto shape = Box(0, 0, 1000, 1000);
   auto pictured = Box(1000, 500, 2000, 1500);
   pictured->picture = std::make_shared<CFObj>();
-  pictured->wrapTop = 5000;  // its own larger distance stays
+  pictured->wrapDistance.top = 5000;  // its own larger distance stays
   auto later = Box(0, 0, 500, 500);
   GiveText(*later);
   for (auto& m : {shape, pictured, later}) AddChild(*group, m);
   LayoutGroup(*group);
-  EXPECT_EQ(shape->wrapLeft, 0);  // members do not push text aside
-  EXPECT_EQ(shape->wrapRight, 0);
+  EXPECT_EQ(shape->wrapDistance.left, 0);  // members do not push text aside
+  EXPECT_EQ(shape->wrapDistance.right, 0);
   EXPECT_EQ(pictured->wrapMode, 2);
-  EXPECT_EQ(pictured->wrapLeft, 100 + 1000);
-  EXPECT_EQ(pictured->wrapTop, 5000);
-  EXPECT_EQ(pictured->wrapRight, 120 + 2000);
-  EXPECT_EQ(pictured->wrapBottom, 60 + 500);
+  EXPECT_EQ(pictured->wrapDistance.left, 100 + 1000);
+  EXPECT_EQ(pictured->wrapDistance.top, 5000);
+  EXPECT_EQ(pictured->wrapDistance.right, 120 + 2000);
+  EXPECT_EQ(pictured->wrapDistance.bottom, 60 + 500);
   EXPECT_EQ(later->wrapMode, 3);
   // Without wrapping the members keep their distances.
   auto open = Group(0, 0, 10, 10, 0, 0, 10, 10);
   auto kept = Box(0, 0, 5, 5);
   AddChild(*open, kept);
   LayoutGroup(*open);
-  EXPECT_EQ(kept->wrapLeft, 180);
+  EXPECT_EQ(kept->wrapDistance.left, 180);
 }
 
 TEST(ObjectTree, PlacedMembersReportTheirBoundsAndTheWrappingMember) {
