@@ -185,7 +185,7 @@ bool ReadRows(PngRun* r) {
 // The header, the colour table and zeroed rows of the bitmap.
 void StartDib(const PngRun& r, size_t image, DecodedPng& out) {
   const size_t tableBytes = 4 * size_t{r.colorCount};
-  out.dib.assign(kInfoHeaderSize + tableBytes + image, 0);
+  out.dib = ZeroedBytes(kInfoHeaderSize + tableBytes + image);
   uint8_t* p = out.dib.data();
   StoreLE32(p, kInfoHeaderSize);
   StoreLE32(p + 4, r.width);
@@ -225,7 +225,7 @@ PngStatus Decode(PngRun& run, DecodedPng& out) {
   StartDib(run, static_cast<size_t>(image), out);
   run.dibStride = static_cast<size_t>(stride);
   run.pixels = out.dib.data() + kInfoHeaderSize + 4 * size_t{run.colorCount};
-  std::vector<uint8_t> alphaRows(static_cast<size_t>(alphaBytes));
+  ZeroedBytes alphaRows(static_cast<size_t>(alphaBytes));
   std::vector<png_bytep> rowPointers(run.alpha && !allAlphaRows ? 0 : run.height);
   for (png_uint_32 y = 0; y < rowPointers.size(); ++y) {
     rowPointers[y] = allAlphaRows ? alphaRows.data() + size_t{y} * run.readRowBytes : BitmapRow(run, y);
@@ -237,6 +237,18 @@ PngStatus Decode(PngRun& run, DecodedPng& out) {
 }
 
 }  // namespace
+
+ZeroedBytes::ZeroedBytes(size_t size) : m_size(size) {
+  if (size == 0) return;
+  m_data.reset(static_cast<uint8_t*>(std::calloc(size, 1)));
+  if (!m_data) throw std::bad_alloc();
+}
+
+void ZeroedBytes::Free::operator()(uint8_t* p) const noexcept { std::free(p); }
+
+bool ZeroedBytes::operator==(const ZeroedBytes& o) const noexcept {
+  return m_size == o.m_size && (m_size == 0 || std::memcmp(data(), o.data(), m_size) == 0);
+}
 
 PngStatus DecodePng(std::span<const uint8_t> bytes, DecodedPng& out) noexcept {
   out = DecodedPng{};

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -28,8 +29,32 @@ inline constexpr uint64_t kPngMaxRowBytes = uint64_t{256} << 20;
 inline constexpr uint32_t kDefaultPixelsPerMetre = 3780;  // 96 per inch
 inline constexpr uint32_t kDefaultUnitsPer10Inches = 960;
 
+// Bytes from the C heap, zeroed as the system hands them out: a large picture whose data
+// ends early costs only the pages its rows reached.
+class ZeroedBytes {
+ public:
+  ZeroedBytes() = default;
+  // Throws std::bad_alloc when the memory cannot be had.
+  explicit ZeroedBytes(size_t size);
+  uint8_t* data() noexcept { return m_data.get(); }
+  const uint8_t* data() const noexcept { return m_data.get(); }
+  size_t size() const noexcept { return m_size; }
+  bool empty() const noexcept { return m_size == 0; }
+  uint8_t& operator[](size_t i) noexcept { return m_data.get()[i]; }
+  uint8_t operator[](size_t i) const noexcept { return m_data.get()[i]; }
+  operator std::span<const uint8_t>() const noexcept { return {m_data.get(), m_size}; }
+  bool operator==(const ZeroedBytes& o) const noexcept;
+
+ private:
+  struct Free {
+    void operator()(uint8_t* p) const noexcept;
+  };
+  std::unique_ptr<uint8_t, Free> m_data;
+  size_t m_size = 0;
+};
+
 struct DecodedPng {
-  std::vector<uint8_t> dib;  // header, colour table, rows bottom-up
+  ZeroedBytes dib;  // header, colour table, rows bottom-up
   uint32_t width = 0;
   uint32_t height = 0;
   uint16_t bitCount = 0;     // 1, 4, 8 or 24

@@ -358,5 +358,20 @@ TEST_F(ObjectRecords, ABlocksListIsMeasuredRenamedWrittenAndEntered) {
   EXPECT_FALSE(named);
 }
 
+TEST_F(ObjectRecords, ABlockCannotNameMoreObjectsThanItsEntriesNumber) {
+  Open({});
+  UniqueStringTable& names = Import().Names();
+  const uint32_t id = names.FindOrAdd(u"late");
+  UniqueStringTable block;
+  for (uint32_t i = 0; i < 0xFFFF; ++i) block.FindOrAdd(u"n" + std::u16string(1, char16_t(0x4E00 + i % 20000)) +
+                                                        std::u16string(1, char16_t(0x4E00 + i / 20000)));
+  ASSERT_EQ(block.Count(), 0xFFFFu);
+  auto o = std::make_shared<CFObj>();
+  o->type = hostobj::kPicture;
+  o->nameIndex = id;
+  const std::shared_ptr<CFObj> list[] = {o};
+  EXPECT_EQ(CodeOf([&] { RemapObjectNameIds(list, names, block); }), err::kInconsistentData);
+}
+
 }  // namespace
 }  // namespace kw

@@ -314,6 +314,36 @@ TEST(ObjectTree, HeaderAndFooterObjectsMustFitHalfThePage) {
   EXPECT_TRUE(CheckHeaderFooterFit(nullptr, 15840));
 }
 
+TEST(ObjectTree, OleReferencesAreKeptOnlyWhenTheyCanBeStored) {
+  struct Case {
+    const char* what;
+    uint32_t shapeId;
+    bool embedded;
+    int32_t type, aspect, relType;
+    const char16_t* part;
+    bool usable;
+  };
+  const Case cases[] = {
+      {"with a shape id", 5, false, COleObject::kEmbed, COleObject::kContent, 118, u"/word/embeddings/o.bin", true},
+      {"embedded", 0, true, COleObject::kEmbed, COleObject::kContent, 40, u"/word/embeddings/o.bin", true},
+      {"neither", 0, false, COleObject::kEmbed, COleObject::kContent, 118, u"/word/embeddings/o.bin", false},
+      {"a link", 5, false, COleObject::kLink, COleObject::kContent, 118, u"/word/embeddings/o.bin", false},
+      {"drawn as an icon", 5, false, COleObject::kEmbed, COleObject::kIcon, 118, u"/word/embeddings/o.bin", false},
+      {"another relationship", 5, false, COleObject::kEmbed, COleObject::kContent, 110, u"/word/media/o.png", false},
+      {"no part", 5, false, COleObject::kEmbed, COleObject::kContent, 118, u"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    COleObject o(c.embedded);
+    o.shapeId = c.shapeId;
+    o.type = c.type;
+    o.drawAspect = c.aspect;
+    o.relType = c.relType;
+    o.partName = c.part;
+    EXPECT_EQ(o.IsUsable(), c.usable);
+  }
+}
+
 TEST(ObjectTree, DeepTreesAreWalkedAndReleasedWithoutRecursion) {
   auto top = Group(0, 0, 10, 10, 0, 0, 10, 10);
   CFIShape* last = top.get();
