@@ -1,6 +1,6 @@
 // What the drawing import keeps on the import object of one call: the host object being
-// read, the OLE item counter of the records, and the last picture part inflated for a
-// record (documents often show one picture many times).
+// read and the last picture part inflated for a record (documents often show one small
+// picture many times).
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,6 @@ class CFObj;
 
 struct DrawingImportState {
   std::shared_ptr<CFObj> currentObject;  // the host object of the drawing object being read
-  uint32_t oleItemCounter = 0;           // numbers the OLE items, incremented before use
 
   // The bytes of the picture part named `cachedPartName`, as the last record read them.
   std::u16string cachedPartName;

@@ -149,6 +149,7 @@ void WritePictureRecord(CImport& import, ByteWriter& out, CFObj& object, const P
     }
     out.Bytes(bytes);
   }
+  ReleaseLargePictureBytes(import);
   if (out.Position() - start != layout.size) ThrowError(err::kInternal);
 }
 
@@ -195,14 +196,15 @@ void WriteHostObjectRecord(CImport& import, ByteWriter& out, CFObj& object, Head
   const size_t headSize = HeadSize(form);
   const std::span<uint8_t> headBytes = out.Window(headSize);
   if (form == HeadForm::kInline) {
-    out.U32(object.type);
-    out.U16(LockFlags(object));
-    out.U16(Scale16(object.scaleX));
-    out.U16(Scale16(object.scaleY));
-    out.U16(static_cast<uint16_t>(std::min<uint32_t>(object.originalWidth, 32767)));
-    out.U16(static_cast<uint16_t>(std::min<uint32_t>(object.originalHeight, 32767)));
-    out.U16(0);
-    out.U32(static_cast<uint32_t>(body));
+    std::fill(headBytes.begin(), headBytes.end(), 0);
+    SetHeadField(headBytes, form, HeadField::kType, object.type);
+    SetHeadField(headBytes, form, HeadField::kFlags, LockFlags(object));
+    SetHeadField(headBytes, form, HeadField::kScaleX, object.scaleX);
+    SetHeadField(headBytes, form, HeadField::kScaleY, object.scaleY);
+    SetHeadField(headBytes, form, HeadField::kNaturalWidth, object.originalWidth);
+    SetHeadField(headBytes, form, HeadField::kNaturalHeight, object.originalHeight);
+    SetHeadField(headBytes, form, HeadField::kLength, static_cast<int64_t>(body));
+    out.Seek(head + headSize);
   } else {
     SetHeadField(headBytes, form, HeadField::kType, object.type);
     if (form == HeadForm::kPositioned) {

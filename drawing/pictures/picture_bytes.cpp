@@ -23,4 +23,11 @@ const std::vector<uint8_t>& ReadPictureBytes(CImport& import, std::u16string_vie
   return ReadPictureBytes(import, name, part);
 }
 
+void ReleaseLargePictureBytes(CImport& import) noexcept {
+  DrawingImportState& state = import.Drawing();
+  if (state.cachedPartBytes.size() <= kMaxKeptPictureBytes) return;
+  state.cachedPartName.clear();
+  std::vector<uint8_t>().swap(state.cachedPartBytes);
+}
+
 }  // namespace kw

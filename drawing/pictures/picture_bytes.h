@@ -17,5 +17,8 @@ class CImport;
 const std::vector<uint8_t>& ReadPictureBytes(CImport& import, std::u16string_view name, const Part& part);
 // The same, finding the part first; a part the package lacks is code 4.
 const std::vector<uint8_t>& ReadPictureBytes(CImport& import, std::u16string_view name);
+// Forgets the bytes read last when they are too many to keep for the next record.
+void ReleaseLargePictureBytes(CImport& import) noexcept;
+inline constexpr size_t kMaxKeptPictureBytes = size_t{4} << 20;
 
 }  // namespace kw
