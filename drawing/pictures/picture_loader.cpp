@@ -93,9 +93,11 @@ bool ResolvePictureRelationship(CImport& import, CFObj& object, std::u16string_v
       object.flags |= CFObj::kUnknownFormatLink;
       return true;
     }
-    // The text stays as the relationship has it: the host link text is made by the body
-    // import's link conversion, which its callers apply.
+    // The host's link text; a target the conversion refuses gives no link.
     object.flags &= ~CFObj::kUnknownFormatLink;
+    uint32_t options = 0;
+    const uint32_t length = import.ConvertLinkTarget(object.linkedName, options);
+    object.linkedName.resize(std::min<size_t>(length, object.linkedName.size()));
     return !object.linkedName.empty();
   }
   return false;

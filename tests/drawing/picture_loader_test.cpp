@@ -93,6 +93,8 @@ class Pictures : public testing::Test {
         {"rWrong", "hyperlink", "media/p.png"},
         {"rStrict", "http://purl.oclc.org/ooxml/officeDocument/relationships/image", "media/p.png"},
         {"rText", "image", "media/t.txt"},
+        {"rFile", "image", "file:///C:/pictures/p.png", true},
+        {"rControl", "image", "a&#x9;b.png", true},
     };
     m_import = drawingtest::OpenImport(drawingtest::PictureParts(rels, extra, overrides));
   }
@@ -115,6 +117,8 @@ TEST_F(Pictures, RelationshipsByModeAndType) {
       {u"rExt", PictureTarget::kExternal, true, u"", u"http://example.com/p.png"},
       {u"rExt", PictureTarget::kInternal, false, u"", u""},
       {u"rUnknown", PictureTarget::kEither, true, u"", u"Unknown Format"},
+      {u"rFile", PictureTarget::kExternal, true, u"", u"C:\\pictures\\p.png"},  // the host's link text
+      {u"rControl", PictureTarget::kExternal, false, u"", u""},                    // refused: no link
       {u"rWrong", PictureTarget::kEither, false, u"", u""},
       {u"rStrict", PictureTarget::kInternal, true, u"/word/media/p.png", u""},
       {u"rText", PictureTarget::kInternal, false, u"/word/media/t.txt", u""},  // not a picture type
