@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/dml/dml_model.h"  // the model records the frames and shapes hang off
 #include "frame/shared_byte_buffer.h"
 
 namespace kw {
@@ -19,16 +20,6 @@ namespace kw {
 class TBlock;
 class CDocData;
 class CFObj;
-
-// The DrawingML model records the frames and shapes hang off (drawing/dml/).
-namespace ooxml {
-struct CT_Anchor;
-struct CT_Inline;
-struct CT_WordprocessingShape;
-struct CT_WordprocessingGroup;
-struct CT_WordprocessingCanvas;
-struct CT_Picture;
-}  // namespace ooxml
 
 inline constexpr int32_t kUnsetPercent32 = std::numeric_limits<int32_t>::min();
 // A fill colour that is not a real RGB value.
