@@ -122,12 +122,21 @@ void Checker::CheckBlock(const HostBlockReader& r, size_t base, bool mainStory, 
       for (size_t c = 0; c < head.CellCount(); ++c) {
         HostTableCell cell = r.TableCell(list, t, c);
         size_t cAt = base + r.TableOffset(list, t) + recsize::kTableHead + c * recsize::kTableCell;
-        if (cell.first < 1 || cell.first > cell.last || cell.last > end)
+        // An empty cell stands where its text would: first = last + 1.
+        const bool empty = cell.first == uint32_t{cell.last} + 1;
+        if (cell.first < 1 || (cell.first > cell.last && !empty) || cell.last > end)
           Add(cAt, where + "table cell covers " + Str(cell.first) + ".." + Str(cell.last));
         if (cell.formatIndex > r.Count(HostCount::kCellFormats))
           Add(cAt, where + "table cell names cell format " + Str(cell.formatIndex));
         if (cell.nameIndex > names) Add(cAt, where + "table cell names name " + Str(cell.nameIndex));
       }
+    }
+  }
+  if (r.HasPart(HostBlockPart::kCellExtras)) {
+    for (size_t c = 0; c < r.TotalCells(); ++c) {
+      HostCellExtra x = r.CellExtra(c);
+      if (x.formulaName > names || x.numberFormatName > names)
+        Add(at, where + "cell extra " + Str(c + 1) + " names name " + Str(std::max(x.formulaName, x.numberFormatName)));
     }
   }
   // Section ranges of the main story.

@@ -291,6 +291,7 @@ void DumpBlock(JsonWriter& j, const HostBlockReader& r) {
   }
   const HostTableList lists[3] = {HostTableList::kTable6, HostTableList::kFurther, HostTableList::kMain};
   const char* listNames[3] = {"table6", "furtherTables", "tables"};
+  size_t extraIndex = 0;  // cell extras follow the cells of the flag-0x0800 list
   for (size_t l = 0; l < 3; ++l) {
     if (!r.TableCount(lists[l])) continue;
     j.BeginArray(listNames[l]);
@@ -309,7 +310,20 @@ void DumpBlock(JsonWriter& j, const HostBlockReader& r) {
         j.Unsigned("width", cell.width);
         j.Unsigned("format", cell.formatIndex);
         if (cell.mergeFlags) j.Hex("merge", cell.mergeFlags, 4);
-        if (cell.nameIndex) j.Unsigned("name", cell.nameIndex);
+        if (cell.nameIndex) {
+          j.Unsigned("name", cell.nameIndex);
+          j.Text("nameText", r.NameAt(cell.nameIndex));
+        }
+        if (lists[l] == HostTableList::kMain && r.HasPart(HostBlockPart::kCellExtras) && extraIndex < r.TotalCells()) {
+          const HostCellExtra x = r.CellExtra(extraIndex++);
+          if (x.formulaName || x.numberFormatName || x.option) {
+            j.BeginObject("extra");
+            if (x.formulaName) j.Text("formula", r.NameAt(x.formulaName));
+            if (x.numberFormatName) j.Text("numberFormat", r.NameAt(x.numberFormatName));
+            j.Unsigned("option", x.option);
+            j.End();
+          }
+        }
         j.End();
       }
       j.End();
@@ -332,6 +346,9 @@ void DumpBlock(JsonWriter& j, const HostBlockReader& r) {
       j.Unsigned("verticalAlign", f.verticalAlign);
       j.Hex("rowOptions", f.rowOptions, 2);
       j.Unsigned("rowHeight", f.rowHeight);
+      j.BeginArray("borderColours");
+      for (auto c : f.borderColours) Colour(j, {}, c);
+      j.End();
       j.End();
     }
     j.End();

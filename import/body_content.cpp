@@ -35,8 +35,11 @@ void CImport::ReadBlockContent() {
   } else if (el == Id(El::p)) {
     Take();
     BeginParagraph();
-  } else if (el == Id(El::sdt) || el == Id(El::tbl)) {
-    // Content controls and tables are skipped with their content until they are imported.
+  } else if (el == Id(El::tbl)) {
+    Take();
+    ReadTable();
+  } else if (el == Id(El::sdt)) {
+    // Content controls are skipped with their content until they are imported.
   } else {
     ReadRevisionAndPermissionMarks();
   }

@@ -48,8 +48,10 @@ void CImport::ReadDocumentChild() {
   if (el == Id(El::body)) {
     if (m_parseFlags & kBodySeen) return;
     m_parseFlags |= kBodySeen;
-    if (m_passCode == pass::kStructure)
+    if (m_passCode == pass::kStructure) {
+      ResetTablePrepass();
       InstallChildHandler(Handler(&CImport::PrepassBody), Handler(&CImport::EndPrepassBody));
+    }
     else
       InstallChildHandler(Handler(&CImport::ReadBodyChild), Handler(&CImport::EndStory));
   } else if (el == Id(El::background) && m_passCode == pass::kContent) {

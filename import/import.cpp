@@ -145,6 +145,7 @@ void CImport::OpenPackageBytes(const uint8_t* bytes, size_t length) {
 void CImport::InstallParagraphBuilder() {
   m_builder = std::make_unique<ParagraphBuilder>(&m_names);
   m_builder->SetObserver(this);
+  m_builder->Tables().SetOwner(this, m_builder.get());
   m_currentBuilder = m_builder.get();
 }
 

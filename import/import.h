@@ -26,6 +26,7 @@
 #include "import/list_number_runs.h"
 #include "import/property_list.h"
 #include "import/paragraph_builder.h"
+#include "import/tables/table_state.h"
 #include "import/text_block.h"
 #include "import/value_lists.h"
 #include "package/zip_package.h"
@@ -515,13 +516,89 @@ class CImport : public SaxEngine, private TextRangeObserver {
   void FinishCheckBoxField();
   bool ReplaceEnSpaces(uint32_t first, uint32_t id);
   bool ReplaceShowingPlaceholder(bool contentControl, uint32_t id);
-  // Hooks of tables and content controls, which are not imported yet.
-  uint32_t CurrentCellLastParagraph() const { return 0; }
+  // Hooks of content controls, which are not imported yet.
   void ResetContentControls() {}
   bool CloseCapturedControlForPageField() { return false; }
   bool ShowingPlaceholder() const { return false; }
   ImportFieldState& Fields() { return m_fields; }
   const ImportFieldState& Fields() const { return m_fields; }
+
+  // ---- Tables (import/tables/) --------------------------------------------------------
+  // The structure pass (table_prepass.cpp).
+  void ResetTablePrepass();
+  void PrepassTable();
+  void PrepassTableChild();
+  void PrepassCustomXmlTableChild();
+  void PrepassSdtRowChild();
+  void EndPrepassTable();
+  void PrepassRow();
+  void PrepassRowChild();
+  void PrepassCustomXmlRowChild();
+  void PrepassSdtCellChild();
+  void EndPrepassRow();
+  void PrepassCellChild();
+  void EndPrepassCell();
+  void PrepassPlainTableContent();
+  void EndPrepassPlainTable();
+  // The content pass (table_handlers.cpp).
+  void ReadTable();
+  void ReadTableChild();
+  void ReadGridColumn();
+  void EndTable();
+  void ReadTableLevelContent();
+  void ReadCustomXmlRowChild();
+  void ReadSdtRowChild();
+  void ReadRow();
+  void ReadRowChild();
+  void EndRow();
+  void ReadRowLevelContent();
+  void ReadCustomXmlCellChild();
+  void ReadSdtCellChild();
+  void ReadCell();
+  void ReadCellChild();
+  void EndCell();
+  void ReadPlainTableContent();
+  void EndPlainTable();
+  // The serial of the last paragraph that starts in the current cell (0 outside cells).
+  uint32_t CurrentCellLastParagraph() const;
+  // Direct properties (table_properties.cpp).
+  void ReadTableProperties();
+  void ReadTablePropertyExceptions();
+  void ReadRowProperties();
+  void ReadCellProperties();
+  void ReadCellExtension();
+  void EndCellExtensionText();
+  void ReadTableBorderSide();
+  void ReadTableMarginSide();
+  void EndTableBorders();
+  void EndTableMargins();
+  void EndRowBorders();
+  void EndRowMargins();
+  void EndCellBorders();
+  void EndCellMargins();
+  // w:ins and w:del of w:trPr: whether a tracked row change was taken (tracked changes are
+  // not imported yet).
+  bool ReadRowRevision() { return false; }
+  // The row-end hooks of editable ranges waiting for a column and of tracked changes in
+  // the row's cells and of the row itself (neither is imported yet).
+  void ClosePendingColumnRanges(CTbl& /*table*/) {}
+  void RecordRowRevisionMarks(CTbl& /*table*/) {}
+  // Table styles (table_style_lists.cpp): the recorders the styles import installs.
+  void RecordTableProperty();
+  void RecordRowProperty();
+  void RecordCellProperty();
+  void RecordMarginSide();
+  void EndStyleTableProperties();
+  void EndStyleRowProperties();
+  void EndStyleCellProperties();
+  void EndConditionTableProperties();
+  void EndConditionRowProperties();
+  void EndConditionCellProperties();
+  // The innermost open table of the current story, null outside tables.
+  CTbl* CurrentTable() const;
+  ImportTableState& Tables() { return m_tables; }
+  const ImportTableState& Tables() const { return m_tables; }
+  uint32_t AvailableWidth() const { return m_availableWidth; }
 
   // ---- Access for the document-level services and tests ------------------------------
   ParagraphBuilder* Builder() const { return m_currentBuilder; }
@@ -683,6 +760,10 @@ class CImport : public SaxEngine, private TextRangeObserver {
   // Fields, links, bookmarks and form fields.
   ImportFieldState m_fields;
   void OnTextRangeDeleted(uint32_t first, uint32_t last, uint32_t n) override;
+  void OnTextRangesDeleted(const std::vector<std::pair<uint32_t, uint32_t>>& ranges) override;
+
+  // Tables.
+  ImportTableState m_tables;
   void SettlePendingPlaceholderOf(bool dropBreak);
   void FinishFormFieldEnding(char ending);
   void ResetFormFieldResult();

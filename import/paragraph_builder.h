@@ -16,6 +16,7 @@
 #include "host/host_records.h"
 #include "import/fields/field_data_list.h"
 #include "import/format_table.h"
+#include "import/tables/table_records.h"
 #include "import/text_block.h"
 #include "util/unique_string_table.h"
 
@@ -68,22 +69,6 @@ struct SectionMark {
   uint32_t last = 0;  // 0 until the section ends
 };
 
-// The table part of a builder. Tables are not imported yet; the lists stay empty.
-struct TableRecords {
-  std::vector<std::array<uint8_t, 20>> tables;
-  std::vector<std::array<uint8_t, 54>> cells;
-  CellFormatTable cellFormats;
-  void Clear() {
-    tables.clear();
-    cells.clear();
-    cellFormats.Clear();
-  }
-  bool Empty() const { return tables.empty(); }
-  // Brings the table records in line with a deletion of n characters at first..last.
-  // Tables are not imported yet: nothing refers to positions.
-  bool OnDeleteRange(uint32_t /*first*/, uint32_t /*last*/, uint32_t /*n*/) { return false; }
-};
-
 // The runs of one field as ParagraphBuilder::FindFieldRuns finds them: 1-based indexes of
 // the first run and of the last of the consecutive runs after it that carry the field, and
 // the first and last positions they cover (0 each when no run carries it).
@@ -100,6 +85,8 @@ struct FieldRuns {
 class TextRangeObserver {
  public:
   virtual void OnTextRangeDeleted(uint32_t first, uint32_t last, uint32_t n) = 0;
+  // Sorted, disjoint ranges deleted at once: by default each, from the last one back.
+  virtual void OnTextRangesDeleted(const std::vector<std::pair<uint32_t, uint32_t>>& ranges);
 
  protected:
   ~TextRangeObserver() = default;
@@ -198,6 +185,9 @@ class ParagraphBuilder {
   // carry CFIShape::kKeepAtRangeStart; a field id names a field whose mark stays at
   // `first` as an empty run.
   bool DeleteTextRange(uint32_t first, uint32_t last, uint8_t options, uint32_t fieldId);
+  // Deletes sorted, disjoint ranges in one pass over the text and each list, with the
+  // result of deleting them one by one (import/tables/table_deletion.cpp).
+  void DeleteTextRanges(const std::vector<std::pair<uint32_t, uint32_t>>& ranges);
   void SetObserver(TextRangeObserver* observer) { m_observer = observer; }
   // Hooks of the permission and revision-mark lists, which are not imported yet.
   void ShiftPermissions(uint32_t /*first*/, uint32_t /*last*/, uint32_t /*n*/) {}
@@ -214,6 +204,17 @@ class ParagraphBuilder {
   const std::vector<HostBookmark>& Bookmarks();
   const UniqueStringTable& BookmarkNames() const { return m_bookmarkNames; }
   void ClearBookmarks();
+
+  // Tables (import/tables/) ----------------------------------------------------------
+  TableRecords& Tables() { return m_tables; }
+  const TableRecords& Tables() const { return m_tables; }
+  // The end of a table cell: the closing paragraph after a nested table goes, a formula
+  // that is the cell's whole content becomes the cell's formula; the text length.
+  uint32_t EndTableCell();
+  void ConvertCellFormula();
+  void ClearFormulaField() { m_formulaField = 0; }
+  // Runs of first..last with automatic text and background colours get white text.
+  void WhitenAutomaticText(uint32_t first, uint32_t last);
 
   // Objects anchored in the story.
   std::vector<std::shared_ptr<CFObj>>& Objects() { return m_objects; }

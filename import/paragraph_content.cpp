@@ -11,18 +11,32 @@ namespace kw {
 void CImport::BeginParagraph() {
   m_paragraphState = 0;
   m_paragraphSerial = m_startCount;
-  // A paragraph starts from the default paragraph style, or from the document defaults
-  // when there is none. (Table cells start from their table's formats: not imported yet.)
   const uint32_t style = m_styles.defaultParagraphStyle;
-  if (style != 0 && ApplyParagraphStyle(*this, style)) {
+  if (InTableCell()) {
+    // A cell's paragraph starts from the table's formats (a styled table) or the document
+    // defaults; the style's recorded properties are replayed over them later.
+    CTbl* table = CurrentTable();
+    if (!table || !table->RestoreCellStartFormats()) {
+      m_paraFormat.Assign(m_defaultParaFormat);
+      m_charFormat.Assign(m_defaultCharFormat);
+    }
     m_paraFormat.style = style;
     m_charFormat.style = style;
+    m_paraFormat.paragraphFlags |= pflag::kInTableCell;
+    m_runBaseFormat.Assign(m_charFormat);
   } else {
-    m_paraFormat.Assign(m_defaultParaFormat);
-    m_charFormat.Assign(m_defaultCharFormat);
+    // Elsewhere from the default paragraph style, or from the document defaults when there
+    // is none.
+    if (style != 0 && ApplyParagraphStyle(*this, style)) {
+      m_paraFormat.style = style;
+      m_charFormat.style = style;
+    } else {
+      m_paraFormat.Assign(m_defaultParaFormat);
+      m_charFormat.Assign(m_defaultCharFormat);
+    }
+    m_runBaseFormat.Assign(m_charFormat);
+    m_paragraphState |= pstate::kStyleApplied;
   }
-  m_runBaseFormat.Assign(m_charFormat);
-  m_paragraphState |= pstate::kStyleApplied;
   SelectFontForCharacter(*this, 0x0001);
   InstallChildHandler(Handler(&CImport::ReadParagraphChild), Handler(&CImport::EndParagraphElement));
 }
@@ -248,7 +262,8 @@ void CImport::EndParagraphElement() {
       inHiddenField = top->character < fchar::kSeparate || (top->flags & fstack::kDropResult);
     }
     const bool suppressed = m_charFormat.Has(cflag::kVanish) || markHidden || inHiddenField;
-    if (suppressed && empty && !InTableCell()) {
+    // In a cell, the cell's last paragraph stays even then.
+    if (suppressed && empty && !(InTableCell() && CurrentCellLastParagraph() == m_paragraphSerial)) {
       m_paragraphState = 0;
       return;
     }

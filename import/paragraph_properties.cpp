@@ -19,8 +19,15 @@ bool IsWordNs(int32_t ns) { return ns == Id(Ns::WordMain) || ns == Id(Ns::Strict
 void CImport::ApplyCurrentParagraphStyle() {
   if (m_paragraphState & pstate::kStyleApplied) return;
   m_paragraphState |= pstate::kStyleApplied;
-  // Recorded style properties are replayed only inside table cells, which are not
-  // imported yet; elsewhere the style's formats were copied when the paragraph started.
+  // Outside tables the style's formats were copied when the paragraph started; in a cell
+  // its recorded lists are replayed over the table's formats.
+  if (!InTableCell()) return;
+  const uint32_t index = m_paraFormat.style != 0 ? m_paraFormat.style : m_styles.defaultParagraphStyle;
+  const StyleRecord* style = m_styles.At(index);
+  if (!style) return;
+  ApplyParagraphPropertyList(m_paraFormat, style->paragraphProperties);
+  const uint32_t options = replay::kToggle | (index == m_styles.defaultParagraphStyle ? replay::kSizeRule : 0u);
+  ApplyCharacterPropertyList(m_charFormat, style->runProperties, options);
 }
 
 void CImport::ReadParagraphStyle() {
@@ -36,6 +43,15 @@ void CImport::ReadParagraphStyle() {
     return;
   }
   m_paragraphState |= pstate::kStyleApplied;
+  if (InTableCell()) {
+    if (const StyleRecord* record = m_styles.At(style)) {
+      ApplyParagraphPropertyList(m_paraFormat, record->paragraphProperties);
+      ApplyCharacterPropertyList(m_charFormat, record->runProperties, replay::kToggle);
+    }
+    m_paraFormat.style = style;
+    m_charFormat.style = style;
+    return;
+  }
   if (ApplyParagraphStyle(*this, style)) {
     m_paraFormat.style = style;
     m_charFormat.style = style;

@@ -187,8 +187,10 @@ void CImport::ReadHeaderFooterRoot() {
   while (NextAttribute()) {
   }
   m_parseFlags |= kDocumentElementSeen;
-  if (m_passCode == pass::kStructure)
+  if (m_passCode == pass::kStructure) {
+    ResetTablePrepass();
     InstallChildHandler(Handler(&CImport::PrepassTextBoxBody), Handler(&CImport::EndPrepassBody));
+  }
   else
     InstallChildHandler(Handler(&CImport::ReadStoryChild), Handler(&CImport::EndStory));
 }

@@ -83,6 +83,13 @@ void CImport::ReleaseBuilder() {
 }
 
 void CImport::ResetStoryState() {
+  // No table is open when a story starts.
+  if (m_currentBuilder) {
+    m_currentBuilder->tableDepth = 0;
+    m_currentBuilder->tableEnd = 0;
+    m_currentBuilder->Tables().Reset(false);
+  }
+  m_tables.plainDepth = 0;
   m_fonts.output = OutputFontState{};
   m_modeFlags &= ~(mode::kListNumberWritten | mode::kParagraphState6 | mode::kFramedPageNumber);
   UpdateColumnWidth();

@@ -29,9 +29,11 @@ void CImport::PrepassBlock() {
     InstallChildHandler(Handler(&CImport::PrepassBlock), Handler(&CImport::RestoreParentHandler));
   } else if (el == Id(El::p)) {
     PrepassParagraph();
+  } else if (el == Id(El::tbl)) {
+    PrepassTable();
   }
-  // Tables and content controls are read with their own pre-pass records when they are
-  // imported; until then they are skipped in both passes.
+  // Content controls are read with their own pre-pass records when they are imported;
+  // until then they are skipped in both passes.
 }
 
 void CImport::PrepassBlockChildren() { PrepassBlock(); }

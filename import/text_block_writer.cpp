@@ -17,6 +17,10 @@ constexpr uint16_t kBaseFlags = 0x001D;  // font, paragraph-format, run and para
 constexpr uint16_t kSectionMarksFlag = 0x0080;
 constexpr uint16_t kNameListFlag = 0x0100;
 constexpr uint16_t kBookmarksFlag = 0x1000;
+constexpr uint16_t kCellFormatExtensionsFlag = 0x0400;
+constexpr uint16_t kTablesFlag = 0x0800;
+constexpr uint16_t kSecondFlagWordFlag = 0x8000;
+constexpr uint16_t kCellExtrasBit = 0x0001;  // of the second flag word
 
 uint16_t CheckedCount(size_t n) {
   if (n > 0xFFFF) ThrowError(err::kInconsistentData);
@@ -102,6 +106,42 @@ void ParagraphBuilder::BuildTextBlock(TBlockList& blocks) {
     }
   }
   const uint16_t bookmarkCount = CheckedCount(bookmarks.size());
+
+  // Tables: the cells' name, formula and number-format texts re-indexed into the block's
+  // list; the second flag word announces the cell extras when a cell has a formula, a
+  // number format or an option byte.
+  std::vector<CellEntry> cells = m_tables.cells;
+  const bool hasTables = !m_tables.tables.empty();
+  uint16_t secondFlags = 0;
+  uint16_t cellFormatCount = 0;
+  uint16_t tableCount = 0;
+  if (hasTables) {
+    const UniqueStringTable* texts = m_tables.CellTexts();
+    bool extras = false, option = false;
+    auto remap = [&](uint32_t ref) -> uint16_t {
+      if (ref == 0 || !texts || ref > texts->Count()) return 0;
+      const uint32_t mapped = blockNames.FindOrAdd(texts->At(ref));
+      return mapped <= 0xFFFF ? static_cast<uint16_t>(mapped) : 0;
+    };
+    for (CellEntry& cell : cells) {
+      cell.name = remap(cell.nameText);
+      cell.formula = remap(cell.formulaText);
+      cell.numberFormat = remap(cell.numberFormatText);
+      extras = extras || cell.formula != 0 || cell.numberFormat != 0;
+      option = option || cell.option != 0;
+    }
+    if (extras || option) secondFlags |= kCellExtrasBit;
+    cellFormatCount = CheckedCount(m_tables.cellFormats.Size());
+    tableCount = CheckedCount(m_tables.tables.size());
+    uint64_t total = 0;
+    for (const TableEntry& t : m_tables.tables) {
+      CheckedCount(t.rows);
+      CheckedCount(t.columns);
+      if (uint64_t{t.firstCell} + uint64_t{t.rows} * t.columns > cells.size()) ThrowError(err::kInternal);
+      total += uint64_t{t.rows} * t.columns;
+    }
+    if (total != cells.size()) ThrowError(err::kInternal);
+  }
   // Field data: both tables' records, the first table's before the second's.
   const uint16_t fieldDataCount = CheckedCount(uint64_t{m_fieldData0.Count()} + m_fieldData1.Count());
 
@@ -109,6 +149,8 @@ void ParagraphBuilder::BuildTextBlock(TBlockList& blocks) {
   if (!bookmarks.empty()) flags |= kBookmarksFlag;
   if (!blockNames.Empty()) flags |= kNameListFlag;
   if (!m_sectionMarks.empty()) flags |= kSectionMarksFlag;
+  if (hasTables) flags |= kCellFormatExtensionsFlag | kTablesFlag;
+  if (secondFlags != 0) flags |= kSecondFlagWordFlag;
   const uint16_t nameCount = CheckedCount(blockNames.Count());
 
   uint64_t s = 18 + 6ull * p + 20ull * r + 130ull * c + 62ull * f;
@@ -117,6 +159,9 @@ void ParagraphBuilder::BuildTextBlock(TBlockList& blocks) {
   if (flags & kSectionMarksFlag) s += 22ull * marks + 2;
   if (flags & kNameListFlag) s += blockNames.FlatSize() + 2;
   if (flags & kBookmarksFlag) s += 37ull * bookmarkCount + 2;
+  if (hasTables) s += 12ull * tableCount + 18ull * cells.size() + 80ull * cellFormatCount + 2;
+  if (flags & kSecondFlagWordFlag) s += 2;
+  if (secondFlags & kCellExtrasBit) s += 20ull * cells.size();
   const uint64_t total = 2 * t + 8 + s;
   if (total > 0x7FFFFFFFull) ThrowError(err::kInconsistentData);
 
@@ -140,7 +185,7 @@ void ParagraphBuilder::BuildTextBlock(TBlockList& blocks) {
   w.U16(f);
   w.U16(0);  // objects
   w.U16(0);
-  w.U16(0);  // cell formats
+  w.U16(cellFormatCount);
   w.U16(fieldDataCount);
   w.U16(flags);
   for (const auto& run : m_runs) WriteRun(w, run);
@@ -152,6 +197,8 @@ void ParagraphBuilder::BuildTextBlock(TBlockList& blocks) {
     w.U16(static_cast<uint16_t>(para.last));
   }
   for (const auto& fmt : paraFormats) w.Bytes(std::span(fmt.data(), 62));
+  if (hasTables)
+    for (const auto& fmt : m_tables.cellFormats.Records()) w.Bytes(std::span(fmt.data(), 28));
   if (fieldDataCount != 0) {
     m_fieldData0.Write(w);
     m_fieldData1.Write(w);
@@ -177,9 +224,40 @@ void ParagraphBuilder::BuildTextBlock(TBlockList& blocks) {
     w.U16(nameCount);
     blockNames.CopyFlat(w);
   }
+  if (hasTables) {
+    for (const auto& fmt : m_tables.cellFormats.Records()) w.Bytes(std::span(fmt.data() + 28, 52));
+    w.U16(tableCount);
+    for (const TableEntry& t : m_tables.tables) {
+      w.U16(static_cast<uint16_t>(t.rows));
+      w.U16(static_cast<uint16_t>(t.columns));
+      w.Zeros(8);
+      const uint64_t end = t.firstCell + uint64_t{t.rows} * t.columns;
+      for (uint64_t c = t.firstCell; c < end; ++c) {
+        const CellEntry& cell = cells[c];
+        w.U16(static_cast<uint16_t>(cell.first));
+        w.U16(static_cast<uint16_t>(cell.last));
+        w.U32(cell.left);
+        w.U32(cell.width);
+        w.U16(cell.format);
+        w.U16(cell.merge);
+        w.U16(cell.name);
+      }
+    }
+  }
   if (flags & kBookmarksFlag) {
     w.U16(bookmarkCount);
     for (const auto& b : bookmarks) w.Bytes(b.raw);
+  }
+  if (flags & kSecondFlagWordFlag) {
+    w.U16(secondFlags);
+    if (secondFlags & kCellExtrasBit) {
+      for (const CellEntry& cell : cells) {
+        w.U16(cell.formula);
+        w.U16(cell.numberFormat);
+        w.U8(cell.option);
+        w.Zeros(15);
+      }
+    }
   }
   if (w.Position() != total) ThrowError(err::kInternal);
   blocks.push_back(std::move(block));

@@ -328,9 +328,22 @@ void CImport::ReadStyleChildren() {
       m_runMarks = &s->runMarks;
       InstallChildHandler(Handler(&CImport::RecordRunProperty), Handler(&CImport::EndStyleRunProperties));
       break;
+    case El::tblPr:
+      Take();
+      m_pendingList.clear();
+      InstallChildHandler(Handler(&CImport::RecordTableProperty), Handler(&CImport::EndStyleTableProperties));
+      break;
+    case El::trPr:
+      Take();
+      m_pendingList.clear();
+      InstallChildHandler(Handler(&CImport::RecordRowProperty), Handler(&CImport::EndStyleRowProperties));
+      break;
+    case El::tcPr:
+      Take();
+      m_pendingList.clear();
+      InstallChildHandler(Handler(&CImport::RecordCellProperty), Handler(&CImport::EndStyleCellProperties));
+      break;
     case El::tblStylePr: {
-      // w:tblPr, w:trPr and w:tcPr (here and in the conditions) are recorded by the table
-      // import; until then they are skipped with their content.
       int32_t type = -1;
       while (NextAttribute())
         if (m_cursor.id == Id(At::type) && IsWordNamespaceId(m_cursor.nsId)) type = ParseTableStyleOverrideType(m_cursor.value);
@@ -355,7 +368,64 @@ void CImport::ReadTableStyleConditionChild() {
     m_pendingList.clear();
     m_runMarks = nullptr;
     InstallChildHandler(Handler(&CImport::RecordRunProperty), Handler(&CImport::EndConditionRunProperties));
+  } else if (el == Id(El::tblPr)) {
+    Take();
+    m_pendingList.clear();
+    InstallChildHandler(Handler(&CImport::RecordTableProperty), Handler(&CImport::EndConditionTableProperties));
+  } else if (el == Id(El::trPr)) {
+    Take();
+    m_pendingList.clear();
+    InstallChildHandler(Handler(&CImport::RecordRowProperty), Handler(&CImport::EndConditionRowProperties));
+  } else if (el == Id(El::tcPr)) {
+    Take();
+    m_pendingList.clear();
+    InstallChildHandler(Handler(&CImport::RecordCellProperty), Handler(&CImport::EndConditionCellProperties));
   }
+}
+
+// The recorded table, row and cell lists of a table style and of its conditions.
+namespace {
+void StoreConditionList(StylesState& st, PropertyList& pending, PropertyList TableStyleConditions::Lists::*list,
+                        uint32_t TableStyleConditions::*mask) {
+  if (st.current >= 0) {
+    StyleRecord& s = st.styles[static_cast<size_t>(st.current)];
+    if (s.currentCondition >= 0 && !pending.empty()) {
+      TableStyleConditions& c = s.Conditions();
+      const size_t k = static_cast<size_t>(s.currentCondition);
+      c.lists[k].*list = std::move(pending);
+      c.*mask |= kTableConditionMasks[k];
+      c.tableMask |= kTableConditionMasks[k];
+    }
+  }
+  pending.clear();
+}
+}  // namespace
+
+void CImport::EndStyleTableProperties() {
+  if (m_styles.current >= 0) m_styles.styles[static_cast<size_t>(m_styles.current)].tableProperties = std::move(m_pendingList);
+  m_pendingList.clear();
+}
+
+void CImport::EndStyleRowProperties() {
+  if (m_styles.current >= 0) m_styles.styles[static_cast<size_t>(m_styles.current)].rowProperties = std::move(m_pendingList);
+  m_pendingList.clear();
+}
+
+void CImport::EndStyleCellProperties() {
+  if (m_styles.current >= 0) m_styles.styles[static_cast<size_t>(m_styles.current)].cellProperties = std::move(m_pendingList);
+  m_pendingList.clear();
+}
+
+void CImport::EndConditionTableProperties() {
+  StoreConditionList(m_styles, m_pendingList, &TableStyleConditions::Lists::table, &TableStyleConditions::tblMask);
+}
+
+void CImport::EndConditionRowProperties() {
+  StoreConditionList(m_styles, m_pendingList, &TableStyleConditions::Lists::row, &TableStyleConditions::rowMask);
+}
+
+void CImport::EndConditionCellProperties() {
+  StoreConditionList(m_styles, m_pendingList, &TableStyleConditions::Lists::cell, &TableStyleConditions::cellMask);
 }
 
 void CImport::EndStyleParagraphProperties() {

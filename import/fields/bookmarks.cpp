@@ -27,6 +27,13 @@ void CImport::ReadBookmarkStart() {
   if (colLast >= 0) b.flags |= PendingBookmark::kColumnLast, column = column || f.bookmarkRanges;
   if (!idParsed || name.empty() || f.bookmarkById.count(id) != 0 || column) return;
   ParagraphBuilder& builder = *m_currentBuilder;
+  if (const CTbl* table = CurrentTable()) {
+    TablePosition position;
+    table->GetPosition(position, builder.TextLength());
+    const uint32_t words[8] = {position.depth, position.serial, position.rows, position.cells,
+                               position.parentSerial, position.parentRow, position.parentCell, position.flags};
+    for (size_t i = 0; i < 8; ++i) StoreLE32(b.tablePosition.data() + 4 * i, words[i]);
+  }
   b.id = id;
   b.start = builder.TextLength();
   b.flags |= PendingBookmark::kOpen;

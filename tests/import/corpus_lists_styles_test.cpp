@@ -1,6 +1,6 @@
 // Documents of the shared sample corpus: how many host styles each gives, how many lists
-// and list instances its numbering part holds, and how many paragraphs (outside tables)
-// carry a list number, directly or through their style. Skipped where the corpus is absent.
+// and list instances its numbering part holds, and how many paragraphs (table cells
+// included) carry a list number, directly or through their style. Skipped where the corpus is absent.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -80,10 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Fact{"docxjs/docxjs-protect-nopassword.docx", 29, 1, 1, 0, 0},
                     Fact{"docxjs/docxjs-protect-readonly.docx", 29, 1, 1, 0, 0},
                     Fact{"docxjs/docxjs-protect-trackedchanges.docx", 29, 1, 1, 0, 0},
-                    Fact{"libreoffice/lo-features.docx", 24, 6, 7, 14, 0},
+                    Fact{"libreoffice/lo-features.docx", 24, 6, 7, 15, 0},
                     Fact{"libreoffice/lo-plain.docx", 7, 0, 0, 0, 0},
-                    Fact{"libreoffice/lo-reexport-pandoc-features.docx", 75, 9, 17, 13, 0},
-                    Fact{"pandoc/pandoc-features.docx", 68, 4, 8, 13, 0},
+                    Fact{"libreoffice/lo-reexport-pandoc-features.docx", 75, 9, 17, 15, 0},
+                    Fact{"pandoc/pandoc-features.docx", 68, 4, 8, 15, 0},
                     Fact{"python-docx/python-docx-sample.docx", 62, 9, 9, 0, 4}),
     [](const testing::TestParamInfo<Fact>& i) {
       std::string n = std::filesystem::path(i.param.sample).stem().string();
