@@ -4,7 +4,9 @@
 // footer story is cut to what one block can hold.
 //
 // The pieces are copied from the front of the builder through an offset cursor: nothing is
-// erased from the front, so a long story costs one pass over its records.
+// erased from the front, so a long story costs one pass over its records. Host tables are
+// never divided: a piece ends at a table's start, a row end or a table end, or at a
+// paragraph end before the next table.
 #include <algorithm>
 
 #include "frame/byte_cursor.h"
@@ -23,12 +25,15 @@ class StorySplitter {
     if (!m_src.m_sectionMarks.empty()) m_markFirst = m_src.m_sectionMarks.front().first;
     m_paraMap.assign(m_src.m_paraFormats.Size() + 1, 0);
     m_charMap.assign(m_src.m_charFormats.Size() + 1, 0);
+    m_cellMap.assign(m_src.m_tables.cellFormats.Size() + 1, 0);
+    m_degraded.assign(m_src.m_tables.tables.size(), false);
     // After the renumbering the records stand in the order of the runs' fields.
     m_fieldData[0] = m_src.m_fieldData0.InOrder();
     m_fieldData[1] = m_src.m_fieldData1.InOrder();
   }
 
   void Run(TBlockList& blocks) {
+    BuildPoints();
     for (;;) {
       const uint32_t t = Remaining();
       if (t < 20001) break;
@@ -55,10 +60,93 @@ class StorySplitter {
     return pos < it->first + it->length ? it->fieldKind : 0;
   }
 
+  // The candidate points after the cursor, relative to it: a table's start (kind 0, when it
+  // does not touch the previous point), each row end of a table of single rows and the end
+  // of a table of joined rows (kind 1), and the story's end. Nested tables give no point.
+  void BuildPoints() {
+    m_points.clear();
+    m_point = 0;
+    const auto& tables = m_src.m_tables.tables;
+    const auto& cells = m_src.m_tables.cells;
+    const uint64_t base = m_base;
+    const uint32_t t = Remaining();
+    uint64_t previous = 0;
+    uint64_t handledLast = 0;
+    for (size_t k = m_ti; k < tables.size(); ++k) {
+      if (m_degraded[k]) continue;
+      const TableEntry& e = tables[k];
+      const uint64_t count = uint64_t{e.rows} * e.columns;
+      if (count == 0 || e.firstCell + count > cells.size()) continue;
+      const uint64_t first = cells[e.firstCell].first;
+      const uint64_t last = cells[e.firstCell + count - 1].last;
+      if (last < handledLast) continue;  // nested in the table just handled
+      if (first < base + 1) continue;
+      const uint64_t relFirst = first - base, relLast = last - base;
+      if (relFirst > previous + 1) m_points.push_back({static_cast<uint32_t>(relFirst - 1), 0, k});
+      if (e.multiRow == 0) {
+        for (uint32_t row = 0; row < e.rows; ++row) {
+          const uint64_t end = cells[e.firstCell + uint64_t{row + 1} * e.columns - 1].last;
+          m_points.push_back({static_cast<uint32_t>(end - base), 1, k});
+        }
+      } else {
+        m_points.push_back({static_cast<uint32_t>(relLast), 1, k});
+      }
+      previous = m_points.back().position;
+      handledLast = last;
+    }
+    if (!m_points.empty() && m_points.back().position + 1 == t) m_points.back().position = t;
+    else m_points.push_back({t, 0, kNoTable});
+  }
+
+  // The points at or before p are passed; the rest move down with the cursor.
+  void PassPoints(uint32_t p) {
+    while (m_point < m_points.size() && m_points[m_point].position <= p) ++m_point;
+    for (size_t k = m_point; k < m_points.size(); ++k) m_points[k].position -= p;
+  }
+
   // The number of characters of the next piece (positions relative to the cursor).
   uint32_t ChooseSplit(uint32_t t, bool& forced) {
+    for (;;) {
+      if (m_point >= m_points.size()) ThrowError(err::kInternal);
+      const CandidatePoint x = m_points[m_point];
+      if (x.position < 10000) {
+        uint32_t p = x.position;
+        for (size_t k = m_point + 1; k < m_points.size(); ++k) {
+          if (m_points[k].position < 10000) {
+            p = m_points[k].position;
+            continue;
+          }
+          if (m_points[k].position > 20000) return p;
+          // The last point that is at most 20000.
+          while (k < m_points.size() && m_points[k].position <= 20000) p = m_points[k++].position;
+          return p;
+        }
+        return p;
+      }
+      if (x.kind == 1) {
+        if (x.position <= ParagraphBuilder::kMaxBlockCharacters) return x.position;
+        // A host table longer than a block can hold is read as paragraphs, with the tables
+        // nested in it; the story is cut at its paragraph ends.
+        Degrade(x.table);
+        continue;
+      }
+      if (x.position <= 20000) return x.position;
+      return ChooseParagraphEnd(t, x.position, forced);
+    }
+  }
+
+  void Degrade(size_t table) {
+    const auto& tables = m_src.m_tables.tables;
+    if (table >= tables.size()) ThrowError(err::kInternal);
+    const TableEntry& e = tables[table];
+    m_degraded[table] = true;
+    // The entries nested in it are those whose cells lie inside its cell range.
+    for (size_t k = table + 1; k < tables.size() && tables[k].firstCell < e.endCell; ++k) m_degraded[k] = true;
+    BuildPoints();
+  }
+
+  uint32_t ChooseParagraphEnd(uint32_t t, uint32_t x, bool& forced) {
     const auto& paras = m_src.m_paragraphs;
-    const uint32_t x = t;  // without tables the only candidate point is the story's end
     auto relEnd = [&](size_t k) {
       uint32_t e = paras[k].last - static_cast<uint32_t>(m_base);
       return e + 1 >= t ? t : e;
@@ -92,6 +180,48 @@ class StorySplitter {
     }
     forced = true;
     return 64000;
+  }
+
+  // The host tables that end at or before the piece's last character move to it, their
+  // positions lowered by the cursor and their cell formats copied in order of first use.
+  void CopyTables(ParagraphBuilder& piece, uint32_t p, bool whole) {
+    auto& src = m_src.m_tables;
+    TableRecords& out = piece.m_tables;
+    const uint64_t base = m_base;
+    const uint64_t limit = base + p;
+    while (m_ti < src.tables.size()) {
+      const TableEntry& e = src.tables[m_ti];
+      const uint64_t count = uint64_t{e.rows} * e.columns;
+      if (e.firstCell + count > src.cells.size()) ThrowError(err::kInternal);
+      if (!whole) {
+        const uint64_t first = count ? src.cells[e.firstCell].first : 0;
+        const uint64_t last = count ? src.cells[e.firstCell + count - 1].last : 0;
+        if (first > limit) break;
+        // A split point never falls inside a host table.
+        if (last > limit && !m_degraded[m_ti]) ThrowError(err::kInternal);
+      }
+      if (!m_degraded[m_ti]) {
+        TableEntry copy = e;
+        copy.firstCell = static_cast<uint32_t>(out.cells.size());
+        copy.endCell = static_cast<uint32_t>(out.cells.size() + (e.endCell - e.firstCell));
+        out.tables.push_back(copy);
+        for (uint64_t c = e.firstCell; c < e.firstCell + count; ++c) {
+          CellEntry cell = src.cells[c];
+          cell.first = static_cast<uint32_t>(cell.first - base);
+          cell.last = static_cast<uint32_t>(cell.last - base);
+          if (!whole)
+            cell.format = static_cast<uint16_t>(
+                MapFirstUse(m_cellMap, m_cellTouched, src.cellFormats, out.cellFormats, cell.format));
+          out.cells.push_back(cell);
+        }
+      }
+      ++m_ti;
+    }
+    if (whole) {
+      out.cellFormats = src.cellFormats;
+      out.CompactCellFormats(false);
+    }
+    ResetMap(m_cellMap, m_cellTouched);
   }
 
   // New number of an old format index: in order of first use for pieces.
@@ -244,6 +374,7 @@ class StorySplitter {
   void TakePiece(uint32_t p, bool forced, TBlockList& blocks) {
     ParagraphBuilder piece(m_src.m_names);
     CopyRecords(piece, p, forced, false);
+    CopyTables(piece, p, false);
     MoveFieldData(piece, false);
     piece.paragraphEnd = static_cast<uint32_t>(piece.m_text.size());
     piece.runStart = piece.paragraphEnd;
@@ -252,6 +383,7 @@ class StorySplitter {
     ResetMap(m_paraMap, m_paraTouched);
     ResetMap(m_charMap, m_charTouched);
     m_base += p;
+    PassPoints(p);
     piece.BuildTextBlock(blocks);
   }
 
@@ -261,6 +393,7 @@ class StorySplitter {
     ParagraphBuilder piece(m_src.m_names);
     const uint32_t t = Remaining();
     CopyRecords(piece, t, false, true);
+    CopyTables(piece, t, true);
     MoveFieldData(piece, true);
     CopyMarks(piece, t, true);
     piece.m_paraFormats = m_src.m_paraFormats;
@@ -271,7 +404,19 @@ class StorySplitter {
     piece.BuildTextBlock(blocks);
   }
 
+  struct CandidatePoint {
+    uint32_t position;
+    uint32_t kind;  // 0 a table's start or the story's end, 1 a row or table end
+    size_t table;   // the entry the point belongs to
+  };
+  static constexpr size_t kNoTable = static_cast<size_t>(-1);
+
   ParagraphBuilder& m_src;
+  std::vector<CandidatePoint> m_points;
+  size_t m_point = 0;
+  size_t m_ti = 0;
+  std::vector<bool> m_degraded;
+  std::vector<uint32_t> m_cellMap, m_cellTouched;
   size_t m_base = 0;
   size_t m_pi = 0, m_ri = 0, m_mi = 0;
   uint32_t m_paraFirst = 0, m_runFirst = 0, m_markFirst = 0;
@@ -304,6 +449,25 @@ void ParagraphBuilder::TruncateStory(uint32_t limit) {
     ClearBookmarks();
   }
   uint32_t l = limit;
+  // The first host table that ends beyond the limit goes, with every later one; the limit
+  // moves before it.
+  {
+    auto& tables = m_tables.tables;
+    auto& cells = m_tables.cells;
+    for (size_t k = 0; k < tables.size(); ++k) {
+      const TableEntry& e = tables[k];
+      const uint64_t count = uint64_t{e.rows} * e.columns;
+      if (count == 0 || e.firstCell + count > cells.size()) continue;
+      if (cells[e.firstCell + count - 1].last <= l) continue;
+      const uint32_t first = cells[e.firstCell].first;
+      l = std::min<uint32_t>(l, first == 0 ? 0 : first - 1);
+      cells.resize(e.firstCell);
+      tables.resize(k);
+      m_tables.CompactCellFormats(false);
+      break;
+    }
+    m_tables.trees.clear();
+  }
   auto firstBeyond = std::find_if(m_paragraphs.begin(), m_paragraphs.end(),
                                   [&](const ParagraphRecord& p) { return p.last > l; });
   if (firstBeyond != m_paragraphs.end() && firstBeyond != m_paragraphs.begin() && firstBeyond->first > 1) {
