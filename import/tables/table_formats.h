@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "import/format_records.h"
 #include "import/width_value.h"
@@ -29,6 +31,27 @@ inline constexpr std::array<uint32_t, kConditionCount> kConditionBits{0x20, 0x80
                                                                       0x100, 0x400, 0x8, 0x4, 0x2, 0x1, 0x1000};
 
 // Table-justification list: "center" 0, "end" 1, "left" 2, "right" 3, "start" 4.
+// The border sets of a table style's conditions that a format holds: only those a style
+// gave, so that the format of every cell stays small.
+class ConditionBorders {
+ public:
+  BorderSet& operator[](size_t condition) {
+    for (auto& [k, set] : m_sets)
+      if (k == condition) return set;
+    m_sets.emplace_back(condition, UnsetBorders());
+    return m_sets.back().second;
+  }
+  const BorderSet& operator[](size_t condition) const {
+    static const BorderSet kUnset = UnsetBorders();
+    for (const auto& [k, set] : m_sets)
+      if (k == condition) return set;
+    return kUnset;
+  }
+
+ private:
+  std::vector<std::pair<size_t, BorderSet>> m_sets;
+};
+
 namespace tjc {
 inline constexpr int32_t kCenter = 0;
 inline constexpr int32_t kEnd = 1;
@@ -59,11 +82,7 @@ struct TableFormat {
   WidthValue width;
   uint32_t resolvedWidth = 0;
   BorderSet borders = UnsetBorders();
-  std::array<BorderSet, kConditionCount> conditionBorders{UnsetBorders(), UnsetBorders(), UnsetBorders(),
-                                                          UnsetBorders(), UnsetBorders(), UnsetBorders(),
-                                                          UnsetBorders(), UnsetBorders(), UnsetBorders(),
-                                                          UnsetBorders(), UnsetBorders(), UnsetBorders(),
-                                                          UnsetBorders()};
+  ConditionBorders conditionBorders;
   uint32_t conditionBorderMask = 0;
   CellMargins margins{108, 0, 108, 0};
   Shading shading;
@@ -97,11 +116,7 @@ struct RowFormat {
 struct CellFormat {
   WidthValue width;
   BorderSet borders = UnsetBorders();
-  std::array<BorderSet, kConditionCount> conditionBorders{UnsetBorders(), UnsetBorders(), UnsetBorders(),
-                                                          UnsetBorders(), UnsetBorders(), UnsetBorders(),
-                                                          UnsetBorders(), UnsetBorders(), UnsetBorders(),
-                                                          UnsetBorders(), UnsetBorders(), UnsetBorders(),
-                                                          UnsetBorders()};
+  ConditionBorders conditionBorders;
   uint32_t conditionBorderMask = 0;
   CellMargins margins{kUnsetMargin, kUnsetMargin, kUnsetMargin, kUnsetMargin};
   Shading shading;  // unset: no colour
