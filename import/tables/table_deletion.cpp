@@ -259,7 +259,10 @@ void TableDeletion::DeleteAbsorbedText(const std::vector<CTbl*>& order) {
     if (!joined.empty() && joined.back().second + 1 == r.first) joined.back().second = r.second;
     else joined.push_back(r);
   }
-  order.front()->Builder().DeleteTextRanges(joined);
+  ParagraphBuilder& builder = order.front()->Builder();
+  builder.Tables().m_treeMapsItself = true;
+  builder.DeleteTextRanges(joined);
+  builder.Tables().m_treeMapsItself = false;
   for (CTbl* t : order) {
     t->m_first = single.First(t->m_first);
     if (t->m_last != 0) t->m_last = single.Last(t->m_last);
@@ -326,6 +329,7 @@ void TableDeletion::ShiftTable(CTbl& table, const DeletedRanges& d) {
 }
 
 bool TableRecords::OnDeleteRange(uint32_t first, uint32_t last, uint32_t /*n*/) {
+  if (m_treeMapsItself) return false;
   const DeletedRanges d({{first, last}});
   bool changed = false;
   if (m_root) {

@@ -107,6 +107,8 @@ class TableRecords {
   friend class CTbl;
   void ReleaseTree();
 
+  friend struct TableDeletion;
+  bool m_treeMapsItself = false;  // the tree being emitted moves its own positions
   CImport* m_owner = nullptr;
   ParagraphBuilder* m_builder = nullptr;
   CTbl* m_current = nullptr;
