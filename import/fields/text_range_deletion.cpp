@@ -47,8 +47,11 @@ bool ParagraphBuilder::DeleteTextRange(uint32_t first, uint32_t last, uint8_t op
     for (size_t r = w; r < m_paragraphs.size(); ++r) {
       ParagraphRecord p = m_paragraphs[r];
       if (p.first > last) {
-        p.first -= n;
+        // A paragraph that ended inside the range left its first characters to the next
+        // paragraph, also when that one starts right after the range.
+        p.first = joinedFirst != 0 ? joinedFirst : p.first - n;
         p.last -= n;
+        joinedFirst = 0;
       } else if (p.first >= first && p.last <= last) {
         released.push_back(p.formatIndex);
         if (p.formatIndex < m_paraUses.size()) --m_paraUses[p.formatIndex];
