@@ -97,6 +97,49 @@ std::string GenerateParagraphs(size_t targetBytes) {
   return xml + "<w:sectPr/></w:body></w:document>";
 }
 
+std::string GenerateTables(size_t targetBytes) {
+  std::string xml =
+      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+      R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+      R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><w:body>)";
+  xml.reserve(targetBytes + 65536);
+  const std::string cellPr = R"(<w:tcW w:w="2000" w:type="dxa"/>)";
+  auto cell = [&](const std::string& pr, const std::string& text) {
+    return "<w:tc><w:tcPr>" + cellPr + pr + R"(</w:tcPr><w:p><w:r><w:t>)" + text + "</w:t></w:r></w:p></w:tc>";
+  };
+  size_t t = 0;
+  while (xml.size() < targetBytes) {
+    xml += R"(<w:p><w:r><w:t>Table )" + std::to_string(t) + "</w:t></w:r></w:p>";
+    xml += R"(<w:tbl><w:tblPr><w:tblW w:w="5000" w:type="pct"/><w:tblBorders><w:top w:val="single" w:sz="4"/>)"
+           R"(<w:left w:val="single" w:sz="4"/><w:bottom w:val="single" w:sz="4"/><w:right w:val="single" w:sz="4"/>)"
+           R"(<w:insideH w:val="single" w:sz="4"/><w:insideV w:val="single" w:sz="4"/></w:tblBorders></w:tblPr>)"
+           R"(<w:tblGrid><w:gridCol w:w="2000"/><w:gridCol w:w="2000"/><w:gridCol w:w="2000"/><w:gridCol w:w="2000"/></w:tblGrid>)";
+    for (size_t r = 0; r < 200; ++r) {
+      const std::string n = std::to_string(r);
+      xml += R"(<w:tr><w:trPr><w:cantSplit/></w:trPr>)";
+      // Groups of four rows joined down the first column.
+      xml += r % 4 == 0 ? cell(R"(<w:vMerge w:val="restart"/>)", "group " + n) : cell("<w:vMerge/>", "");
+      if (r % 3 == 0) {
+        xml += cell(R"(<w:hMerge w:val="restart"/><w:shd w:val="clear" w:fill="DDEEFF"/>)", "wide " + n) +
+               cell("<w:hMerge/>", "");
+      } else {
+        xml += cell("", "cell " + n + " b") + cell(R"(<w:shd w:val="clear" w:fill="1F3864"/>)", "dark " + n);
+      }
+      if (r % 10 == 5) {
+        xml += R"(<w:tc><w:tcPr><w:tcW w:w="2000" w:type="dxa"/></w:tcPr><w:tbl><w:tblGrid><w:gridCol w:w="900"/>)"
+               R"(<w:gridCol w:w="900"/></w:tblGrid><w:tr>)" +
+               cell("", "in " + n) + cell("", "ner") + R"(</w:tr></w:tbl><w:p/></w:tc>)";
+      } else {
+        xml += cell("", "last " + n);
+      }
+      xml += "</w:tr>";
+    }
+    xml += "</w:tbl>";
+    ++t;
+  }
+  return xml + "<w:p/><w:sectPr/></w:body></w:document>";
+}
+
 std::string GenerateFieldParagraphs(size_t targetBytes, std::string& relationships) {
   std::string xml =
       R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"

@@ -21,6 +21,10 @@ std::string GenerateParagraphs(size_t targetBytes);
 // complex field (a cross-reference to the bookmark): about one of each per kilobyte.
 // `relationships` receives word/_rels/document.xml.rels with the links' targets.
 std::string GenerateFieldParagraphs(size_t targetBytes, std::string& relationships);
+// A document.xml of at least `targetBytes` bytes made of tables: tables of 200 rows with
+// bordered and shaded cells, horizontal merges, vertical merges down the first column and
+// a nested table in every tenth row, a paragraph between the tables.
+std::string GenerateTables(size_t targetBytes);
 
 // A minimal package around `documentXml`: content types, the package relationships,
 // word/document.xml and, when given, its relationships (deflated). Empty when the archive

@@ -34,6 +34,16 @@ uint64_t DeletedRanges::UpTo(uint64_t p) const {
   return m_before[i] + std::min<uint64_t>(p, m_ranges[i].second) - m_ranges[i].first + 1;
 }
 
+uint64_t DeletedRanges::Walk::UpTo(uint64_t p) {
+  if (p < m_last) return m_d.UpTo(p);  // out of order: the search
+  m_last = p;
+  const auto& r = m_d.m_ranges;
+  while (m_next < r.size() && r[m_next].first <= p) ++m_next;
+  if (m_next == 0) return 0;
+  const size_t i = m_next - 1;
+  return m_d.m_before[i] + std::min<uint64_t>(p, r[i].second) - r[i].first + 1;
+}
+
 const std::pair<uint32_t, uint32_t>* DeletedRanges::Holding(uint32_t first, uint32_t last) const {
   auto it = std::upper_bound(m_ranges.begin(), m_ranges.end(), first,
                              [](uint32_t q, const std::pair<uint32_t, uint32_t>& r) { return q < r.first; });
@@ -267,8 +277,13 @@ void TableDeletion::DeleteAbsorbedText(const std::vector<CTbl*>& order) {
     t->m_first = single.First(t->m_first);
     if (t->m_last != 0) t->m_last = single.Last(t->m_last);
     auto& rows = t->Rows();
-    for (TableRow& row : rows)
-      for (TableCell& c : row.cells) MapCell(c.entry, single);
+    DeletedRanges::Walk walk(single);
+    for (TableRow& row : rows) {
+      for (TableCell& c : row.cells) {
+        c.entry.first = walk.First(c.entry.first);
+        c.entry.last = walk.Last(c.entry.last);
+      }
+    }
     // Emptied rows leave the table; a row joined to one of them is joined to the row
     // before it only when that row is of its group.
     bool any = false;

@@ -3,6 +3,7 @@
 // tables already made kept in step with every deletion of the builder.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -26,6 +27,20 @@ class DeletedRanges {
   uint32_t First(uint32_t p) const { return static_cast<uint32_t>(p - UpTo(p == 0 ? 0 : p - 1)); }
   uint32_t Last(uint32_t p) const { return static_cast<uint32_t>(p - UpTo(p)); }
   bool Empty() const { return m_ranges.empty(); }
+
+  // Positions asked for in ascending order are found by walking on from the last answer.
+  class Walk {
+   public:
+    explicit Walk(const DeletedRanges& d) : m_d(d) {}
+    uint64_t UpTo(uint64_t p);
+    uint32_t First(uint32_t p) { return static_cast<uint32_t>(p - UpTo(p == 0 ? 0 : p - 1)); }
+    uint32_t Last(uint32_t p) { return static_cast<uint32_t>(p - UpTo(p)); }
+
+   private:
+    const DeletedRanges& m_d;
+    size_t m_next = 0;     // ranges before it start at or before the last position asked
+    uint64_t m_last = 0;
+  };
 
  private:
   std::vector<std::pair<uint32_t, uint32_t>> m_ranges;

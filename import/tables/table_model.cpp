@@ -236,8 +236,13 @@ void CTbl::BeginCell(uint32_t position) {
   } else {
     m_cellFormat = m_rowCellFormat;
   }
-  owner.CurrentParagraphFormat() = m_tableParaFormat;
-  owner.CurrentCharacterFormat() = m_tableCharFormat;
+  // The cell starts from the table's formats; only a styled table's cell paragraphs read
+  // them (the others start from the document defaults).
+  const bool styled = m_tableFormat.style != 0;
+  if (styled) {
+    owner.CurrentParagraphFormat() = m_tableParaFormat;
+    owner.CurrentCharacterFormat() = m_tableCharFormat;
+  }
   m_currentRow->cells.emplace_back();
   m_currentCell = &m_currentRow->cells.back();
   TableCell& cell = *m_currentCell;
@@ -275,8 +280,10 @@ void CTbl::BeginCell(uint32_t position) {
   }
   cf.columnBandCount = m_columnsInBand;
   if (cf.conditionalBits != 0) ApplyCellConditions();
-  m_cellParaFormat = owner.CurrentParagraphFormat();
-  m_cellCharFormat = owner.CurrentCharacterFormat();
+  if (styled) {
+    m_cellParaFormat = owner.CurrentParagraphFormat();
+    m_cellCharFormat = owner.CurrentCharacterFormat();
+  }
 }
 
 void CTbl::EndCell(uint32_t position) {

@@ -189,15 +189,16 @@ int BenchImport(Args args) {
 }
 
 int BenchGenerate(Args args) {
-  static const char* kUsage = "bench generate [--parts|--fields] OUT.docx [MB]";
+  static const char* kUsage = "bench generate [--parts|--fields|--tables] OUT.docx [MB]";
   std::vector<char*> rest;
-  bool withParts = false, withFields = false;
+  bool withParts = false, withFields = false, withTables = false;
   for (char* a : args) {
     if (std::strcmp(a, "--parts") == 0) withParts = true;
     else if (std::strcmp(a, "--fields") == 0) withFields = true;
+    else if (std::strcmp(a, "--tables") == 0) withTables = true;
     else rest.push_back(a);
   }
-  if (rest.empty() || rest.size() > 2 || (withParts && withFields))
+  if (rest.empty() || rest.size() > 2 || int{withParts} + int{withFields} + int{withTables} > 1)
     return UsageError("bench generate takes an output file", kUsage);
   long megabytes = 40;
   if (rest.size() == 2) {
@@ -209,6 +210,7 @@ int BenchGenerate(Args args) {
   std::string relationships;
   const std::string xml = withParts    ? kw::bench::GenerateStyledParagraphs(bytes)
                           : withFields ? kw::bench::GenerateFieldParagraphs(bytes, relationships)
+                          : withTables ? kw::bench::GenerateTables(bytes)
                                        : kw::bench::GenerateParagraphs(bytes);
   const std::vector<uint8_t> archive =
       withParts ? kw::bench::PackageWithParts(xml) : kw::bench::MinimalPackage(xml, relationships);
