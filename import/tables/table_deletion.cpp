@@ -105,17 +105,21 @@ void ParagraphBuilder::DeleteTextRanges(const std::vector<std::pair<uint32_t, ui
     size_t w = static_cast<size_t>(begin - m_paragraphs.begin());
     std::vector<uint32_t> released;
     uint32_t joinedFirst = 0;
+    DeletedRanges::Walk walk(d);
     for (size_t r = w; r < m_paragraphs.size(); ++r) {
       ParagraphRecord p = m_paragraphs[r];
-      if (d.Deleted(p.last)) {
-        const uint64_t gone = d.UpTo(p.last) - d.UpTo(p.first - 1);
-        if (gone < uint64_t{p.last} - p.first + 1 && joinedFirst == 0) joinedFirst = d.First(p.first);
+      const uint64_t before = walk.UpTo(p.first - 1);
+      const uint64_t beforeLast = walk.UpTo(p.last - 1);
+      const uint64_t upToLast = walk.UpTo(p.last);
+      if (upToLast != beforeLast) {
+        const uint64_t gone = upToLast - before;
+        if (gone < uint64_t{p.last} - p.first + 1 && joinedFirst == 0) joinedFirst = static_cast<uint32_t>(p.first - before);
         released.push_back(p.formatIndex);
         if (p.formatIndex < m_paraUses.size()) --m_paraUses[p.formatIndex];
         continue;
       }
-      p.first = joinedFirst != 0 ? joinedFirst : d.First(p.first);
-      p.last = d.Last(p.last);
+      p.first = joinedFirst != 0 ? joinedFirst : static_cast<uint32_t>(p.first - before);
+      p.last = static_cast<uint32_t>(p.last - upToLast);
       joinedFirst = 0;
       m_paragraphs[w++] = p;
     }
@@ -135,6 +139,7 @@ void ParagraphBuilder::DeleteTextRanges(const std::vector<std::pair<uint32_t, ui
     size_t w = start;
     size_t next = 0;  // the next range not yet passed
     bool pendingMerge = false;
+    DeletedRanges::Walk runWalk(d);
     for (size_t r = start; r < m_runs.size(); ++r) {
       RunRecord run = m_runs[r];
       const uint64_t s = run.first;
@@ -147,7 +152,9 @@ void ParagraphBuilder::DeleteTextRanges(const std::vector<std::pair<uint32_t, ui
       // Ranges inside the run (after its start) only shorten it.
       if (run.length != 0)
         while (next < ranges.size() && ranges[next].first > s && ranges[next].second <= e - 1) ++next;
-      const uint64_t gone = run.length == 0 ? (d.Deleted(s) ? 1 : 0) : d.UpTo(e - 1) - d.UpTo(s - 1);
+      const uint64_t before = runWalk.UpTo(s - 1);
+      const uint64_t atStart = runWalk.UpTo(s);
+      const uint64_t gone = run.length == 0 ? atStart - before : runWalk.UpTo(e - 1) - before;
       const bool erase = run.length == 0 ? gone != 0 : gone == run.length;
       if (erase) {
         if (run.fieldId != 0) {
@@ -163,8 +170,8 @@ void ParagraphBuilder::DeleteTextRanges(const std::vector<std::pair<uint32_t, ui
         pendingMerge = true;
         continue;
       }
-      const bool startsInRange = run.length != 0 && d.Deleted(s);
-      run.first = d.First(run.first);
+      const bool startsInRange = run.length != 0 && atStart != before;
+      run.first = static_cast<uint32_t>(run.first - before);
       run.length = static_cast<uint32_t>(run.length - gone);
       if ((pendingMerge || startsInRange) && w > 0 && m_runs[w - 1].SameAttributes(run)) {
         m_runs[w - 1].length += run.length;

@@ -142,6 +142,7 @@ BorderLine ChooseBorder(size_t side, const BorderContext& c) {
   chosen.style = BorderSet::kKeepMarker;
   const uint32_t bits = c.cell->conditionalBits | 0x1000;
   for (size_t k : kBorderConditionOrder) {
+    if ((c.cell->conditionBorderMask & bits) == 0) break;
     const uint32_t bit = kConditionBits[k];
     if ((bits & bit) == 0 || (c.cell->conditionBorderMask & bit) == 0) continue;
     const BorderSet& set = c.cell->conditionBorders[k];
