@@ -5,6 +5,7 @@
 
 #include "frame/global_block.h"
 #include "frame/utf16.h"
+#include "host/host_objects.h"
 
 namespace kw {
 
@@ -262,6 +263,15 @@ std::vector<uint8_t> BuildBlock(const HostDescStory& story, size_t begin, size_t
     marks.push_back(r);
   }
 
+  // Object names after the extras' names; their numbers are patched into entries and heads.
+  auto objectNames = [&](const std::vector<std::u16string>& list) {
+    std::vector<uint16_t> numbers;
+    for (const auto& n : list) numbers.push_back(InternName(names, n));
+    return numbers;
+  };
+  const std::vector<uint16_t> inlineNames = objectNames(ex->inlineObjectNames);
+  const std::vector<uint16_t> positionedNames = objectNames(ex->positionedObjectNames);
+
   uint16_t flags = blkflag::kImportBase;
   bool codePageRecord = story.oneByteText && story.codePage != 0;
   if (codePageRecord) flags |= blkflag::kCodePage;
@@ -325,7 +335,12 @@ std::vector<uint8_t> BuildBlock(const HostDescStory& story, size_t begin, size_t
   if (flags & blkflag::kPositionedObjects) {
     CheckU16(ex->positionedObjects.size());
     s.U16(static_cast<uint16_t>(ex->positionedObjects.size()));
-    for (const auto& o : ex->positionedObjects) s.Bytes(o);
+    for (size_t i = 0; i < ex->positionedObjects.size(); ++i) {
+      std::vector<uint8_t> o = ex->positionedObjects[i];
+      if (i < positionedNames.size() && positionedNames[i] != 0 && o.size() >= kHeadFormSize[1])
+        SetHeadField(o, HeadForm::kPositioned, HeadField::kNameId, positionedNames[i]);
+      s.Bytes(o);
+    }
   }
   if (flags & blkflag::kSectionRanges) {
     s.U16(static_cast<uint16_t>(ranges.size()));
@@ -340,8 +355,11 @@ std::vector<uint8_t> BuildBlock(const HostDescStory& story, size_t begin, size_t
     }
   }
   if (flags & blkflag::kInlineObjectEntries) {
-    for (size_t i = 0; i < ex->inlineObjects.size(); ++i)
-      (i < ex->inlineEntries.size() ? ex->inlineEntries[i] : HostInlineEntry{}).Write(s);
+    for (size_t i = 0; i < ex->inlineObjects.size(); ++i) {
+      HostInlineEntry entry = i < ex->inlineEntries.size() ? ex->inlineEntries[i] : HostInlineEntry{};
+      if (i < inlineNames.size() && inlineNames[i] != 0) entry.SetNameIndex(inlineNames[i]);
+      entry.Write(s);
+    }
   }
   if (flags & blkflag::kCellFormatExtensions)
     for (const auto& f : cellFormats) f.WriteExt(s);

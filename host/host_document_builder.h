@@ -116,6 +116,10 @@ struct HostDescBlockExtras {
   std::vector<std::vector<uint8_t>> inlineObjects;      // whole records with a 20-byte head
   std::vector<HostInlineEntry> inlineEntries;          // one per inline object, or none
   std::vector<std::vector<uint8_t>> positionedObjects;  // whole records with a 60-byte head
+  // Names of the objects (by index, empty: none), interned into the block's names; their
+  // numbers go to the entry (inline objects) or the 60-byte head.
+  std::vector<std::u16string> inlineObjectNames;
+  std::vector<std::u16string> positionedObjectNames;
 };
 
 struct HostDescStory {

@@ -1,11 +1,16 @@
 // The text form of a host document description.
 #include "host/host_document_description.h"
 
+#include <algorithm>
 #include <charconv>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "frame/utf16.h"
 #include "host/host_names.h"
+#include "host/host_object_builder.h"
+#include "util/base64.h"
 
 namespace kw {
 
@@ -197,13 +202,157 @@ void ListRecord(const std::vector<std::string_view>& t, HostParagraphFormatExt& 
   }
 }
 
+// ---- Objects ------------------------------------------------------------------------
+enum class ObjectPlace { kInline, kAnchored, kPage, kLeading };
+
+ObjectPlace Place(std::string_view s) {
+  if (s == "inline") return ObjectPlace::kInline;
+  if (s == "anchored") return ObjectPlace::kAnchored;
+  if (s == "page") return ObjectPlace::kPage;
+  if (s == "leading") return ObjectPlace::kLeading;
+  throw BadLine{};
+}
+
+HeadForm FormOf(ObjectPlace place) {
+  switch (place) {
+    case ObjectPlace::kInline: return HeadForm::kInline;
+    case ObjectPlace::kAnchored: return HeadForm::kPositioned;
+    default: return HeadForm::kList;
+  }
+}
+
+std::vector<uint8_t> HexBytes(std::string_view v) {
+  if (v.size() % 2) throw BadLine{};
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i < v.size(); i += 2) out.push_back(static_cast<uint8_t>(Number("0x" + std::string(v.substr(i, 2)))));
+  return out;
+}
+
+// "A,B,..." as numbers.
+std::vector<int64_t> NumberList(std::string_view v) {
+  std::vector<int64_t> out;
+  size_t start = 0;
+  for (size_t i = 0; i <= v.size(); ++i)
+    if (i == v.size() || v[i] == ',') {
+      out.push_back(Signed(v.substr(start, i - start)));
+      start = i + 1;
+    }
+  return out;
+}
+
+// The options every object takes: head fields, the picture's bytes and extension.
+struct ObjectOptions {
+  HostDescObjectHead head;
+  std::u16string name;
+  HostDescPicture picture;
+  bool pictureBytes = false;   // some picture option was given
+  bool withPicture = false;    // markup kinds: add the picture record
+  bool noItem = false;         // OLE: a body that is not the host's item
+  uint32_t version = markupbody::kVersionValue;
+  std::optional<uint32_t> type;
+  // Text frames.
+  std::optional<uint16_t> border;
+  std::optional<uint32_t> fill;
+  std::optional<std::array<uint16_t, 4>> inset;
+  bool anchorGiven = false;
+};
+
+bool ObjectOption(std::string_view tok, ObjectOptions& o) {
+  std::string_view v;
+  HostDescObjectHead& h = o.head;
+  if (Option(tok, "width", v)) h.width = static_cast<int32_t>(Signed(v));
+  else if (Option(tok, "height", v)) h.height = static_cast<int32_t>(Signed(v));
+  else if (Option(tok, "x", v)) h.x = static_cast<int32_t>(Signed(v));
+  else if (Option(tok, "y", v)) h.y = static_cast<int32_t>(Signed(v));
+  else if (Option(tok, "at", v)) {
+    h.anchorPosition = static_cast<uint32_t>(Number(v));
+    o.anchorGiven = true;
+  } else if (Option(tok, "scale", v)) {
+    auto n = NumberList(v);
+    if (n.size() != 2) throw BadLine{};
+    h.scaleX = static_cast<uint16_t>(n[0]);
+    h.scaleY = static_cast<uint16_t>(n[1]);
+    o.picture.scaleX = h.scaleX;
+    o.picture.scaleY = h.scaleY;
+  } else if (Option(tok, "wrap", v)) {
+    if (v == "none") h.wrap = 1;
+    else if (v == "topbottom") h.wrap = 2;
+    else if (v == "square") h.wrap = 3;
+    else h.wrap = static_cast<uint32_t>(Number(v));
+  } else if (Option(tok, "align", v)) {
+    h.flags &= static_cast<uint16_t>(~drawflag::kAlignMask);
+    if (v == "left") h.flags |= drawflag::kAlignLeft;
+    else if (v == "right") h.flags |= drawflag::kAlignRight;
+    else if (v == "center" || v == "centre") h.flags |= drawflag::kAlignCenter;
+    else throw BadLine{};
+  } else if (tok == "behind") h.flags |= drawflag::kBehindText;
+  else if (tok == "nomove") h.flags |= drawflag::kNoMove;
+  else if (tok == "noresize") h.flags |= drawflag::kNoResize;
+  else if (tok == "hidden") h.flags |= drawflag::kHidden;
+  else if (tok == "absolute") h.flags |= hostobj::kAbsolutePosition;
+  else if (Option(tok, "flags", v)) h.flags |= static_cast<uint16_t>(Number(v));
+  else if (Option(tok, "dist", v)) {
+    auto n = NumberList(v);
+    if (n.size() != 4) throw BadLine{};
+    for (size_t i = 0; i < 4; ++i) h.distances[i] = static_cast<uint16_t>(n[i]);
+  } else if (Option(tok, "z", v)) h.zOrder = static_cast<int32_t>(Signed(v));
+  else if (Option(tok, "transparency", v)) h.transparency = static_cast<uint8_t>(Number(v));
+  else if (Option(tok, "name", v)) {
+    o.name = Text(v);
+    h.listName = std::string(v);
+    h.listExtension = true;
+  } else if (Option(tok, "type", v)) o.type = static_cast<uint32_t>(Number(v));
+  else if (Option(tok, "ext", v)) {
+    o.picture.extension = v == "none" ? std::string() : std::string(v.substr(0, 4));
+    o.pictureBytes = true;
+  } else if (Option(tok, "png", v)) {
+    auto n = NumberList(v);
+    if (n.size() < 2 || n.size() > 3) throw BadLine{};
+    o.picture.bytes = BuildSolidPng(static_cast<uint32_t>(n[0]), static_cast<uint32_t>(n[1]),
+                                    n.size() == 3 ? static_cast<uint32_t>(n[2]) : 0x4080C0u);
+    o.pictureBytes = true;
+  } else if (Option(tok, "base64", v)) {
+    o.picture.bytes.clear();
+    Base64Decode(reinterpret_cast<const uint8_t*>(v.data()), static_cast<uint32_t>(v.size()), o.picture.bytes);
+    o.pictureBytes = true;
+  } else if (Option(tok, "hex", v)) {
+    o.picture.bytes = HexBytes(v);
+    o.pictureBytes = true;
+  } else if (Option(tok, "size", v)) {
+    o.picture.bytes.assign(static_cast<size_t>(Number(v)), 0x5A);
+    o.pictureBytes = true;
+  } else if (tok == "picture") o.withPicture = true;
+  else if (tok == "noitem") o.noItem = true;
+  else if (Option(tok, "version", v)) o.version = static_cast<uint32_t>(Number(v));
+  else if (Option(tok, "border", v)) o.border = static_cast<uint16_t>(Number(v));
+  else if (Option(tok, "fill", v)) o.fill = static_cast<uint32_t>(Number(v));
+  else if (Option(tok, "inset", v)) {
+    auto n = NumberList(v);
+    if (n.size() != 4) throw BadLine{};
+    o.inset = std::array<uint16_t, 4>{static_cast<uint16_t>(n[0]), static_cast<uint16_t>(n[1]),
+                                      static_cast<uint16_t>(n[2]), static_cast<uint16_t>(n[3])};
+  } else return false;
+  return true;
+}
+
+// A text frame being described: its own document, its head, where it goes.
+struct FrameContext {
+  HostDescDocument doc;
+  ObjectOptions options;
+  ObjectPlace place = ObjectPlace::kInline;
+};
+
 class Parser {
  public:
   void Line(std::string_view line);
   HostDescDocument Take() { return std::move(m_doc); }
+  bool OpenFrames() const { return !m_frames.empty(); }
 
  private:
-  HostDescStory& Story() { return m_story ? *m_story : m_doc.body; }
+  HostDescStory& Story() {
+    if (!m_frames.empty()) return m_frames.back()->doc.body;
+    return m_story ? *m_story : m_doc.body;
+  }
   uint32_t CurrentBlock() {
     uint32_t b = 0;
     for (const auto& p : Story().paragraphs)
@@ -219,8 +368,15 @@ class Parser {
     return m_doc.sections.back();
   }
 
+  HostDescDocRecord& Record() { return m_frames.empty() ? m_doc.record : m_frames.back()->doc.record; }
+  void Object(std::string_view line, const std::vector<std::string_view>& t);
+  void PlaceObject(ObjectPlace place, ObjectOptions& o, std::vector<uint8_t> body);
+  void EndFrame();
+
   HostDescDocument m_doc;
   HostDescStory* m_story = nullptr;
+  HostStoryKind m_storyKind = HostStoryKind::kDefaultHeader;  // of m_story
+  std::vector<std::unique_ptr<FrameContext>> m_frames;  // text frames being described, innermost last
   // What a `list` line applies to: the paragraph or the style of the line before it.
   enum class ListTarget { kNone, kParagraph, kStyle } m_listTarget = ListTarget::kNone;
 };
@@ -230,9 +386,9 @@ void Parser::Line(std::string_view line) {
   if (t.empty() || t[0][0] == '#') return;
   std::string_view cmd = t[0];
   std::string_view v;
-  if (cmd == "title") m_doc.record.title = Text(Rest(line, 1));
-  else if (cmd == "location") m_doc.record.location = Text(Rest(line, 1));
-  else if (cmd == "name") m_doc.record.names.push_back(Text(Rest(line, 1)));
+  if (cmd == "title") Record().title = Text(Rest(line, 1));
+  else if (cmd == "location") Record().location = Text(Rest(line, 1));
+  else if (cmd == "name") Record().names.push_back(Text(Rest(line, 1)));
   else if (cmd == "style") {
     HostDescStyle st;
     size_t colon = line.find(" : ");
@@ -345,8 +501,18 @@ void Parser::Line(std::string_view line) {
     }
     fd.data = HostDescFieldData::Texts(parts);
     Story().Extras(CurrentBlock()).fieldData.push_back(fd);
+  } else if (cmd == "object") {
+    Object(line, t);
+  } else if (cmd == "frame") {
+    if (t.size() < 2) throw BadLine{};
+    auto frame = std::make_unique<FrameContext>();
+    frame->place = Place(t[1]);
+    for (size_t i = 2; i < t.size(); ++i)
+      if (!ObjectOption(t[i], frame->options)) throw BadLine{};
+    m_frames.push_back(std::move(frame));
+    m_listTarget = ListTarget::kNone;
   } else if (cmd == "section") {
-    if (m_story) throw BadLine{};
+    if (m_story || !m_frames.empty()) throw BadLine{};
     HostDescSection s;
     for (size_t i = 1; i < t.size(); ++i) {
       if (Option(t[i], "width", v)) s.header.pageWidth = static_cast<uint32_t>(Number(v));
@@ -361,8 +527,9 @@ void Parser::Line(std::string_view line) {
     }
     m_doc.sections.push_back(s);
   } else if (cmd == "header" || cmd == "footer") {
-    if (m_story || t.size() != 2) throw BadLine{};
-    auto& slot = Section().stories[static_cast<size_t>(StoryKind(cmd, t[1]))];
+    if (m_story || !m_frames.empty() || t.size() != 2) throw BadLine{};
+    m_storyKind = StoryKind(cmd, t[1]);
+    auto& slot = Section().stories[static_cast<size_t>(m_storyKind)];
     slot.emplace();
     m_story = &*slot;
     m_listTarget = ListTarget::kNone;
@@ -370,6 +537,10 @@ void Parser::Line(std::string_view line) {
     if (t.size() != 4) throw BadLine{};
     Section().links[static_cast<size_t>(StoryKind(t[1], t[2]))] = static_cast<uint16_t>(Number(t[3]));
   } else if (cmd == "end") {
+    if (!m_frames.empty()) {
+      EndFrame();
+      return;
+    }
     if (!m_story) throw BadLine{};
     if (m_story->paragraphs.empty()) m_story->paragraphs.emplace_back();
     m_story = nullptr;
@@ -377,6 +548,111 @@ void Parser::Line(std::string_view line) {
   } else {
     throw BadLine{};
   }
+}
+
+void Parser::Object(std::string_view line, const std::vector<std::string_view>& t) {
+  if (t.size() < 3) throw BadLine{};
+  const std::string_view kind = t[1];
+  const ObjectPlace place = Place(t[2]);
+  // The text after " : ": a linked name or the markup's XML.
+  std::string_view text;
+  size_t optionsEnd = t.size();
+  if (size_t colon = line.find(" : "); colon != std::string_view::npos) {
+    text = line.substr(colon + 3);
+    optionsEnd = 0;
+    for (const auto tok : t)
+      if (tok.data() < line.data() + colon) ++optionsEnd;
+  }
+  ObjectOptions o;
+  for (size_t i = 3; i < optionsEnd; ++i)
+    if (!ObjectOption(t[i], o)) throw BadLine{};
+  std::vector<uint8_t> body;
+  const std::optional<HostDescPicture> picture =
+      (o.pictureBytes || o.withPicture) ? std::optional<HostDescPicture>(o.picture) : std::nullopt;
+  if (kind == "picture") {
+    o.head.type = hostobj::kPicture;
+    body = BuildPictureRecord(o.picture);
+  } else if (kind == "link") {
+    o.head.type = hostobj::kPicture;
+    o.picture.linkedName = Text(text);
+    if (o.picture.linkedName.empty()) throw BadLine{};
+    body = BuildPictureRecord(o.picture);
+  } else if (kind == "chart" || kind == "barcode" || kind == "drawing") {
+    o.head.type = kind == "chart" ? hostobj::kChart : kind == "barcode" ? hostobj::kBarcode : hostobj::kDrawing;
+    body = BuildMarkupBody(text, picture, o.version);
+  } else if (kind == "ole") {
+    o.head.type = hostobj::kOleObject;
+    body = o.noItem ? o.picture.bytes : BuildOleItemBody(o.picture.bytes, o.head.width, o.head.height);
+  } else if (kind == "raw") {
+    body = o.picture.bytes;
+  } else {
+    throw BadLine{};
+  }
+  if (o.type) o.head.type = *o.type;
+  PlaceObject(place, o, std::move(body));
+}
+
+void Parser::PlaceObject(ObjectPlace place, ObjectOptions& o, std::vector<uint8_t> body) {
+  HostDescStory& story = Story();
+  const HeadForm form = FormOf(place);
+  switch (place) {
+    case ObjectPlace::kInline: {
+      HostDescBlockExtras& ex = story.Extras(CurrentBlock());
+      HostInlineEntry entry;
+      ex.inlineObjects.push_back(BuildObjectRecord(form, o.head, body, &entry));
+      ex.inlineEntries.resize(ex.inlineObjects.size() - 1);
+      ex.inlineEntries.push_back(entry);
+      ex.inlineObjectNames.resize(ex.inlineObjects.size() - 1);
+      ex.inlineObjectNames.push_back(o.name);
+      break;
+    }
+    case ObjectPlace::kAnchored: {
+      if (!o.anchorGiven) {
+        // The start of the current paragraph in its block.
+        if (story.paragraphs.empty()) story.paragraphs.emplace_back();
+        o.head.anchorPosition = StoryPosition(story, story.paragraphs.size() - 1, 0);
+      }
+      HostDescBlockExtras& ex = story.Extras(CurrentBlock());
+      ex.positionedObjects.push_back(BuildObjectRecord(form, o.head, body));
+      ex.positionedObjectNames.resize(ex.positionedObjects.size() - 1);
+      ex.positionedObjectNames.push_back(o.name);
+      break;
+    }
+    case ObjectPlace::kPage:
+      // A page-level object of the header or footer being described.
+      if (!m_story || !m_frames.empty()) throw BadLine{};
+      Section().objectLists[static_cast<size_t>(m_storyKind)].push_back(BuildObjectRecord(form, o.head, body));
+      break;
+    case ObjectPlace::kLeading:
+      if (m_story || !m_frames.empty()) throw BadLine{};
+      m_doc.leadingObjects.push_back(BuildObjectRecord(form, o.head, body));
+      break;
+  }
+}
+
+void Parser::EndFrame() {
+  std::unique_ptr<FrameContext> frame = std::move(m_frames.back());
+  m_frames.pop_back();
+  m_listTarget = ListTarget::kNone;
+  HostDescDocument& doc = frame->doc;
+  if (doc.body.paragraphs.empty()) doc.body.paragraphs.emplace_back();
+  ObjectOptions& o = frame->options;
+  HostDocRecordHeader& h = doc.record.header;
+  if (o.inset) {
+    h.marginLeft = (*o.inset)[0];
+    h.marginTop = (*o.inset)[1];
+    h.marginRight = (*o.inset)[2];
+    h.marginBottom = (*o.inset)[3];
+  } else {
+    h.marginLeft = h.marginTop = h.marginRight = h.marginBottom = 0;
+  }
+  h.pageColour = o.fill.value_or(kAutoPageColour);
+  h.reserved34 = o.border.value_or(0);
+  h.pageWidth = static_cast<uint32_t>(std::max(o.head.width, 0));
+  h.pageHeight = static_cast<uint32_t>(std::max(o.head.height, 0));
+  o.head.type = o.type.value_or(frame->place == ObjectPlace::kLeading ? hostobj::kPageTextFrame : hostobj::kTextFrame);
+  if (frame->place == ObjectPlace::kInline) o.head.frameFlags |= 1;
+  PlaceObject(frame->place, o, BuildFrameBody(doc));
 }
 
 }  // namespace
@@ -398,6 +674,10 @@ HostDescDocument ParseHostDescription(std::string_view text, size_t* errorLine) 
       ThrowError(err::kBadArgument);
     }
     pos = nl + 1;
+  }
+  if (parser.OpenFrames()) {
+    if (errorLine) *errorLine = number;
+    ThrowError(err::kBadArgument);
   }
   HostDescDocument doc = parser.Take();
   if (doc.body.paragraphs.empty()) doc.body.paragraphs.emplace_back();

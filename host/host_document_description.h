@@ -25,6 +25,20 @@
 //   header|footer default|first|even        a story of the current section, up to `end`
 //   link header|footer default|first|even SECTION
 //   end
+//   object KIND PLACE [OBJECT...] [: TEXT]     an object record
+//   frame PLACE [OBJECT...] [border=N] [fill=HEX] [inset=L,T,R,B]
+//                                          a text frame whose own story follows up to `end`
+// KIND is picture, link (TEXT: the linked file name), chart, barcode or drawing (TEXT: the
+// XML), ole (the storage bytes in the host's item, or the bare bytes with noitem) or raw
+// (type=HEX and the bytes). PLACE is inline (table 5 of the current block, shown at the
+// next U+0001 of its text), anchored (the block's positioned objects, at=POSITION, by
+// default the current paragraph's start), page (the current header or footer's object
+// list) or leading (the document's leading records; a leading frame is the page-level
+// frame). OBJECT is width=N, height=N, x=N, y=N, at=N, scale=X,Y, wrap=none|topbottom|
+// square|N, align=left|right|center, behind, nomove, noresize, hidden, absolute,
+// flags=HEX, dist=L,T,R,B, z=N, transparency=N, name=TEXT, type=HEX, version=N, and the
+// picture's ext=EXT|none (stored as given), png=W,H[,RRGGBB], base64=DATA, hex=DATA,
+// size=N (N filler bytes) or picture (a picture record without bytes), or noitem.
 //
 // In TEXT, "\n", "\t", "\\" and "\uXXXX" are escapes; another backslash is itself.
 // Positions of bookmarks and the like refer to the current story's current block.

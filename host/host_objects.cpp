@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frame/byte_cursor.h"
+#include "frame/error.h"
 #include "host/host_format.h"
 
 namespace kw {
@@ -75,39 +76,58 @@ uint32_t FindQxobjItem(std::span<const uint8_t> body) {
   return storage;
 }
 
-HostDrawingDescription ToDrawingDescription(std::span<const uint8_t> record, int64_t basePosition,
-                                            std::string* name) {
-  ByteReader r(record);
+namespace {
+
+// Every field the form has, through the head-field table.
+HostDrawingDescription ReadHeadFields(std::span<const uint8_t> record, HeadForm form) {
+  // The head must lie inside the record (a shorter head is inconsistent data).
+  if (record.size() < kHeadFormSize[static_cast<size_t>(form)]) ThrowError(err::kInconsistentData);
+  auto get = [&](HeadField f, int64_t fallback = 0) { return GetHeadField(record, form, f).value_or(fallback); };
+  auto i32 = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
   HostDrawingDescription d;
-  uint32_t extent = r.U32At(0);
-  d.type = r.U16At(4);
+  d.type = static_cast<uint32_t>(get(HeadField::kType));
   if (d.type == 0) d.type = hostobj::kPicture;
-  d.value6 = r.U16At(6);
-  d.constant = 1;
-  d.value8 = r.I16At(8);
-  uint16_t flags = r.U16At(20);
-  d.position = (flags & hostobj::kAbsolutePosition) ? int64_t{r.I32At(10)} : int64_t{r.U32At(10)} + basePosition;
-  d.width = r.I16At(14);
-  d.height = r.I16At(16);
-  d.value18 = r.U16At(18);
-  d.value26 = r.U16At(26);
-  const size_t wordAt[5] = {20, 28, 30, 32, 34};
-  for (size_t i = 0; i < 5; ++i) d.words[i] = r.U16At(wordAt[i]);
-  uint32_t dataLength = r.U32At(kListHeadBodyLength);
-  d.dataLength = dataLength - std::min(dataLength, extent);
-  if (dataLength >= extent && extent >= 44) {
-    size_t ext = recsize::kListHead + (dataLength - extent);
-    ByteReader e(record);
-    e.Seek(ext);
+  d.wrap = static_cast<uint32_t>(get(HeadField::kWrapCode));
+  d.anchorPosition = static_cast<uint32_t>(get(HeadField::kAnchorPosition));
+  d.x = i32(get(HeadField::kX));
+  d.y = i32(get(HeadField::kY));
+  d.width = i32(get(HeadField::kWidth));
+  d.height = i32(get(HeadField::kHeight));
+  d.scaleX = static_cast<uint16_t>(get(HeadField::kScaleX));
+  d.scaleY = static_cast<uint16_t>(get(HeadField::kScaleY));
+  d.flags = static_cast<uint16_t>(get(HeadField::kFlags));
+  d.distances = {static_cast<uint16_t>(get(HeadField::kDistanceLeft)),
+                 static_cast<uint16_t>(get(HeadField::kDistanceTop)),
+                 static_cast<uint16_t>(get(HeadField::kDistanceRight)),
+                 static_cast<uint16_t>(get(HeadField::kDistanceBottom))};
+  d.nameNumber = static_cast<uint32_t>(get(HeadField::kNameId));
+  d.zOrder = i32(get(HeadField::kRelativeHeight));
+  d.transparency = static_cast<uint8_t>(std::min<int64_t>(get(HeadField::kTransparency), 255));
+  d.dataLength = static_cast<uint32_t>(get(HeadField::kLength));
+  return d;
+}
+
+}  // namespace
+
+HostDrawingDescription ToDrawingDescription(std::span<const uint8_t> record, int64_t verticalOffset,
+                                            std::string* name) {
+  HostDrawingDescription d = ReadHeadFields(record, HeadForm::kList);
+  if (!(d.flags & hostobj::kAbsolutePosition)) {
+    d.y = static_cast<int32_t>(std::clamp<int64_t>(int64_t{d.y} + verticalOffset, INT32_MIN, INT32_MAX));
+  }
+  // The body length counts the extension at the body's end (at least 44 bytes).
+  const uint32_t extent = static_cast<uint32_t>(GetHeadField(record, HeadForm::kList, HeadField::kExtensionSize).value_or(0));
+  const uint32_t length = d.dataLength;
+  d.dataLength = length - std::min(length, extent);
+  if (length >= extent && extent >= 44) {
+    ByteReader r(record);
+    const size_t ext = recsize::kListHead + (length - extent);
     d.hasExtension = true;
-    d.ext4 = r.U32At(ext + 4);
-    d.ext12 = r.U32At(ext + 12);
-    d.ext16 = r.U32At(ext + 16);
-    int32_t fullW = r.I32At(ext + 18), fullH = r.I32At(ext + 22);
+    const int32_t fullW = r.I32At(ext + 18), fullH = r.I32At(ext + 22);
     if (fullW > 0) d.width = fullW;
     if (fullH > 0) d.height = fullH;
     if (name) {
-      uint32_t n = r.U32At(ext + 8);
+      const uint32_t n = r.U32At(ext + 8);
       auto bytes = r.BytesAt(ext + 44, n);
       name->assign(bytes.begin(), bytes.end());
       auto nul = name->find('\0');
@@ -119,23 +139,23 @@ HostDrawingDescription ToDrawingDescription(std::span<const uint8_t> record, int
 
 HostDrawingDescription ObjectToDrawingDescription(std::span<const uint8_t> record,
                                                   std::optional<std::span<const uint8_t>> entry) {
-  ByteReader r(record);
-  HostDrawingDescription d;
-  d.type = r.U32At(0);
-  if (d.type == 0) d.type = hostobj::kPicture;
-  d.words[0] = r.U16At(4);
-  d.value6 = r.U16At(6);
-  d.value8 = r.U16At(8);
-  d.width = r.U16At(10);
-  d.height = r.U16At(12);
-  d.dataLength = r.U32At(kInlineHeadBodyLength);
+  HostDrawingDescription d = ReadHeadFields(record, HeadForm::kInline);
+  d.width = static_cast<int32_t>(GetHeadField(record, HeadForm::kInline, HeadField::kNaturalWidth).value_or(0));
+  d.height = static_cast<int32_t>(GetHeadField(record, HeadForm::kInline, HeadField::kNaturalHeight).value_or(0));
   if (entry) {
-    ByteReader e(*entry);
-    int32_t w = e.I32At(12), h = e.I32At(16);
-    if (w > 0) d.width = w;
-    if (h > 0) d.height = h;
+    if (entry->size() < recsize::kInlineEntry) ThrowError(err::kInconsistentData);
+    const auto get = [&](HeadField f) { return GetHeadField(*entry, HeadForm::kInlineEntry, f).value_or(0); };
+    d.nameNumber = static_cast<uint32_t>(get(HeadField::kNameId));
+    d.transparency = static_cast<uint8_t>(std::min<int64_t>(get(HeadField::kTransparency), 255));
+    const int64_t w = get(HeadField::kNaturalWidth), h = get(HeadField::kNaturalHeight);
+    if (w > 0) d.width = static_cast<int32_t>(std::min<int64_t>(w, INT32_MAX));
+    if (h > 0) d.height = static_cast<int32_t>(std::min<int64_t>(h, INT32_MAX));
   }
   return d;
+}
+
+HostDrawingDescription CopyDrawingDescription(std::span<const uint8_t> record) {
+  return ReadHeadFields(record, HeadForm::kPositioned);
 }
 
 HostDrawingDescription CopyDrawingDescription(const HostDrawingDescription& src) {

@@ -164,32 +164,53 @@ inline constexpr size_t kQxobjStorageOffset = 42;
 // is checked for every item.
 uint32_t FindQxobjItem(std::span<const uint8_t> body);
 
-// The drawing description of one object, from the head fields the object export reads.
+// The drawing description of one object: the head fields the object export reads, each
+// from the place the head-field table gives it in the record's form (a field the form does
+// not have stays at its default).
 struct HostDrawingDescription {
-  uint32_t type = 0;        // HostObjectType; 32768 for a type of 0
-  uint16_t value6 = 0;      // 36-byte head: u16 at 6; 20-byte head: horizontal scale
-  uint32_t constant = 1;
-  int32_t value8 = 0;       // 36-byte head: i16 at 8; 20-byte head: vertical scale
-  int64_t position = 0;     // 36-byte head: absolute, or relative to the base position
+  uint32_t type = 0;             // HostObjectType; 0x8000 for a type of 0
+  uint32_t wrap = 0;             // wrap code: 1 in front of or behind the text, 2 top and bottom, 3 square
+  uint32_t anchorPosition = 0;   // block position of the anchor (positioned objects)
+  int32_t x = 0;                 // twips
+  int32_t y = 0;
   int32_t width = 0;
   int32_t height = 0;
-  uint16_t value18 = 0;
-  uint16_t value26 = 0;
-  uint16_t words[5] = {};   // 36-byte head: u16 at 20 (flags), 28, 30, 32, 34; 20-byte head: [0] = flags at 4
-  uint32_t dataLength = 0;
-  bool hasExtension = false;
-  uint32_t ext4 = 0, ext12 = 0, ext16 = 0;
+  uint16_t scaleX = 0;           // percent
+  uint16_t scaleY = 0;
+  uint16_t flags = 0;            // 0x0E alignment, 0x20 behind text, 0x100 no move, 0x200 no resize, 0x4000 hidden
+  std::array<uint16_t, 4> distances{};  // wrap distances left, top, right, bottom (twips)
+  uint32_t nameNumber = 0;       // 1-based in the block's names
+  int32_t zOrder = 0;            // signed rank; 0 not ordered
+  uint8_t transparency = 0;      // 0 opaque .. 255
+  uint32_t dataLength = 0;       // body bytes (without a list record's extension)
+  bool hasExtension = false;     // 36-byte head: the extension at the body's end
 };
 
-// From a record with a 36-byte head (section object lists, leading records); the ANSI
-// name of its extension, when it has one, goes to *name. Code 2 when the head or the
-// extension does not lie inside the record.
-HostDrawingDescription ToDrawingDescription(std::span<const uint8_t> record, int64_t basePosition,
+// Flag word bits of the description.
+namespace drawflag {
+inline constexpr uint16_t kAlignMask = 0x000E;
+inline constexpr uint16_t kAlignLeft = 0x0002;
+inline constexpr uint16_t kAlignRight = 0x0004;
+inline constexpr uint16_t kAlignCenter = 0x0008;
+inline constexpr uint16_t kBehindText = 0x0020;
+inline constexpr uint16_t kNoMove = 0x0100;
+inline constexpr uint16_t kNoResize = 0x0200;
+inline constexpr uint16_t kHidden = 0x4000;
+}  // namespace drawflag
+
+// From a record with a 36-byte head (section object lists, leading records): `verticalOffset`
+// is added to y unless the head marks an absolute position; the full size of the extension
+// replaces the clamped one, and its ANSI name, when it has one, goes to *name. Code 2 when
+// the head or the extension does not lie inside the record.
+HostDrawingDescription ToDrawingDescription(std::span<const uint8_t> record, int64_t verticalOffset,
                                             std::string* name = nullptr);
 // From a record with a 20-byte head (inline objects): width and height are the natural
-// size at 10 and 12; a positive size from the 42-byte entry replaces them.
+// size at 10 and 12; the 42-byte entry gives the name number, the transparency and a
+// positive natural size that replaces them.
 HostDrawingDescription ObjectToDrawingDescription(std::span<const uint8_t> record,
                                                   std::optional<std::span<const uint8_t>> entry = std::nullopt);
+// From a record with a 60-byte head (the positioned objects of a block).
+HostDrawingDescription CopyDrawingDescription(std::span<const uint8_t> record);
 HostDrawingDescription CopyDrawingDescription(const HostDrawingDescription& d);
 
 }  // namespace kw

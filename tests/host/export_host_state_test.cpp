@@ -449,13 +449,13 @@ TEST(HostObjects, DrawingDescriptionsFromTheHeads) {
   std::string name;
   HostDrawingDescription d = ToDrawingDescription(rec, 1000, &name);
   EXPECT_EQ(d.type, 0x8000u);
-  EXPECT_EQ(d.position, 1100);
+  EXPECT_EQ(d.y, 1100);
   EXPECT_EQ(d.width, 50000);
   EXPECT_EQ(d.height, 2000);
   EXPECT_EQ(d.dataLength, 10u);
   EXPECT_EQ(name, "Pic1");
   StoreLE16(&rec[20], hostobj::kAbsolutePosition);
-  EXPECT_EQ(ToDrawingDescription(rec, 1000).position, 100);
+  EXPECT_EQ(ToDrawingDescription(rec, 1000).y, 100);
   StoreLE32(&rec[46 + 8], 1000);  // name beyond the record
   EXPECT_EQ(CodeOf([&] { ToDrawingDescription(rec, 0, &name); }), 2u);
 

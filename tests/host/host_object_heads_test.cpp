@@ -47,10 +47,10 @@ TEST(HeadFields, AListHeadWrittenThroughTheTableReadsBackAsTheExportDescribesIt)
   SetHeadField(rec, HeadForm::kList, HeadField::kLength, 10 + 44);
   const HostDrawingDescription d = ToDrawingDescription(rec, 0);
   EXPECT_EQ(d.type, hostobj::kTextFrame);
-  EXPECT_EQ(d.position, -40000);  // absolute: the 32-bit y as it stands
+  EXPECT_EQ(d.y, -40000);  // absolute: the 32-bit y as it stands
   EXPECT_EQ(d.width, 32767);      // 16-bit sizes stop at 32767
   EXPECT_EQ(d.height, 700);
-  EXPECT_EQ(d.value8, -300);
+  EXPECT_EQ(d.x, -300);
   EXPECT_EQ(d.dataLength, 10u);
   EXPECT_TRUE(d.hasExtension);
 }
