@@ -243,6 +243,7 @@ void CExport::WriteBlockParagraphs(bool moreBlocks) {
     CWmlDomNode* pPr = Add(p, El::pPr);
     if (m_paraStyle) wml::AddVal(pPr, El::pStyle, m_paraStyle->identifier);
     WriteParagraphProperties(m_props, pPr, m_paraFormat, m_paraStyle);
+    WriteParagraphObjects(p, mainStory ? 0 : 1);
 
     // The characters of the paragraph.
     while (m_blockPos <= m_paraLast) {
@@ -302,8 +303,12 @@ void CExport::WriteBlockParagraphs(bool moreBlocks) {
           m_text += u' ';
           break;
         case HostCharAction::kObject:
-          // Objects are written by the object export; without it the place stays empty.
-          FlushTextRun(p);
+          if (m_flags & expflag::kFormFieldOpen) {
+            SkipNextObject(mainStory ? 0 : 1);
+          } else {
+            FlushTextRun(p);
+            WriteNextObject(p, mainStory ? 0 : 1, false);
+          }
           break;
         case HostCharAction::kAnchor:
         case HostCharAction::kDrop:
@@ -331,7 +336,6 @@ void CExport::WriteBlockParagraphs(bool moreBlocks) {
 }
 
 void CExport::WriteTextRange(CWmlDomNode* parent, int objectListKind, size_t storyOffset, size_t blockCount) {
-  (void)objectListKind;
   Lists().ResetListState();  // every story numbers its lists afresh
   m_text.clear();
   m_text.reserve(kTextReserve);
@@ -378,6 +382,7 @@ void CExport::WriteTextRange(CWmlDomNode* parent, int objectListKind, size_t sto
     }
     m_blockFontMap.clear();
   }
+  EndStoryObjects(objectListKind);
   m_absPos = 0;
   m_container = nullptr;
   m_text.clear();

@@ -55,6 +55,8 @@ void CExport::WriteDocumentBody(CWmlDomNode* parent) {
   }
   if (m_host.header.blockCount == 0) ThrowError(err::kInternal);
   m_storyKind = kStoryMain;
+  m_objectStoryIndex = 0;
+  m_objectStoryKind = -1;
   WriteTextRange(parent, 0, m_host.header.firstBlockOffset, m_host.header.blockCount);
   if (tree) FinishAndFreeTree(tree);
 }
@@ -96,6 +98,8 @@ void CExport::WriteHeadersFooters() {
       relation = RelationNumber(rel);
       written.emplace(block, relation);
       CreateRoot(tree, slot.header ? El::hdr : El::ftr);
+      m_objectStoryIndex = static_cast<uint32_t>(n);
+      m_objectStoryKind = static_cast<int32_t>(s);
       WriteTextRange(tree, 1, block, 1);
       FinishAndFreeTree(tree);
     }

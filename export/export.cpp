@@ -32,7 +32,7 @@ CExport::CExport(const ExportArguments& args)
   m_objectNames.ResetWithDot();
 }
 
-CExport::~CExport() = default;
+CExport::~CExport() { ReleaseObjects(); }
 
 void CExport::RegisterDefaultFonts() {
   m_fonts.RegisterFontByName(u"Arial", 34, 0, false);
@@ -49,7 +49,7 @@ void CExport::ExportDocument() {
   // 3-4: document properties, styles, the parts of objects.
   WriteDocumentProperties();
   WriteStylesPart();
-  WriteObjectParts();
+  WriteAllObjectParts();
   // 5-6: headers and footers, then the body.
   WriteHeadersFooters();
   WriteDocumentBody(nullptr);
@@ -76,7 +76,6 @@ void CExport::WriteDocumentProperties() {
   WriteAppPropertiesPart(*this);
   WriteCustomPropertiesPart(*this);
 }
-void CExport::WriteObjectParts() {}
 void CExport::WriteSettingsPart() { kw::WriteSettingsPart(*this); }
 
 void CExport::SaveAndDeliver() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/export/object_export_state.h"
 #include "export/export_formats.h"
 #include "export/lists/list_formats.h"
 #include "export/property_writers.h"
@@ -26,7 +27,11 @@ class CWmlDomTree;
 class CWmlPackage;
 class CWmlPackagePart;
 class CWmlPackageRelation;
+class HostBlockReader;
+class SharedByteBuffer;
+enum class ContentType : int32_t;
 struct ExportArguments;
+struct HostSectionState;
 
 // Flag word bits of the exporter.
 namespace expflag {
@@ -109,12 +114,54 @@ class CExport {
   size_t CopyArchive(GlobalBlock& block);
   void WriteDocumentProperties();
   void WriteStylesPart();
-  void WriteObjectParts();
   void WriteNumberingPart();
   void WriteListLevel(CWmlDomNode* parent, const ExportListLevel& level,
                       const std::array<ExportListLevel, kListLevels>& levels, const ExportList& list);
   void WriteSettingsPart();
   void SaveAndDeliver();
+
+  // Objects (drawing/export/): the pass over the object records before the body, and
+  // their runs, which the body writer asks for.
+  void WriteAllObjectParts();
+  void WriteObjectParts(const HostBlockReader* block, ObjectList list, uint32_t storyIndex, int32_t storyKind,
+                        HeadForm form, bool insideFrame, std::span<const uint8_t> records, size_t recordOffset,
+                        uint32_t recordCount, int64_t storyTop,
+                        std::vector<std::unique_ptr<ExportObject>>* into = nullptr);
+  std::unique_ptr<ExportObject> MakeExportObject(std::span<const uint8_t> record, HeadForm form,
+                                                 const HostBlockReader* block, size_t index, int64_t storyTop,
+                                                 bool insideFrame);
+  // The picture of an object (a picture record, or none); false when it is dropped.
+  bool WritePicturePart(ExportObject& object, std::span<const uint8_t> record, std::u16string_view stem,
+                        uint32_t number);
+  // The OLE object's embedding and picture from the host's item around its storage.
+  bool WriteOleParts(std::span<const uint8_t> item, uint32_t storageLength, ExportObject& object);
+  void AddObjectPart(ExportObject& object, std::u16string_view folder, std::u16string_view stem, uint32_t number,
+                     std::u16string_view extension, ContentType type, std::span<const uint8_t> borrowed,
+                     SharedByteBuffer* owned, PackageUri& partName, size_t relationship);
+  void CollectFrameObjects(ExportObject& object, std::span<const uint8_t> body);
+  int64_t StoryTop(const HostSectionState& state, size_t slot, size_t blockOffset) const;
+  void AssignZOrder();
+  void ReleaseObjects();
+  std::vector<std::unique_ptr<ExportObject>>& ObjectListOf(int listKind, bool anchored, size_t*& cursor);
+  bool InCurrentStory(const ExportObject& object) const noexcept;
+  // 0 when the list has no further object of the story being written, else 1.
+  int WriteNextObject(CWmlDomNode* parent, int listKind, bool anchored);
+  void SkipNextObject(int listKind);
+  // The anchored objects due in the current paragraph.
+  void WriteParagraphObjects(CWmlDomNode* paragraph, int listKind);
+  void EndStoryObjects(int listKind);
+  bool WriteDrawingObject(CWmlDomNode* paragraph, ExportObject& object);
+  void WriteObjectExtension(CWmlDomNode* parent, const ExportObject& object, int index, bool writeId, bool writePict);
+  bool AddObjectRelationships(CWmlDomNode* node, const ExportObject& object);
+  // VML runs (text boxes, OLE objects).
+  bool WriteOleObject(CWmlDomNode* paragraph, ExportObject& object);
+  void WritePictureShapeType(CWmlDomNode* objectNode);
+  void WriteOleErrorBox(CWmlDomNode* paragraph, const ExportObject& object, std::u16string_view text);
+  // The v:textbox of a text box of the given border width (twips) and fill colour.
+  CWmlDomNode* WriteTextBoxShape(CWmlDomNode* paragraph, const ExportObject& object, int32_t border, uint32_t fill,
+                                 bool pageFrame);
+  std::u16string BuildVmlStyle(const ExportObject& object, int64_t width, int64_t height, int64_t left, int64_t top,
+                               bool textBox, bool pageFrame);
 
   // Fonts.
   void RegisterDefaultFonts();
@@ -149,6 +196,7 @@ class CExport {
   void* m_settings;
   uint32_t* m_outSize;
   CExport* m_root;
+  CExport* m_parent = nullptr;  // a nested exporter's parent
   uint32_t m_flags = 0;
   GlobalBlock m_output;
   uint32_t m_packageSize = 0;
@@ -204,6 +252,12 @@ class CExport {
 
   // ---- Document protection -------------------------------------------------------------
   DocProtection m_protection;
+
+  // ---- Objects ---------------------------------------------------------------------------
+  ObjectExportState m_objects;
+  uint32_t m_objectStoryIndex = 0;   // the story being written: 0 main, else its section
+  int32_t m_objectStoryKind = -1;    // -1 main, else the header/footer slot
+  uint32_t m_objectBlockIndex = 0;   // the block the object pass reads
 
   // ---- Names and ids ----------------------------------------------------------------------
   UniqueStringTable m_objectNames;

@@ -1,0 +1,251 @@
+// The export of objects, through QX_Export: the parts an object's record gives (media,
+// custom XML, embeddings, content types, relationships) and the w:drawing runs in the body,
+// with their places, sizes, wrap and z-order.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "drawing/export/object_export_state.h"
+#include "export/export_harness.h"
+#include "host/host_document_description.h"
+
+namespace kw::test {
+namespace {
+
+using ObjectExport = ExportTest;
+
+ExportResult ExportDescription(const std::string& text) {
+  return ExportToMemory(BuildHostDocument(ParseHostDescription(text)));
+}
+
+// The part without the line feeds and tabs of its indentation.
+std::string Compact(const std::string& xml) {
+  std::string out;
+  for (size_t i = 0; i < xml.size(); ++i) {
+    if (xml[i] == '\n') {
+      while (i + 1 < xml.size() && xml[i + 1] == '\t') ++i;
+      continue;
+    }
+    out += xml[i];
+  }
+  return out;
+}
+
+std::vector<std::string> Matches(const std::string& text, const std::string& pattern) {
+  std::vector<std::string> out;
+  const std::regex re(pattern);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
+    out.push_back((*it)[1].str());
+  return out;
+}
+
+std::vector<std::string> MediaParts(const ExportResult& r) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : r.parts)
+    if (name.starts_with("word/media/") || name.starts_with("customXML/") || name.starts_with("word/embeddings/"))
+      names.push_back(name);
+  return names;
+}
+
+TEST_F(ObjectExport, PartsOfEachKindOfRecord) {
+  struct Case {
+    const char* objects;  // object lines of one paragraph holding three U+0001
+    std::vector<std::string> parts;
+    const char* contentType;  // a line [Content_Types].xml must hold, or ""
+  };
+  const Case cases[] = {
+      // Charts count apart from pictures.
+      {"object chart inline png=2,2 : <c/>\nobject picture inline png=2,2\n",
+       {"customXML/chart1.xml", "word/media/chart1.png", "word/media/image1.png"},
+       R"(<Override PartName="/customXML/chart1.xml" ContentType="text/xml"/>)"},
+      {"object picture inline ext=jpeg hex=FFD8FFD9\n", {"word/media/image1.jpg"},
+       R"(<Default Extension="jpg" ContentType="image/jpeg"/>)"},
+      {"object picture inline ext=JPG hex=FFD8FFD9\n", {"word/media/image1.jpg"}, ""},
+      {"object picture inline picture ext=png\n", {"word/media/image1.wmf"},
+       R"(<Default Extension="wmf" ContentType="image/x-wmf"/>)"},
+      {"object picture inline ext=xyz hex=0102\n", {"word/media/image1.xyz"},
+       R"(<Default Extension="xyz" ContentType="image/png"/>)"},
+      {"object picture inline ext=pcx hex=0A05\n", {"word/media/image1.pcx"},
+       R"(<Default Extension="pcx" ContentType="image/png"/>)"},
+      // A name the part cannot carry writes nothing; the next object keeps its place.
+      {"object picture inline ext=../ hex=01\nobject picture inline ext=a:b hex=01\n"
+       "object picture inline ext=A\\u0020B hex=01\nobject picture inline png=2,2\n",
+       {"word/media/image1.png"}, ""},
+      {"object barcode inline png=2,2 : <b/>\nobject chart inline : <c/>\n",
+       {"customXML/barcode1.xml", "customXML/chart2.xml", "word/media/barcode1.png", "word/media/chart2.wmf"}, ""},
+      {"object ole inline width=1440 height=720 hex=D0CF11E0\n",
+       {"word/embeddings/OLEObject1.bin", "word/media/OLEImage1.wmf"},
+       R"(<Default Extension="bin" ContentType="application/vnd.openxmlformats-officedocument.oleObject"/>)"},
+      {"object drawing inline png=2,2 : <wps:wsp/>\n", {"word/media/image1.png"}, ""},
+      {"object raw inline type=0x8123 hex=01\n", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.objects);
+    const ExportResult r =
+        ExportDescription(std::string("paragraph\nrun : a\\u0001b\\u0001c\\u0001d\\u0001\n") + c.objects);
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(MediaParts(r), c.parts);
+    if (*c.contentType) {
+      EXPECT_NE(r.Part("[Content_Types].xml").find(c.contentType), std::string::npos);
+    }
+  }
+}
+
+TEST_F(ObjectExport, PictureBytesAndPlaceholders) {
+  const ExportResult r = ExportDescription(
+      "paragraph\nrun : \\u0001\\u0001\\u0001\n"
+      "object picture inline ext=png hex=89504E470D0A1A0A\n"
+      "object picture inline width=1440 height=720 picture\n"
+      "object ole inline width=2880 height=1440 hex=D0CF11E0A1B11AE1\n");
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.Part("word/media/image1.png"), std::string("\x89PNG\r\n\x1A\n", 8));
+  // The placeholder metafile: 58 bytes, the object's size in 0.01 mm (1440 twips = 2540).
+  const std::string& wmf = r.Part("word/media/image2.wmf");
+  ASSERT_EQ(wmf.size(), 58u);
+  const std::string& ole = r.Part("word/media/OLEImage1.wmf");
+  ASSERT_EQ(ole.size(), 58u);
+  EXPECT_NE(wmf, ole);
+  EXPECT_EQ(r.Part("word/embeddings/OLEObject1.bin"), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+}
+
+TEST_F(ObjectExport, DrawingRunsInlineAndAnchored) {
+  const ExportResult r = ExportDescription(
+      "paragraph\nrun : a\\u0001b\n"
+      "object picture inline width=1440 height=720 scale=50,200 name=First png=2,2\n"
+      "object picture anchored width=2880 height=1440 x=200 y=100 wrap=square dist=100,50,0,0 name=Right png=2,2\n"
+      "object picture anchored width=100 height=100 align=center wrap=topbottom behind nomove noresize hidden png=2,2\n"
+      "object link anchored width=1440 height=1440 : C:\\pics\\a.png\n");
+  ASSERT_EQ(r.code, 0);
+  const std::string xml = Compact(r.Part("word/document.xml"));
+  // Inline: in the run at its character, scaled, without anchor attributes.
+  const std::regex inlineRun(
+      R"(<w:t xml:space="preserve">a</w:t></w:r><w:r>(?:<w:rPr>.*?</w:rPr>)?<w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0"><wp:extent cx="457200" cy="914400"/><wp:docPr id="\d+" name="First"/>)");
+  EXPECT_TRUE(std::regex_search(xml, inlineRun)) << xml;
+  EXPECT_EQ(Count(xml, "<wp:anchor "), 3u);
+  // Anchored: after the paragraph properties, their positions with the wrap distances.
+  EXPECT_NE(xml.find(R"(<wp:anchor distT="31750" distB="0" distL="63500" distR="0" simplePos="0" relativeHeight="0" behindDoc="0" locked="0" layoutInCell="1" allowOverlap="1" hidden="false">)"), std::string::npos);
+  EXPECT_NE(xml.find(R"(<wp:positionH relativeFrom="column"><wp:posOffset>190500</wp:posOffset></wp:positionH><wp:positionV relativeFrom="paragraph"><wp:posOffset>95250</wp:posOffset></wp:positionV><wp:extent cx="1828800" cy="914400"/><wp:wrapSquare wrapText="bothSides"/>)"),
+            std::string::npos) << xml;
+  EXPECT_NE(xml.find(R"(relativeHeight="1" behindDoc="1" locked="1" layoutInCell="1" allowOverlap="1" hidden="true")"), std::string::npos);
+  EXPECT_NE(xml.find("<wp:align>center</wp:align>"), std::string::npos);
+  EXPECT_NE(xml.find("<wp:wrapTopAndBottom/>"), std::string::npos);
+  EXPECT_NE(xml.find(R"(<a:picLocks noMove="1" noResize="1"/>)"), std::string::npos);
+  EXPECT_NE(xml.find(R"(relativeHeight="2")"), std::string::npos);
+  // The linked picture: its file name, the whole text, r:link to an external target.
+  EXPECT_NE(xml.find(R"(descr="C:\pics\a.png")"), std::string::npos);
+  EXPECT_NE(xml.find(R"(<pic:cNvPr id="0" name="a.png"/>)"), std::string::npos);
+  const std::vector<std::string> link = Matches(xml, R"re(<a:blip r:link="(rId\d+)")re");
+  ASSERT_EQ(link.size(), 1u);
+  const std::string& rels = r.Part("word/_rels/document.xml.rels");
+  EXPECT_NE(rels.find("Id=\"" + link[0] + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" Target=\"file:///C:\\pics\\a.png\" TargetMode=\"External\""),
+            std::string::npos) << rels;
+  // Every embedded blip names a relationship of the part.
+  for (const std::string& id : Matches(xml, R"re(r:embed="(rId\d+)")re"))
+    EXPECT_NE(rels.find("Id=\"" + id + "\""), std::string::npos) << id;
+}
+
+TEST_F(ObjectExport, ObjectsOfHeadersAndFootersGoToTheirParts) {
+  const ExportResult r = ExportDescription(
+      "paragraph\nrun : body\\u0001\n"
+      "object picture inline png=2,2\n"
+      "section\nheader default\nparagraph\nrun : head\\u0001\n"
+      "object picture inline png=3,3\n"
+      "object picture page width=720 height=720 x=100 y=50 png=4,4\n"
+      "end\n");
+  ASSERT_EQ(r.code, 0);
+  const std::string header = Compact(r.Part("word/header1.xml"));
+  EXPECT_EQ(Count(header, "<wp:inline "), 1u);
+  EXPECT_EQ(Count(header, "<wp:anchor "), 1u);
+  EXPECT_NE(header.find(R"(<wp:positionH relativeFrom="margin"><wp:posOffset>63500</wp:posOffset>)"), std::string::npos);
+  EXPECT_NE(header.find(R"(<wp:positionV relativeFrom="page">)"), std::string::npos);
+  const std::string& headerRels = r.Part("word/_rels/header1.xml.rels");
+  EXPECT_EQ(Count(headerRels, "relationships/image"), 2u);
+  EXPECT_EQ(Count(r.Part("word/document.xml"), "<w:drawing>"), 1u);
+  EXPECT_EQ(Count(r.Part("word/_rels/document.xml.rels"), "relationships/image"), 1u);
+}
+
+TEST_F(ObjectExport, MarkupObjectsCarryTheirExtension) {
+  const ExportResult r = ExportDescription(
+      "paragraph\nrun : \\u0001\\u0001\n"
+      "object chart inline png=2,2 version=101 : <c/>\n"
+      "object drawing inline png=2,2 : <wps:wsp/>\n");
+  ASSERT_EQ(r.code, 0);
+  const std::string xml = Compact(r.Part("word/document.xml"));
+  const std::vector<std::string> ids = Matches(xml, R"re(<qx19:MarkupObject qx19:val="chart" qx19:version="101" r:id="(rId\d+)"/>)re");
+  ASSERT_EQ(ids.size(), 1u) << xml;
+  EXPECT_NE(r.Part("word/_rels/document.xml.rels").find("Id=\"" + ids[0] + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml\" Target=\"/customXML/chart1.xml\""),
+            std::string::npos);
+  EXPECT_NE(xml.find(R"(<qx19:MarkupObject qx23:val="drawing"/>)"), std::string::npos);
+}
+
+TEST(ObjectZOrder, RanksOfTheMainStoryAndOfHeadersAndFooters) {
+  struct Case {
+    std::vector<int32_t> keys;
+    std::vector<uint32_t> stories;  // story index per object (header/footer group), empty: main group
+    std::vector<int32_t> ranks;     // by input order
+  };
+  const Case cases[] = {
+      {{5, -2, 3, 0}, {}, {0x0F0007FF, 0x0F000BFF, 0x0F0003FF, 0}},
+      {{0, 0}, {}, {0, 0}},
+      {{-1, -3, 2}, {}, {0x0F000BFF, 0x0F0007FF, 0x0F0003FF}},
+      // Stories: within each run of one story, non-negative keys first, each ascending.
+      {{4, -1, 2, 7, 0}, {1, 1, 1, 2, 2}, {0x0F000800, 0x0F000C00, 0x0F000400, 0x0F001000, 0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::unique_ptr<ExportObject>> owned;
+    std::vector<ExportObject*> stories, main;
+    for (size_t i = 0; i < c.keys.size(); ++i) {
+      owned.push_back(std::make_unique<ExportObject>());
+      owned.back()->description.zOrder = c.keys[i];
+      if (!c.stories.empty()) {
+        owned.back()->storyIndex = c.stories[i];
+        owned.back()->storyKind = 1;
+        stories.push_back(owned.back().get());
+      } else {
+        main.push_back(owned.back().get());
+      }
+    }
+    AssignZOrderRanks(stories, main);
+    for (size_t i = 0; i < c.keys.size(); ++i) EXPECT_EQ(owned[i]->zOrder, c.ranks[i]) << i;
+  }
+}
+
+TEST_F(ObjectExport, AnchoredRanksFromTheZOrderWords) {
+  const ExportResult r = ExportDescription(
+      "paragraph\nrun : x\n"
+      "object picture anchored z=5 png=2,2\nobject picture anchored z=-2 png=2,2\n"
+      "object picture anchored z=3 png=2,2\nobject picture anchored png=2,2\n");
+  ASSERT_EQ(r.code, 0);
+  const std::vector<std::string> heights = Matches(Compact(r.Part("word/document.xml")), R"re(relativeHeight="(\d+)" behindDoc="(?:\d)")re");
+  EXPECT_EQ(heights, (std::vector<std::string>{std::to_string(0x0F0007FF), std::to_string(0x0F000BFF),
+                                                std::to_string(0x0F0003FF), "0"}));
+  EXPECT_EQ(Count(r.Part("word/document.xml"), R"(behindDoc="1")"), 1u);
+}
+
+TEST_F(ObjectExport, HostileObjectRecords) {
+  struct Case {
+    const char* objects;
+    uint16_t code;
+  };
+  const Case cases[] = {
+      // A picture record longer than its body, bytes skipped beyond it, a name beyond it.
+      {"object raw inline type=0x8000 hex=0000DC00FF000000\n", 2},
+      {"object raw inline type=0x8000 hex=0000DC001E0000006400640000000000000010007068700000000000000000\n", 2},
+      {"object raw inline type=0x8000 hex=0000DC001E00000064006400000000005000000070686700000041424344\n", 2},
+      // A negative name length is no link; the record is then too short for bytes.
+      {"object raw inline type=0x8000 hex=0000DC001A0000006400640000000000FFFF000070686700\n", 2},
+      // A markup body whose XML lies beyond it.
+      {"object raw inline type=0x8009 hex=640000001000000000100000000000000000\n", 2},
+      {"object raw inline type=0x8009 hex=6400\n", 2},
+      // An OLE item whose storage is said to be longer than the body.
+      {"object raw inline type=0x8001 hex=00\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.objects);
+    const ExportResult r = ExportDescription(std::string("paragraph\nrun : \\u0001\n") + c.objects);
+    EXPECT_EQ(r.code, c.code);
+  }
+}
+
+}  // namespace
+}  // namespace kw::test
