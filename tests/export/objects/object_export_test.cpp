@@ -3,6 +3,8 @@
 // with their places, sizes, wrap and z-order.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <regex>
 
 #include "drawing/export/object_export_state.h"
@@ -89,6 +91,29 @@ TEST_F(ObjectExport, PartsOfEachKindOfRecord) {
       EXPECT_NE(r.Part("[Content_Types].xml").find(c.contentType), std::string::npos);
     }
   }
+}
+
+TEST_F(ObjectExport, TheObjectsFixtureGivesEveryPart) {
+  std::ifstream in(std::string(DOCX_TEST_DATA) + "/host/objects.txt", std::ios::binary);
+  ASSERT_TRUE(in);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const ExportResult r = ExportDescription(text);
+  ASSERT_EQ(r.code, 0);
+  for (const char* name : {"word/media/image1.png", "word/media/image2.jpg", "word/media/image3.wmf",
+                           "word/media/chart1.png", "customXML/chart1.xml", "word/media/OLEImage1.wmf",
+                           "word/embeddings/OLEObject1.bin"})
+    EXPECT_EQ(r.parts.count(name), 1u) << name;
+  EXPECT_EQ(r.Part("word/media/image3.wmf").size(), 58u);
+  const std::string& rels = r.Part("word/_rels/document.xml.rels");
+  EXPECT_EQ(Count(rels, R"(Target="file:///C:\pics\a.png" TargetMode="External")"), 1u);
+  EXPECT_EQ(Count(rels, "relationships/customXml"), 1u);
+  EXPECT_NE(r.Part("[Content_Types].xml").find(R"(<Override PartName="/customXML/chart1.xml" ContentType="text/xml"/>)"),
+            std::string::npos);
+  // Every U+0001 of the text has its object: nothing is left over or missing.
+  const std::string xml = r.Part("word/document.xml");
+  EXPECT_EQ(Count(xml, "<wp:inline "), 5u);
+  EXPECT_EQ(Count(xml, "<wp:anchor "), 3u);
+  EXPECT_EQ(Count(xml, "<w:object "), 1u);
 }
 
 TEST_F(ObjectExport, PictureBytesAndPlaceholders) {
