@@ -152,6 +152,8 @@ class CExport {
   void EndStoryObjects(int listKind);
   bool WriteDrawingObject(CWmlDomNode* paragraph, ExportObject& object);
   void WriteObjectExtension(CWmlDomNode* parent, const ExportObject& object, int index, bool writeId, bool writePict);
+  void WriteObjectExtensionEntry(CWmlDomNode* extensionList, const ExportObject& object, int index, bool writeId,
+                                 bool writePict);
   bool AddObjectRelationships(CWmlDomNode* node, const ExportObject& object);
   // VML runs (text boxes, OLE objects).
   bool WriteOleObject(CWmlDomNode* paragraph, ExportObject& object);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "drawing/export/object_export_state.h"
+#include "drawing/export/stored_drawing_export.h"
 #include "export/export.h"
 #include "export/wml_out.h"
 #include "frame/error.h"
@@ -158,7 +159,12 @@ void CExport::EndStoryObjects(int listKind) {
 
 void CExport::WriteObjectExtension(CWmlDomNode* parent, const ExportObject& object, int index, bool writeId,
                                    bool writePict) {
-  CWmlDomNode* ext = AddA(AddA(parent, El::extLst), El::ext);
+  WriteObjectExtensionEntry(AddA(parent, El::extLst), object, index, writeId, writePict);
+}
+
+void CExport::WriteObjectExtensionEntry(CWmlDomNode* extensionList, const ExportObject& object, int index,
+                                        bool writeId, bool writePict) {
+  CWmlDomNode* ext = AddA(extensionList, El::ext);
   if (!ext) ThrowError(err::kWrite);
   Attr(ext, At::uri, kMarkupExtensionUri[index == 0 ? 0 : 1]);
   CWmlDomNode* markup = wml::AddNs(ext, El::MarkupObject, Ns::Qx1900);
@@ -198,8 +204,16 @@ bool CExport::AddObjectRelationships(CWmlDomNode* node, const ExportObject& obje
 bool CExport::WriteDrawingObject(CWmlDomNode* paragraph, ExportObject& object) {
   const HostDrawingDescription& d = object.description;
   const bool inlineForm = object.headForm == HeadForm::kInline;
-  const int64_t cx = Emu(Scaled(d.width, d.scaleX));
-  const int64_t cy = Emu(Scaled(d.height, d.scaleY));
+  // A stored drawing is written as DrawingML when its markup loads and converts (checked
+  // first, so that nothing of a failed attempt is written); else as its picture.
+  LoadedStoredDrawing stored;
+  bool converted = false;
+  if (object.hostKind == MarkupKind::kDrawing && !object.recordBody.empty() && LoadStoredDrawing(object.recordBody, stored)) {
+    StoredDrawingNames check;
+    converted = ConvertStoredDrawing(stored, nullptr, check, nullptr);
+  }
+  int64_t cx = Emu(Scaled(d.width, d.scaleX));
+  int64_t cy = Emu(Scaled(d.height, d.scaleY));
   int64_t x = 0, y = 0;
   if (object.headForm == HeadForm::kList) {
     x = Emu(d.x);
@@ -208,10 +222,32 @@ bool CExport::WriteDrawingObject(CWmlDomNode* paragraph, ExportObject& object) {
     x = Emu(int64_t{d.distances[0]} + d.x);
     y = Emu(int64_t{d.distances[1]} + d.y);
   }
+  if (converted && stored.kind == StoredDrawingRoot::kShape) {
+    int64_t offX = 0, offY = 0;
+    ReadStoredShapeTransform(*stored.root, cx, cy, offX, offY);
+    x += offX;
+    y += offY;
+  } else if (converted && stored.kind == StoredDrawingRoot::kCanvas) {
+    int32_t outline = 0;
+    ReadStoredCanvasOutline(*stored.root, outline);
+    if (outline > 0) {
+      cx = std::max<int64_t>(cx - outline, 0);
+      cy = std::max<int64_t>(cy - outline, 0);
+      x += outline / 2;
+      y += outline / 2;
+    }
+  }
   if (!AddObjectRelationships(paragraph, object)) return false;
 
   CWmlDomNode* run = inlineForm ? StartRun(paragraph) : wml::Add(paragraph, El::r);
-  CWmlDomNode* drawing = wml::Add(run, El::drawing);
+  CWmlDomNode* container = run;
+  if (converted) {
+    CWmlDomNode* choice =
+        wml::AddNs(wml::AddNs(run, El::AlternateContent, Ns::MarkupCompatibility), El::Choice, Ns::MarkupCompatibility);
+    Attr(choice, At::Requires, stored.prefix);
+    container = choice;
+  }
+  CWmlDomNode* drawing = wml::Add(container, El::drawing);
   CWmlDomNode* frame = AddWp(drawing, inlineForm ? El::inline_ : El::anchor);
   if (!frame) return false;
   AttrInt(frame, At::distT, Emu(d.distances[1]));
@@ -267,6 +303,16 @@ bool CExport::WriteDrawingObject(CWmlDomNode* paragraph, ExportObject& object) {
   if (!object.linkText.empty()) Attr(docPr, At::descr, object.linkText);
 
   CWmlDomNode* graphicData = AddA(AddA(frame, El::graphic), El::graphicData);
+  if (converted) {
+    StoredDrawingNames names;
+    names.names = &m_root->m_objectNames;
+    names.counter = &m_root->m_objects.objectIdCounter;
+    names.objectId = object.objectId;
+    CWmlDomNode* extensionList = nullptr;
+    if (!ConvertStoredDrawing(stored, graphicData, names, &extensionList)) return false;
+    WriteObjectExtensionEntry(extensionList, object, 1, false, true);
+    return true;
+  }
   Attr(graphicData, At::uri, NamespaceUri(Ns::Picture));
   CWmlDomNode* pic = AddPic(graphicData, El::pic);
   CWmlDomNode* nvPicPr = AddPic(pic, El::nvPicPr);

@@ -112,7 +112,8 @@ TEST_F(ObjectExport, TheObjectsFixtureGivesEveryPart) {
   // Every U+0001 of the text has its object: nothing is left over or missing.
   const std::string xml = r.Part("word/document.xml");
   EXPECT_EQ(Count(xml, "<wp:inline "), 5u);
-  EXPECT_EQ(Count(xml, "<wp:anchor "), 3u);
+  EXPECT_EQ(Count(xml, "<wp:anchor "), 5u);
+  EXPECT_EQ(Count(xml, "<mc:AlternateContent>"), 3u);
   EXPECT_EQ(Count(xml, "<w:object "), 1u);
 }
 
