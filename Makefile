@@ -12,7 +12,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_retur
 # the driver and its manual page (DESTDIR=D stages them under D, as packagers do).
 PREFIX ?= /usr/local
 
-.PHONY: deps build build-asan tsan demo test test-fast fuzz-smoke install clean
+.PHONY: deps build build-asan tsan demo test test-suites test-instrumented test-fast fuzz-smoke install clean
 
 deps:
 	@scripts/install-deps
@@ -45,10 +45,17 @@ TEST_FUZZ_SECONDS ?= 10
 
 # The whole suite: the release build, then the same tests (fuzz seed replays included)
 # under ASan and UBSan, the concurrency test under ThreadSanitizer with 8 threads, then a
-# short libFuzzer run of every target (a finding fails).
+# short libFuzzer run of every target (a finding fails). The two ctest runs spend most of
+# their time waiting on the external readers, so the ThreadSanitizer and fuzzing builds
+# run beside them, in a second lane; each lane's output is printed when it ends.
 test: build build-asan
+	@$(MAKE) --no-print-directory -j 2 --output-sync=target test-suites test-instrumented
+
+test-suites:
 	@cd $(BUILD) && ctest --output-on-failure --timeout 300 -j $(JOBS)
 	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure --timeout 300 -j $(JOBS)
+
+test-instrumented:
 	@$(MAKE) --no-print-directory tsan TSAN_THREADS=8
 	@FUZZ_SECONDS=$(TEST_FUZZ_SECONDS) scripts/fuzz-smoke
 
