@@ -22,7 +22,7 @@ void CExport::RegisterBlockFonts() {
   const uint32_t count = r.Count(HostCount::kFonts);
   m_blockFontMap.assign(count, 0);
   for (uint32_t i = 0; i < count; ++i) {
-    m_blockFontMap[i] = m_fonts.RegisterFont(r.LoadFont(i), false);
+    m_blockFontMap[i] = m_root->m_fonts.RegisterFont(r.LoadFont(i), false);
   }
 }
 
@@ -359,7 +359,7 @@ void CExport::WriteTextRange(CWmlDomNode* parent, int objectListKind, size_t sto
     m_lineBreakMarker = 0;
     m_blockPos = 1;
     m_run = HostExportRun{};
-    if (mainStory) {
+    if (mainStory || m_storyKind == kStoryFrame) {  // a frame's story walks its blocks too
       NextMainBlock(m_host, HostBlockReader::kCollectNames);
     } else {
       m_host.current.SetBuffer(m_host.doc);

@@ -61,6 +61,7 @@ inline constexpr uint16_t kUserLanguage = 0x0409;
 // Story kinds.
 inline constexpr uint32_t kStoryMain = 0;
 inline constexpr uint32_t kStoryHeaderFooter = 2;
+inline constexpr uint32_t kStoryFrame = 6;  // the content of a text box or frame
 
 // Part types that CreatePart makes, with where their relationship comes from.
 enum class ExportPartType {
@@ -78,6 +79,9 @@ enum class ExportPartType {
 class CExport {
  public:
   explicit CExport(const ExportArguments& args);
+  // A nested exporter for the content of a text frame: it reads the frame's own host
+  // document and writes into its parent's package through the root.
+  CExport(CExport& parent, ExportObject& frame);
   CExport(const CExport&) = delete;
   CExport& operator=(const CExport&) = delete;
   ~CExport();
@@ -139,6 +143,10 @@ class CExport {
                      std::u16string_view extension, ContentType type, std::span<const uint8_t> borrowed,
                      SharedByteBuffer* owned, PackageUri& partName, size_t relationship);
   void CollectFrameObjects(ExportObject& object, std::span<const uint8_t> body);
+  bool WriteTextFrame(CWmlDomNode* paragraph, ExportObject& frame);
+  void WriteTextBoxContent(CWmlDomNode* textBox, ExportObject& frame);
+  // Entry of a nested exporter: the frame's story into the node.
+  void WriteTextBoxBody(CWmlDomNode* parent);
   int64_t StoryTop(const HostSectionState& state, size_t slot, size_t blockOffset) const;
   void AssignZOrder();
   void ReleaseObjects();
@@ -198,7 +206,8 @@ class CExport {
   void* m_settings;
   uint32_t* m_outSize;
   CExport* m_root;
-  CExport* m_parent = nullptr;  // a nested exporter's parent
+  CExport* m_parent = nullptr;       // a nested exporter's parent
+  ExportObject* m_frame = nullptr;   // and the frame whose content it writes
   uint32_t m_flags = 0;
   GlobalBlock m_output;
   uint32_t m_packageSize = 0;

@@ -87,6 +87,10 @@ std::u16string ReadPictureExtension(std::span<const uint8_t> record);
 // the extension lower-cased).
 int32_t MapImageExtension(std::u16string_view extension, std::u16string& written);
 
+struct HostDocHeader;
+// The offset of a frame document's valid document record, 0 when there is none.
+size_t FindFrameDocRecord(std::span<const uint8_t> doc, const HostDocHeader& header);
+
 // The VML horizontal alignment of a flag word: "right" (4), "center" (8), else "left".
 std::u16string_view VmlHorizontalAlign(uint16_t flags);
 

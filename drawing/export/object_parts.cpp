@@ -362,11 +362,5 @@ int64_t CExport::StoryTop(const HostSectionState& state, size_t slot, size_t blo
   }
 }
 
-void CExport::CollectFrameObjects(ExportObject& object, std::span<const uint8_t> body) {
-  // Text frames are written once their own exporter exists; until then the record keeps
-  // its place in the list and writes nothing.
-  (void)body;
-  object.kind = ExportObjectKind::kNothing;
-}
 
 }  // namespace kw

@@ -102,6 +102,11 @@ void CExport::AssignZOrder() {
 }
 
 std::vector<std::unique_ptr<ExportObject>>& CExport::ObjectListOf(int listKind, bool anchored, size_t*& cursor) {
+  if (m_frame) {
+    // A nested exporter takes the objects of its frame's text.
+    cursor = &m_frame->childCursors[anchored ? 1 : 0];
+    return m_frame->children[anchored ? 1 : 0];
+  }
   const ObjectList list = listKind == 0 ? (anchored ? ObjectList::kMainAnchored : ObjectList::kMainInline)
                                         : (anchored ? ObjectList::kStoriesAnchored : ObjectList::kStoriesInline);
   cursor = &m_objects.cursors[static_cast<size_t>(list)];
@@ -121,6 +126,7 @@ int CExport::WriteNextObject(CWmlDomNode* parent, int listKind, bool anchored) {
   switch (object.kind) {
     case ExportObjectKind::kDrawing: ok = WriteDrawingObject(parent, object); break;
     case ExportObjectKind::kOle: ok = WriteOleObject(parent, object); break;
+    case ExportObjectKind::kTextFrame: ok = WriteTextFrame(parent, object); break;
     default: break;
   }
   if (!ok) ThrowError(err::kInternal);

@@ -111,7 +111,8 @@ TEST_F(ObjectExport, TheObjectsFixtureGivesEveryPart) {
             std::string::npos);
   // Every U+0001 of the text has its object: nothing is left over or missing.
   const std::string xml = r.Part("word/document.xml");
-  EXPECT_EQ(Count(xml, "<wp:inline "), 5u);
+  EXPECT_EQ(Count(xml, "<wp:inline "), 6u);  // with the one in the text frame
+  EXPECT_EQ(Count(xml, "<w:txbxContent>"), 1u);
   EXPECT_EQ(Count(xml, "<wp:anchor "), 5u);
   EXPECT_EQ(Count(xml, "<mc:AlternateContent>"), 3u);
   EXPECT_EQ(Count(xml, "<w:object "), 1u);
@@ -248,6 +249,42 @@ TEST_F(ObjectExport, AnchoredRanksFromTheZOrderWords) {
   EXPECT_EQ(Count(r.Part("word/document.xml"), R"(behindDoc="1")"), 1u);
 }
 
+TEST_F(ObjectExport, TextFramesAndOleObjectsAsVml) {
+  const ExportResult r = ExportDescription(
+      "paragraph\nrun : \\u0001 \\u0001 \\u0001 \\u0001 \\u0001\n"
+      "object picture inline png=2,2\n"
+      "frame inline width=1000 height=500 border=30 inset=100,50,100,50\n"
+      "paragraph\nrun : In the frame \\u0001.\nobject picture inline png=3,3\nend\n"
+      "object ole inline width=1440 height=720 hex=D0CF11E0\n"
+      "object ole inline width=1440 height=720 hex=D0CF11E0\n"
+      "object ole inline width=1440 height=720 noitem hex=01\n"
+      "frame anchored width=1000 height=500 x=100 y=200 border=30 wrap=topbottom\n"
+      "paragraph\nrun : Anchored frame.\nend\n");
+  ASSERT_EQ(r.code, 0);
+  const std::string xml = Compact(r.Part("word/document.xml"));
+  // Border 30: 970 x 470, and an anchored box moved by 15 (115 and 215 twips).
+  EXPECT_NE(xml.find(R"re(strokeweight="19050" style="width:48.5pt;height:23.5pt;mso-position-horizontal-relative:char;mso-position-vertical-relative:line;")re"),
+            std::string::npos) << xml;
+  EXPECT_NE(xml.find(R"re(style="width:48.5pt;height:23.5pt;position:absolute;margin-left:5.75pt;margin-top:10.75pt;)re"), std::string::npos);
+  EXPECT_NE(xml.find(R"re(<v:textbox inset="5pt,2.5pt,5pt,2.5pt"><w:txbxContent>)re"), std::string::npos);
+  EXPECT_NE(xml.find(R"re(</v:textbox><w10:wrap type="none"/><w10:anchorlock/>)re"), std::string::npos);
+  EXPECT_NE(xml.find(R"re(</v:textbox><w10:wrap type="topAndBottom"/>)re"), std::string::npos);
+  EXPECT_NE(xml.find("Anchored frame."), std::string::npos);
+  // The frame's picture is numbered on from the root, in the frame's text.
+  const size_t frameText = xml.find("In the frame ");
+  ASSERT_NE(frameText, std::string::npos);
+  EXPECT_EQ(r.parts.count("word/media/image2.png"), 1u);
+  EXPECT_LT(frameText, xml.find("<wp:inline ", frameText));
+  EXPECT_LT(xml.find("<wp:inline ", frameText), xml.find("</w:txbxContent>", frameText));
+  // Two OLE objects, one shape type; the third has no item and is the grey box.
+  EXPECT_EQ(Count(xml, "<w:object "), 2u);
+  EXPECT_EQ(Count(xml, "<v:shapetype "), 1u);
+  EXPECT_NE(xml.find(R"re(ObjectID="_)re"), std::string::npos);
+  EXPECT_NE(xml.find(R"re(fillcolor="#CCCCCC" stroked="f")re"), std::string::npos);
+  EXPECT_NE(xml.find(R"re(<v:textbox inset="5pt,5pt,5pt,5pt"><w:txbxContent><w:p><w:r><w:rPr><w:sz w:val="16"/></w:rPr><w:t>Problem with OLE-object</w:t>)re"),
+            std::string::npos);
+}
+
 TEST_F(ObjectExport, HostileObjectRecords) {
   struct Case {
     const char* objects;
@@ -263,8 +300,14 @@ TEST_F(ObjectExport, HostileObjectRecords) {
       // A markup body whose XML lies beyond it.
       {"object raw inline type=0x8009 hex=640000001000000000100000000000000000\n", 2},
       {"object raw inline type=0x8009 hex=6400\n", 2},
-      // An OLE item whose storage is said to be longer than the body.
+      // An OLE body that is not the host's item is kept without parts.
       {"object raw inline type=0x8001 hex=00\n", 0},
+      // A frame whose document is too short, of a later version, without blocks, or
+      // without its document record.
+      {"object raw inline type=0x8007 hex=0807\n", 1},
+      {"object raw inline type=0x8007 hex=09070100300000000000000000000000\n", 10},
+      {"object raw inline type=0x8007 hex=08070000300000000000000000000000\n", 1},
+      {"object raw inline type=0x8007 hex=080701000E0000000000000000000000\n", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.objects);
