@@ -144,6 +144,10 @@ class CExport {
                      SharedByteBuffer* owned, PackageUri& partName, size_t relationship);
   void CollectFrameObjects(ExportObject& object, std::span<const uint8_t> body);
   bool WriteTextFrame(CWmlDomNode* paragraph, ExportObject& frame);
+  // The page-level frame: the first frame record of the leading records, kept on the page.
+  void FindPageFrame();
+  void KeepPageFrameOnPage(ExportObject& frame);
+  void WritePageFrame(CWmlDomNode* paragraph);
   void WriteTextBoxContent(CWmlDomNode* textBox, ExportObject& frame);
   // Entry of a nested exporter: the frame's story into the node.
   void WriteTextBoxBody(CWmlDomNode* parent);
@@ -269,6 +273,7 @@ class CExport {
   uint32_t m_objectStoryIndex = 0;   // the story being written: 0 main, else its section
   int32_t m_objectStoryKind = -1;    // -1 main, else the header/footer slot
   uint32_t m_objectBlockIndex = 0;   // the block the object pass reads
+  bool m_pageFrameWritten = false;
 
   // ---- Names and ids ----------------------------------------------------------------------
   UniqueStringTable m_objectNames;

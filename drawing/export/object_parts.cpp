@@ -303,6 +303,7 @@ void CExport::WriteObjectParts(const HostBlockReader* block, ObjectList list, ui
 
 void CExport::WriteAllObjectParts() {
   const std::span<const uint8_t> doc = m_host.doc;
+  FindPageFrame();
   // Headers and footers, each story once, as the header and footer parts are written.
   const auto& states = m_host.sectionStates;
   std::map<size_t, bool> seen;

@@ -140,6 +140,9 @@ void CExport::SkipNextObject(int listKind) {
 }
 
 void CExport::WriteParagraphObjects(CWmlDomNode* paragraph, int listKind) {
+  // The page-level frame goes into the main story's first paragraph.
+  if (listKind == 0 && !m_frame && m_storyKind == kStoryMain && m_objects.pageFrame && !m_pageFrameWritten)
+    WritePageFrame(paragraph);
   size_t* cursor = nullptr;
   auto& list = ObjectListOf(listKind, true, cursor);
   while (*cursor < list.size()) {

@@ -2,6 +2,10 @@
 // pass collects the objects of its text, and its run is a VML text box whose content a
 // nested exporter writes. The nested exporter shares the root's package, fonts, styles,
 // lists, names and counters, and reads the frame's document instead of the host's.
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <memory>
 #include <string>
 
 #include "drawing/export/object_export_state.h"
@@ -13,6 +17,7 @@
 #include "host/host_document.h"
 #include "host/host_format.h"
 #include "host/host_records.h"
+#include "util/name_decoration.h"
 #include "xml/dom_attributes.h"
 #include "xml/wml_dom_node.h"
 
@@ -75,6 +80,72 @@ void CExport::CollectFrameObjects(ExportObject& object, std::span<const uint8_t>
   }
   object.frameRecordOffset = FindFrameDocRecord(body, header);
   if (object.frameRecordOffset == 0) ThrowError(err::kInternal);
+}
+
+void CExport::FindPageFrame() {
+  const HostDocHeader& header = m_host.header;
+  if (header.leadingObjectCount == 0) return;
+  const std::span<const uint8_t> doc = m_host.doc;
+  size_t at = header.leadingObjectOffset;
+  for (uint16_t i = 0; i < header.leadingObjectCount; ++i) {
+    const size_t length = ObjectRecordLength(doc, at, recsize::kListHead);
+    const std::span<const uint8_t> record = doc.subspan(at, length);
+    at += length;
+    HostDrawingDescription d = ToDrawingDescription(record, -567);
+    if (d.type != hostobj::kPageTextFrame) continue;
+    const std::span<const uint8_t> body = record.subspan(recsize::kListHead, d.dataLength);
+    if (body.size() < hostdoc::kMinExportSize || ByteReader(body).U16At(2) == 0) {
+      m_objects.pageFrame.reset();  // a frame without text blocks: the walk goes on
+      continue;
+    }
+    auto frame = std::make_unique<ExportObject>();
+    frame->headForm = HeadForm::kList;
+    frame->description = d;
+    frame->objectId = MakeUniqueObjectId({}, m_root->m_objectNames, m_root->m_objects.objectIdCounter);
+    CollectFrameObjects(*frame, body);
+    if (frame->description.zOrder != 0) m_flags |= expflag::kZOrder;
+    else frame->description.zOrder = 0x7FFFFFFF;
+    KeepPageFrameOnPage(*frame);
+    m_objects.pageFrame = std::move(frame);
+    return;
+  }
+}
+
+void CExport::KeepPageFrameOnPage(ExportObject& frame) {
+  HostDrawingDescription& d = frame.description;
+  int64_t pageWidth = m_host.pageWidth, pageHeight = m_host.pageHeight;
+  std::array<int64_t, 4> margins{};
+  for (size_t i = 0; i < 4; ++i) margins[i] = m_host.margins[i] < 0 ? 0 : m_host.margins[i];
+  if (!m_host.sectionStates.empty()) {
+    const HostSectionState& s = m_host.sectionStates[0];
+    if (s.pageWidth != 0) pageWidth = s.pageWidth;
+    if (s.pageHeight != 0) pageHeight = s.pageHeight;
+    for (size_t i = 0; i < 4; ++i)
+      if (s.margins[i] >= 0 && s.margins[i] <= 65534) margins[i] = s.margins[i];
+  }
+  if (d.y >= pageHeight) d.y = 567;
+  if (d.x >= pageWidth) d.x = static_cast<int32_t>(margins[0]);
+  d.width = static_cast<int32_t>(std::clamp<int64_t>(d.width, INT32_MIN, std::max<int64_t>(pageWidth - d.x - margins[2], 0)));
+  d.height =
+      static_cast<int32_t>(std::clamp<int64_t>(d.height, INT32_MIN, std::max<int64_t>(pageHeight - d.y - margins[3], 0)));
+  const uint16_t border = ByteReader(frame.frameDocument.subspan(frame.frameRecordOffset)).U16At(kFrameBorderWidthAt);
+  if (border > 0) {
+    d.x += border / 2;
+    d.y += border / 2;
+    d.width -= (border + 1) / 2;
+    d.height -= (border + 1) / 2;
+  }
+}
+
+void CExport::WritePageFrame(CWmlDomNode* paragraph) {
+  std::unique_ptr<ExportObject> frame = std::move(m_objects.pageFrame);
+  if (!frame) return;
+  ByteReader r(frame->frameDocument.subspan(frame->frameRecordOffset));
+  CWmlDomNode* textBox = WriteTextBoxShape(paragraph, *frame, r.U16At(kFrameBorderWidthAt), m_host.pageColour, true);
+  if (!textBox) ThrowError(err::kInternal);
+  WriteTextBoxContent(textBox, *frame);
+  m_objects.pageFrame = std::move(frame);
+  m_pageFrameWritten = true;
 }
 
 CExport::CExport(CExport& parent, ExportObject& frame)

@@ -285,6 +285,32 @@ TEST_F(ObjectExport, TextFramesAndOleObjectsAsVml) {
             std::string::npos);
 }
 
+TEST_F(ObjectExport, ThePageFrameStaysOnThePage) {
+  struct Case {
+    const char* frame;
+    const char* style;  // its size and place
+  };
+  const Case cases[] = {
+      // Below the page: 567 from the top; the border's half moves it, the frame shrinks by it.
+      {"frame leading width=3000 height=1000 x=500 y=20000 border=40",
+       "width:147pt;height:47pt;position:absolute;margin-left:27pt;margin-top:30.35pt;"},
+      // Beyond the page's width: at the left margin, no wider than the page between margins.
+      {"frame leading width=20000 height=1000 x=13000 y=1567",
+       "width:432pt;height:50pt;position:absolute;margin-left:90pt;margin-top:50pt;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame);
+    const ExportResult r = ExportDescription(std::string("paragraph\nrun : Body.\n") + c.frame +
+                                             "\nparagraph\nrun : On the page.\nend\n");
+    ASSERT_EQ(r.code, 0);
+    const std::string xml = Compact(r.Part("word/document.xml"));
+    EXPECT_NE(xml.find(std::string(R"re(<v:shape id="_qx_ignore" )re")), std::string::npos);
+    EXPECT_NE(xml.find(c.style), std::string::npos) << xml.substr(xml.find("<w:pict>"), 600);
+    EXPECT_NE(xml.find("mso-position-horizontal-relative:page;mso-position-vertical-relative:page;"), std::string::npos);
+    EXPECT_NE(xml.find("On the page."), std::string::npos);
+  }
+}
+
 TEST_F(ObjectExport, HostileObjectRecords) {
   struct Case {
     const char* objects;
