@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <span>
 
 #include "import/text_block.h"
 
@@ -9,10 +11,17 @@ namespace kw {
 
 class CImport;
 
-// Gives the blocks consecutive character ranges, serialises the objects anchored in each
-// block into it and returns the total byte size of the story's blocks. With
-// `maintainBookmarks` the document record's bookmarks follow every anchor taken out of the
-// text. Objects are not imported yet, so a block that carries one is an internal error.
+// Gives the blocks consecutive character ranges, ranks the floating objects of the blocks
+// by z-order, places each floating picture against its anchor paragraph and section and
+// writes it into its block as a positioned record, and returns the total byte size of
+// the story's blocks (drawing/output/object_output.cpp). Text frames are not written yet:
+// a block that carries an anchor character for one is an internal error.
 uint32_t WriteAnchoredObjects(CImport& import, TBlockList& blocks, bool maintainBookmarks);
+
+// Replaces the z-order key of every floating picture of the blocks by its rank: wrapped
+// objects behind the text 1 .. k, other objects behind the text -m .. -1, objects in
+// front k + 1 on, each group in ascending order of the key as read (ties keep document
+// order).
+void OrderObjects(std::span<const std::shared_ptr<TBlock>> blocks);
 
 }  // namespace kw

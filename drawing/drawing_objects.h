@@ -29,7 +29,9 @@ inline constexpr uint32_t kNoTransparentColour = 0xFF000000u;
 // Fully opaque in 16.16 fixed point.
 inline constexpr int32_t kFullOpacity = 0x10000;
 
-class CFIShape {
+// Nodes know their own shared owner (weak_from_this), so that the drawing cursor can step
+// from a member back to its group.
+class CFIShape : public std::enable_shared_from_this<CFIShape> {
  public:
   // ---- Flags (one constant per bit) ----------------------------------------------------
   static constexpr uint32_t kGroup = 0x1;              // holds children: group, canvas, a frame turned group

@@ -146,6 +146,7 @@ void CImport::InstallParagraphBuilder() {
   m_builder = std::make_unique<ParagraphBuilder>(&m_names);
   m_builder->SetObserver(this);
   m_builder->Tables().SetOwner(this, m_builder.get());
+  m_builder->SetObjectWriter(this);
   m_currentBuilder = m_builder.get();
 }
 

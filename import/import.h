@@ -14,7 +14,6 @@
 #include "frame/global_block.h"
 #include "frame/shared_byte_array.h"
 #include "host/host_records.h"
-#include "drawing/dml/dml_import_state.h"
 #include "drawing/drawing_import.h"
 #include "import/detail/attribute_values.h"
 #include "import/doc_data.h"
@@ -47,7 +46,9 @@ struct DocumentHandBack;
 namespace ooxml {
 struct CT_BlipFillProperties;
 struct CT_LineProperties;
+struct CT_NonVisualDrawingProps;
 struct EG_FillProperties;
+struct GraphicFrameLocks;
 struct GroupShapeProperties;
 struct ShapeProperties;
 }  // namespace ooxml
@@ -139,7 +140,7 @@ inline constexpr uint32_t kCarryBookmark = 1u << 7;
 inline constexpr uint32_t kMarkRevisionsMoved = 1u << 8;
 }  // namespace pstate
 
-class CImport : public SaxEngine, private TextRangeObserver {
+class CImport : public SaxEngine, private TextRangeObserver, private BlockObjectWriter {
  public:
   explicit CImport(const ImportArguments& args);
   ~CImport() override;
@@ -367,8 +368,58 @@ class CImport : public SaxEngine, private TextRangeObserver {
   void ReadPatternColors();
   void ReadLinePropertiesChild();
   void ReadDashStop();
-  DmlImportState& DmlState() noexcept { return m_dml; }
 
+  // ---- Drawing objects: frames and pictures (drawing/frames/, drawing/shapes/) ---------
+  // The drawing cursor (drawing/frames/drawing_cursor.cpp). BeginDrawingObject makes the
+  // next object (or turns a fresh inline frame into the group that fills it); the end
+  // handlers return to the parent.
+  void BeginDrawingObject(uint32_t flags);
+  void CheckObjectName();
+  void FinishDrawingObject();
+  void SetCurrentDrawingObject(const std::shared_ptr<CFIShape>& object);
+  void RemoveDrawingObject(CFIShape* object);
+  void AttachPendingOleObject(CFObj& hostObject, uint32_t key, bool drawingML);
+  // A finished top-level object into the paragraph: inline (U+0001 and the inline host
+  // objects, inside a link field when it has a hyperlink) or floating (anchored objects).
+  void PlaceInlineObject(CFIShape& object, bool openLink);
+  void PlaceFloatingObject(CFIShape& object);
+  void AppendAnchoredShape(const std::shared_ptr<CFIShape>& object);
+  // A link field around an inline object when its host object has a hyperlink and no
+  // field is open; the field's id (0: none opened).
+  uint32_t OpenObjectLink(const CFObj& hostObject);
+  // The page height of a section of this story (twips), for the header and footer check.
+  int64_t CurrentSectionPageHeight(uint32_t sectionIndex) const;
+  // w:drawing with wp:anchor and wp:inline (drawing/frames/frame_readers.cpp).
+  void ReadDrawing();
+  void ReadDrawingChild();
+  void EndDrawing();
+  void ReadAnchor();
+  void ReadAnchorChild();
+  void ApplyAnchor();
+  void ReadInline();
+  void ReadInlineChild();
+  void ApplyInline();
+  void ApplyFrameProperties(const ooxml::CT_NonVisualDrawingProps& docPr, const ooxml::GraphicFrameLocks& locks);
+  void ReadPositionHChild();
+  void ReadPositionVChild();
+  void ReadPositionChild(bool horizontal);
+  void EndPositionChild();
+  void ReadWrapChild();
+  void ReadSizeRelChild();
+  void EndSizeRelPercent();
+  void ReadGraphicFramePrChild();
+  void ReadNonVisualProps(ooxml::CT_NonVisualDrawingProps& props);
+  void ReadNonVisualPropsChild();
+  void ReadGraphicChild();
+  void ReadGraphicDataPicture();
+  // pic:pic (drawing/shapes/picture_reader.cpp).
+  void ReadPicture(bool asFrame);
+  void ReadPictureChild();
+  void ReadNonVisualPictureProps();
+  void ReadPictureLocksParent();
+  bool LoadPictureData();
+  void EndPicture();
+  // What the object output needs of the import (drawing/output/).
   // ---- Body and story ----------------------------------------------------------------
   void ReadDocumentChild();
   void ReadBodyChild();
@@ -715,7 +766,6 @@ class CImport : public SaxEngine, private TextRangeObserver {
   uint32_t m_storyKind = 0;
   std::shared_ptr<CFIShape> m_currentTextFrame;
   std::shared_ptr<CFIShape> m_currentDrawing;
-  DmlImportState m_dml;
   DrawingImportState m_drawing;
   // The element-stack depth of the element whose a:extLst is open (0: none) and how many
   // extension lists are open below it.
@@ -759,6 +809,11 @@ class CImport : public SaxEngine, private TextRangeObserver {
 
   // Fields, links, bookmarks and form fields.
   ImportFieldState m_fields;
+  // The inline object records of a block (drawing/objects/block_object_writer.cpp).
+  uint32_t MeasureBlockObjects(std::span<const std::shared_ptr<CFObj>> objects, bool& hasName) override;
+  void RemapBlockObjectNames(std::span<const std::shared_ptr<CFObj>> objects, UniqueStringTable& blockNames) override;
+  void WriteBlockObjects(ByteWriter& out, std::span<const std::shared_ptr<CFObj>> objects) override;
+  void FillBlockObjectEntries(ByteWriter& out, std::span<const std::shared_ptr<CFObj>> objects) override;
   void OnTextRangeDeleted(uint32_t first, uint32_t last, uint32_t n) override;
   void OnTextRangesDeleted(const std::vector<std::pair<uint32_t, uint32_t>>& ranges) override;
 

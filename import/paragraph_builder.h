@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -24,6 +25,7 @@ namespace kw {
 
 class CFObj;
 class CFIShape;
+class ByteWriter;
 
 // Written as a 6-byte entry plus the 18 bytes from the style index on. The format index is
 // the story's in memory (a story of numbered paragraphs has one format per number) and the
@@ -90,6 +92,23 @@ class TextRangeObserver {
 
  protected:
   ~TextRangeObserver() = default;
+};
+
+// Who writes the host records of the inline objects of a block (the import's object
+// records): the builder sizes its block with them and leaves the records to it.
+class BlockObjectWriter {
+ public:
+  // The bytes of the objects' records; sets `hasName` when one of them is named.
+  virtual uint32_t MeasureBlockObjects(std::span<const std::shared_ptr<CFObj>> objects, bool& hasName) = 0;
+  // The objects' names from the document's names into the block's.
+  virtual void RemapBlockObjectNames(std::span<const std::shared_ptr<CFObj>> objects,
+                                     UniqueStringTable& blockNames) = 0;
+  virtual void WriteBlockObjects(ByteWriter& out, std::span<const std::shared_ptr<CFObj>> objects) = 0;
+  // One 42-byte entry per object from the writer's position.
+  virtual void FillBlockObjectEntries(ByteWriter& out, std::span<const std::shared_ptr<CFObj>> objects) = 0;
+
+ protected:
+  ~BlockObjectWriter() = default;
 };
 
 class ParagraphBuilder {
@@ -189,6 +208,8 @@ class ParagraphBuilder {
   // result of deleting them one by one (import/tables/table_deletion.cpp).
   void DeleteTextRanges(const std::vector<std::pair<uint32_t, uint32_t>>& ranges);
   void SetObserver(TextRangeObserver* observer) { m_observer = observer; }
+  void SetObjectWriter(BlockObjectWriter* writer) { m_objectWriter = writer; }
+  BlockObjectWriter* ObjectWriter() const { return m_objectWriter; }
   // Hooks of the permission and revision-mark lists, which are not imported yet.
   void ShiftPermissions(uint32_t /*first*/, uint32_t /*last*/, uint32_t /*n*/) {}
   void ShiftRevisionMarks(uint32_t /*first*/, uint32_t /*last*/, uint32_t /*n*/) {}
@@ -269,6 +290,7 @@ class ParagraphBuilder {
 
   const UniqueStringTable* m_names;
   TextRangeObserver* m_observer = nullptr;
+  BlockObjectWriter* m_objectWriter = nullptr;
   std::u16string m_text;
   std::vector<ParagraphRecord> m_paragraphs;
   ParagraphFormatTable m_paraFormats;

@@ -123,9 +123,16 @@ void CImport::ReadRunContent() {
       Take();
       ImportPageNumberField(0, false, true);
       break;
+    case El::drawing:
+      // Pictures of DrawingML frames (drawing/frames/).
+      if (CanAddRunText()) {
+        Take();
+        ReadDrawing();
+      }
+      break;
     default:
-      // Drawings, objects, pictures, references and the rest are skipped with their
-      // content until they are imported.
+      // Objects, VML pictures, references and the rest are skipped with their content
+      // until they are imported.
       break;
   }
 }

@@ -27,6 +27,10 @@ uint32_t CImport::AssembleStories() {
 }
 
 void CImport::WriteImportResult() {
+  // Objects read but never attached, shape types and OLE references that wait for their
+  // object are not needed any more.
+  m_currentDrawing.reset();
+  m_drawing.ReleasePending();
   if (m_mainStory.size() > 0xFFFF || m_sections.size() > 0xFFFF) ThrowError(err::kInconsistentData);
   HostDocHeader header;
   header.version = static_cast<uint16_t>(m_requestedVersion);

@@ -249,6 +249,7 @@ class StorySplitter {
     for (char16_t ch : std::u16string_view(piece.m_text).substr(0, p))
       if (IsAnchorChar(ch)) ++piece.objectCount;
     m_src.objectCount -= std::min(m_src.objectCount, piece.objectCount);
+    MoveObjects(piece, base, p, whole);
 
     // Paragraphs.
     auto& paras = m_src.m_paragraphs;
@@ -315,6 +316,28 @@ class StorySplitter {
     }
   }
 
+  // The objects anchored in the piece's characters go with it, their anchors made
+  // relative to the piece (both lists stand in text order).
+  void MoveObjects(ParagraphBuilder& piece, uint32_t base, uint32_t p, bool whole) {
+    auto& objects = m_src.m_objects;
+    for (; m_oi < objects.size(); ++m_oi) {
+      std::shared_ptr<CFObj>& o = objects[m_oi];
+      if (o && !whole && o->anchorPosition > base + p) break;
+      if (!o) continue;
+      o->anchorPosition -= std::min(o->anchorPosition, base);
+      piece.m_objects.push_back(std::move(o));
+    }
+    auto& shapes = m_src.m_anchoredShapes;
+    for (; m_si < shapes.size(); ++m_si) {
+      std::shared_ptr<CFIShape>& shape = shapes[m_si];
+      if (shape && !whole && shape->anchorPosition > base + p) break;
+      if (!shape) continue;
+      shape->SetAnchorPosition(shape->anchorPosition - std::min(shape->anchorPosition, base));
+      if (CFObj* host = shape->hostObject.get()) host->anchorPosition = shape->anchorPosition;
+      piece.m_anchoredShapes.push_back(std::move(shape));
+    }
+  }
+
   void CopyMarks(ParagraphBuilder& piece, uint32_t p, bool whole) {
     const uint32_t base = static_cast<uint32_t>(m_base);
     const uint32_t pieceEnd = static_cast<uint32_t>(piece.m_text.size());
@@ -373,6 +396,7 @@ class StorySplitter {
 
   void TakePiece(uint32_t p, bool forced, TBlockList& blocks) {
     ParagraphBuilder piece(m_src.m_names);
+    piece.SetObjectWriter(m_src.m_objectWriter);
     CopyRecords(piece, p, forced, false);
     CopyTables(piece, p, false);
     MoveFieldData(piece, false);
@@ -391,6 +415,7 @@ class StorySplitter {
   // the builder would leave them.
   void TakeRest(TBlockList& blocks) {
     ParagraphBuilder piece(m_src.m_names);
+    piece.SetObjectWriter(m_src.m_objectWriter);
     const uint32_t t = Remaining();
     CopyRecords(piece, t, false, true);
     CopyTables(piece, t, true);
@@ -418,7 +443,7 @@ class StorySplitter {
   std::vector<bool> m_degraded;
   std::vector<uint32_t> m_cellMap, m_cellTouched;
   size_t m_base = 0;
-  size_t m_pi = 0, m_ri = 0, m_mi = 0;
+  size_t m_pi = 0, m_ri = 0, m_mi = 0, m_oi = 0, m_si = 0;
   uint32_t m_paraFirst = 0, m_runFirst = 0, m_markFirst = 0;
   std::vector<uint32_t> m_paraMap, m_charMap, m_paraTouched, m_charTouched;
   std::vector<const FieldDataRecord*> m_fieldData[2];

@@ -16,6 +16,7 @@ namespace {
 constexpr uint16_t kBaseFlags = 0x001D;  // font, paragraph-format, run and paragraph extensions
 constexpr uint16_t kSectionMarksFlag = 0x0080;
 constexpr uint16_t kNameListFlag = 0x0100;
+constexpr uint16_t kObjectEntriesFlag = 0x0200;
 constexpr uint16_t kBookmarksFlag = 0x1000;
 constexpr uint16_t kCellFormatExtensionsFlag = 0x0400;
 constexpr uint16_t kTablesFlag = 0x0800;
@@ -106,6 +107,16 @@ void ParagraphBuilder::BuildTextBlock(TBlockList& blocks) {
     }
   }
   const uint16_t bookmarkCount = CheckedCount(bookmarks.size());
+  // Inline objects: their records sized, their names into the block's list.
+  const std::span<const std::shared_ptr<CFObj>> objects(m_objects);
+  const uint16_t o = CheckedCount(objects.size());
+  uint32_t objectBytes = 0;
+  if (o != 0) {
+    if (!m_objectWriter) ThrowError(err::kInternal);
+    bool named = false;
+    objectBytes = m_objectWriter->MeasureBlockObjects(objects, named);
+    if (named) m_objectWriter->RemapBlockObjectNames(objects, blockNames);
+  }
 
   // Tables: the cells' name, formula and number-format texts re-indexed into the block's
   // list; the second flag word announces the cell extras when a cell has a formula, a
@@ -147,6 +158,7 @@ void ParagraphBuilder::BuildTextBlock(TBlockList& blocks) {
 
   uint16_t flags = kBaseFlags;
   if (!bookmarks.empty()) flags |= kBookmarksFlag;
+  if (o != 0) flags |= kObjectEntriesFlag;
   if (!blockNames.Empty()) flags |= kNameListFlag;
   if (!m_sectionMarks.empty()) flags |= kSectionMarksFlag;
   if (hasTables) flags |= kCellFormatExtensionsFlag | kTablesFlag;
@@ -154,6 +166,7 @@ void ParagraphBuilder::BuildTextBlock(TBlockList& blocks) {
   const uint16_t nameCount = CheckedCount(blockNames.Count());
 
   uint64_t s = 18 + 6ull * p + 20ull * r + 130ull * c + 62ull * f;
+  if (o != 0) s += 42ull * o + objectBytes;
   if (fieldDataCount != 0) s += m_fieldData0.ByteSize() + m_fieldData1.ByteSize();
   s += 32ull * f + 18ull * r + 18ull * p;
   if (flags & kSectionMarksFlag) s += 22ull * marks + 2;
@@ -183,7 +196,7 @@ void ParagraphBuilder::BuildTextBlock(TBlockList& blocks) {
   w.U16(c);
   w.U16(p);
   w.U16(f);
-  w.U16(0);  // objects
+  w.U16(o);
   w.U16(0);
   w.U16(cellFormatCount);
   w.U16(fieldDataCount);
@@ -197,6 +210,11 @@ void ParagraphBuilder::BuildTextBlock(TBlockList& blocks) {
     w.U16(static_cast<uint16_t>(para.last));
   }
   for (const auto& fmt : paraFormats) w.Bytes(std::span(fmt.data(), 62));
+  if (objectBytes != 0) {
+    const size_t start = w.Position();
+    m_objectWriter->WriteBlockObjects(w, objects);
+    if (w.Position() - start != objectBytes) ThrowError(err::kInternal);
+  }
   if (hasTables)
     for (const auto& fmt : m_tables.cellFormats.Records()) w.Bytes(std::span(fmt.data(), 28));
   if (fieldDataCount != 0) {
@@ -224,6 +242,7 @@ void ParagraphBuilder::BuildTextBlock(TBlockList& blocks) {
     w.U16(nameCount);
     blockNames.CopyFlat(w);
   }
+  if (flags & kObjectEntriesFlag) m_objectWriter->FillBlockObjectEntries(w, objects);
   if (hasTables) {
     for (const auto& fmt : m_tables.cellFormats.Records()) w.Bytes(std::span(fmt.data() + 28, 52));
     w.U16(tableCount);

@@ -34,7 +34,7 @@ int64_t Channel(const CT_GradientStop& stop, int channel) noexcept {
 // The grpFill of a group member: a copy of the fill of its nearest group, read before its
 // members. A group whose own fill is grpFill passes on its parent group's. Without a
 // group, or once the import's budget for such copies is spent, the fill stays grpFill.
-void TakeGroupFill(const CFIShape& shape, EG_FillProperties& fill, DmlImportState& state) {
+void TakeGroupFill(const CFIShape& shape, EG_FillProperties& fill, DrawingImportState& state) {
   for (const CFIShape* p = shape.parent; p; p = p->parent) {
     if (!p->groupModel) continue;
     const EG_FillProperties& groupFill = p->groupModel->grpSpPr.fill;
@@ -139,7 +139,7 @@ void CImport::ApplyShapeFill(EG_FillProperties& fill) {
   CFIShape* shape = m_currentDrawing.get();
   if (!shape) return;
   shape->flags |= CFIShape::kHasFill;
-  if (fill.kind == Id(El::grpFill)) TakeGroupFill(*shape, fill, m_dml);
+  if (fill.kind == Id(El::grpFill)) TakeGroupFill(*shape, fill, m_drawing);
   if (fill.kind < 0) fill.kind = Id(El::noFill);
   switch (static_cast<El>(fill.kind)) {
     case El::gradFill:

@@ -212,8 +212,8 @@ TEST(FillResolution, GroupFillCopiesAreBounded) {
   auto group = std::make_shared<CFIShape>();
   group->groupModel = std::make_shared<CT_WordprocessingGroup>();
   group->groupModel->grpSpPr = reader.GroupProperties(Element("grpSpPr", "", Gradient(stops)));
-  EXPECT_EQ(reader.DmlState().groupFillBudget, DmlImportState::kGroupFillBudget);
-  reader.DmlState().groupFillBudget = 25;  // one for the fill and one per stop: two copies
+  EXPECT_EQ(reader.Drawing().groupFillBudget, DrawingImportState::kGroupFillBudget);
+  reader.Drawing().groupFillBudget = 25;  // one for the fill and one per stop: two copies
   std::vector<uint32_t> colours;
   for (int i = 0; i < 3; ++i) {
     EG_FillProperties fill = reader.Fill(Element("grpFill", "", ""));
@@ -223,7 +223,7 @@ TEST(FillResolution, GroupFillCopiesAreBounded) {
   }
   // Red at 50000 and the white stop added at 100000 average to red with a quarter white.
   EXPECT_EQ(colours, (std::vector<uint32_t>{0x3F3FFF, 0x3F3FFF, kDefault}));
-  EXPECT_EQ(reader.DmlState().groupFillBudget, 0u);
+  EXPECT_EQ(reader.Drawing().groupFillBudget, 0u);
 }
 
 // Fills shared through a merge are resolved as copies.
