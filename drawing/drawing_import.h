@@ -46,6 +46,8 @@ struct DrawingImportState {
   // The child of wp:positionH or wp:positionV whose text is being collected.
   int32_t positionChild = -1;
   bool positionHorizontal = true;
+  // Which reference of wps:style is being read.
+  bool styleReferenceIsLine = false;
 
   // VML shape types: templates (no parent) and, by the name id of their "id", the first
   // one of each name.

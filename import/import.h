@@ -44,6 +44,7 @@ namespace kw {
 class CFIShape;
 struct DocumentHandBack;
 namespace ooxml {
+struct BodyProperties;
 struct CT_BlipFillProperties;
 struct CT_LineProperties;
 struct CT_NonVisualDrawingProps;
@@ -412,6 +413,18 @@ class CImport : public SaxEngine, private TextRangeObserver, private BlockObject
   void ReadNonVisualPropsChild();
   void ReadGraphicChild();
   void ReadGraphicDataPicture();
+  void ReadGraphicDataShape();
+  // wps:wsp (drawing/shapes/shape_reader.cpp).
+  void ReadShape(bool asFrame);
+  void ReadShapeChild();
+  void ReadShapeNonVisualProps();
+  void ReadBodyProperties(ooxml::BodyProperties& body);
+  void ReadAutofit();
+  void ReadShapeStyle();
+  void EndStyleReference();
+  void EndShapeStyle();
+  bool ApplyShapeNonVisual();
+  void EndShape();
   // pic:pic (drawing/shapes/picture_reader.cpp).
   void ReadPicture(bool asFrame);
   void ReadPictureChild();

@@ -535,9 +535,11 @@ void CImport::ReadGraphicChild() {
   }
   if (ns == Id(Ns::Picture) || ns == Id(Ns::StrictPicture)) {
     InstallChildHandler(Handler(&CImport::ReadGraphicDataPicture), Handler(&CImport::RestoreParentHandler));
+  } else if (ns == Id(Ns::WordShape2010) || ns == Id(Ns::WordShape2008)) {
+    InstallChildHandler(Handler(&CImport::ReadGraphicDataShape), Handler(&CImport::RestoreParentHandler));
   }
-  // Shapes, groups, canvases, charts, diagrams and the rest give no object here: the
-  // frame's object goes when w:drawing ends.
+  // Groups, canvases, charts, diagrams and the rest give no object here: the frame's
+  // object goes when w:drawing ends.
 }
 
 void CImport::ReadGraphicDataPicture() {

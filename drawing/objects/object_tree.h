@@ -67,6 +67,8 @@ void ShiftGroup(CFIShape& group, int32_t dy);
 // than half the section's page height.
 bool CheckHeaderFooterFit(CFIShape* node, int64_t sectionPageHeight);
 
+// EMU to twips: (emu + 317) / 635 truncated toward zero, in 64 bits.
+int64_t EmuToTwips64(int64_t emu) noexcept;
 // 64-bit twips clamped into the 32-bit rectangle range.
 int32_t ClampTwips(int64_t value) noexcept;
 

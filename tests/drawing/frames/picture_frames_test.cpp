@@ -256,3 +256,55 @@ TEST(PictureFrames, LongStoriesCarryTheirObjectsIntoThePieces) {
 
 }  // namespace
 }  // namespace kw
+
+namespace kw {
+namespace {
+
+constexpr const char* kShapeUri = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape";
+
+std::string Shape(const std::string& cNvSpPr, const std::string& extra = "") {
+  return std::string("<a:graphic><a:graphicData uri=\"") + kShapeUri +
+         "\"><wps:wsp xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">" + cNvSpPr +
+         "<wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"635000\" cy=\"317500\"/></a:xfrm>"
+         "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
+         "</wps:spPr>" +
+         extra + "<wps:bodyPr/></wps:wsp></a:graphicData></a:graphic>";
+}
+
+// Shapes are stored drawings: inline as a character with their record, floating as a
+// positioned record; a text box is not one, and a shape's text is not kept.
+TEST(ShapeFrames, ShapesBecomeStoredDrawings) {
+  const std::string inlineShape = std::string("<w:r><w:drawing") + kNs +
+                                  "><wp:inline><wp:extent cx=\"635000\" cy=\"317500\"/>"
+                                  "<wp:docPr id=\"3\" name=\"Box\"/>" +
+                                  Shape("<wps:cNvSpPr/>") + "</wp:inline></w:drawing></w:r>";
+  const std::string floatingShape =
+      std::string("<w:r><w:drawing") + kNs +
+      "><wp:anchor distL=\"0\" distR=\"0\"><wp:positionH relativeFrom=\"margin\"><wp:posOffset>635000</wp:posOffset>"
+      "</wp:positionH><wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>"
+      "<wp:extent cx=\"635000\" cy=\"317500\"/><wp:wrapSquare wrapText=\"bothSides\"/>"
+      "<wp:docPr id=\"4\" name=\"Floating box\"/>" +
+      Shape("<wps:cNvSpPr/>") + "</wp:anchor></w:drawing></w:r>";
+  const std::string textBox = std::string("<w:r><w:drawing") + kNs +
+                              "><wp:inline><wp:extent cx=\"635000\" cy=\"317500\"/><wp:docPr id=\"5\" name=\"T\"/>" +
+                              Shape("<wps:cNvSpPr txBox=\"1\"/>") + "</wp:inline></w:drawing></w:r>";
+  const Result r = ImportBody("<w:p>" + inlineShape + floatingShape + textBox + "</w:p>");
+  ASSERT_EQ(r.code, 0);
+  ASSERT_EQ(r.blocks.size(), 1u);
+  const Block& b = r.blocks[0];
+  EXPECT_EQ(CountUnits(b.text, u'\u0001'), 1u);
+  ASSERT_EQ(b.inlineObjects.size(), 1u);
+  EXPECT_EQ(Field(b.inlineObjects[0], HeadForm::kInline, HeadField::kType), hostobj::kDrawing);
+  const std::string stored(b.inlineObjects[0].begin(), b.inlineObjects[0].end());
+  EXPECT_NE(stored.find("<wp:wsp"), std::string::npos);
+  EXPECT_NE(stored.find("FF0000"), std::string::npos);
+  ASSERT_EQ(b.positioned.size(), 1u);
+  const auto& rec = b.positioned[0];
+  EXPECT_EQ(Field(rec, HeadForm::kPositioned, HeadField::kType), hostobj::kDrawing);
+  EXPECT_EQ(Field(rec, HeadForm::kPositioned, HeadField::kX), 1000);
+  EXPECT_EQ(Field(rec, HeadForm::kPositioned, HeadField::kWidth), 1000);
+  EXPECT_EQ(Field(rec, HeadForm::kPositioned, HeadField::kWrapCode), 3);
+}
+
+}  // namespace
+}  // namespace kw
