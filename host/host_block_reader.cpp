@@ -53,6 +53,7 @@ void HostBlockReader::Reset() {
   m_text.clear();
   m_names.clear();
   m_ownRanges.reset();
+  m_ownRangeNumbers.clear();
 }
 
 size_t HostBlockReader::SkipBlocks(size_t offset, size_t n) {
@@ -412,8 +413,13 @@ HostFontSpec HostBlockReader::LoadFont(size_t i) const {
 void HostBlockReader::DetachSectionRanges() {
   if (m_ownRanges) return;
   std::vector<HostSectionRange> ranges;
-  for (size_t i = 0; i < PartCount(HostBlockPart::kSectionRanges); ++i) ranges.push_back(SectionRange(i));
+  std::vector<uint32_t> numbers;
+  for (size_t i = 0; i < PartCount(HostBlockPart::kSectionRanges); ++i) {
+    ranges.push_back(SectionRange(i));
+    numbers.push_back(static_cast<uint32_t>(i + 1));
+  }
   m_ownRanges = std::move(ranges);
+  m_ownRangeNumbers = std::move(numbers);
 }
 
 void HostBlockReader::SetSectionRangeEnd(size_t index, uint16_t newLast, uint32_t& firstDropped,
@@ -422,23 +428,31 @@ void HostBlockReader::SetSectionRangeEnd(size_t index, uint16_t newLast, uint32_
   if (index >= SectionRangeCount() || SectionRange(index).last == newLast) return;
   DetachSectionRanges();
   auto& ranges = *m_ownRanges;
+  auto& numbers = m_ownRangeNumbers;
   ranges[index].last = newLast;
-  uint32_t originalNumber = static_cast<uint32_t>(index + 1);  // numbering before the change
+  // The ranges after it move to start right after the one before them; those that nothing
+  // is left of are dropped, the list compacted in one pass. They are reported by their
+  // numbers in the block as mapped, which earlier drops do not change.
+  size_t out = index + 1;
   size_t i = index + 1;
   uint32_t prevEnd = newLast;
-  while (i < ranges.size()) {
-    ++originalNumber;
+  for (; i < ranges.size(); ++i) {
     if (ranges[i].first == prevEnd + 1) break;
-    uint32_t newFirst = prevEnd + 1;
+    const uint32_t newFirst = prevEnd + 1;
     if (newFirst > ranges[i].last) {
-      if (!firstDropped) firstDropped = originalNumber;
-      lastDropped = originalNumber;
-      ranges.erase(ranges.begin() + static_cast<std::ptrdiff_t>(i));
+      if (!firstDropped) firstDropped = numbers[i];
+      lastDropped = numbers[i];
       continue;
     }
     ranges[i].first = static_cast<uint16_t>(newFirst);
     prevEnd = ranges[i].last;
-    ++i;
+    ranges[out] = ranges[i];
+    numbers[out] = numbers[i];
+    ++out;
+  }
+  if (out != i) {
+    ranges.erase(ranges.begin() + static_cast<std::ptrdiff_t>(out), ranges.begin() + static_cast<std::ptrdiff_t>(i));
+    numbers.erase(numbers.begin() + static_cast<std::ptrdiff_t>(out), numbers.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
 

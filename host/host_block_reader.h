@@ -132,8 +132,9 @@ class HostBlockReader {
   // Copies the section ranges into the reader (once per mapping); later reads see the copy.
   void DetachSectionRanges();
   // Sets the last position of range `index`; following ranges are moved to start right
-  // after it, and dropped when nothing is left of them. Reports the 1-based numbers
-  // (before the change) of the first and the last dropped range, 0 when none.
+  // after it, and dropped when nothing is left of them. Reports the 1-based numbers in
+  // the block (as mapped, whatever earlier calls dropped) of the first and the last
+  // dropped range, 0 when none.
   void SetSectionRangeEnd(size_t index, uint16_t newLast, uint32_t& firstDropped, uint32_t& lastDropped);
 
  private:
@@ -173,6 +174,7 @@ class HostBlockReader {
   std::u16string m_text;
   std::vector<std::u16string> m_names;
   std::optional<std::vector<HostSectionRange>> m_ownRanges;
+  std::vector<uint32_t> m_ownRangeNumbers;  // each own range's 1-based number in the block
 };
 
 // Maps the block at `offset` (or at the reader's position) with the given options.

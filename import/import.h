@@ -19,7 +19,7 @@
 #include "import/doc_data.h"
 #include "import/fields/field_state.h"
 #include "import/format_records.h"
-#include "import/format_table.h"
+#include "util/format_table.h"
 #include "import/import_entry.h"
 #include "import/import_section.h"
 #include "import/list_number_runs.h"

@@ -16,9 +16,9 @@
 #include "frame/shared_byte_buffer.h"
 #include "host/host_records.h"
 #include "import/fields/field_data_list.h"
-#include "import/format_table.h"
 #include "import/tables/table_records.h"
 #include "import/text_block.h"
+#include "util/format_table.h"
 #include "util/unique_string_table.h"
 
 namespace kw {

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "import/format_table.h"
 #include "import/tables/table_model.h"
+#include "util/format_table.h"
 
 namespace kw {
 

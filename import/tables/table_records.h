@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "import/format_table.h"
+#include "util/format_table.h"
 
 namespace kw {
 

@@ -411,6 +411,28 @@ TEST(ExportHostState, DropSectionsInTableMarksTheDroppedStates) {
   EXPECT_FALSE(st.sectionStates[2].flags & HostSectionState::kDroppedInTable);
 }
 
+// Before, a second table of the same block reported the ranges it dropped by their
+// places in the list the first one had shortened, and marked the wrong section.
+TEST(ExportHostState, SectionsDroppedByTwoTablesOfOneBlockAreTheRightOnes) {
+  HostDescDocument doc;
+  for (uint16_t s = 1; s <= 6; ++s) doc.body.paragraphs.push_back(SectionParagraph(u"123456789", s));
+  doc.sections.resize(6);
+  HostBlock b(BuildHostDocument(doc));
+  HostExportState st;
+  ReadAll(st, b);
+  ASSERT_TRUE(NextMainBlock(st, 0));
+  DropSectionsInTable(st, 1, 30);  // section 2 runs over section 3
+  DropSectionsInTable(st, 2, 50);  // section 4 (now the third range) over section 5
+  ASSERT_EQ(st.current.SectionRangeCount(), 4u);
+  EXPECT_EQ(st.current.SectionRange(2).section, 4u);
+  EXPECT_EQ(st.current.SectionRange(3).first, 51u);
+  EXPECT_EQ(st.liveSections, 4u);
+  for (size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ((st.sectionStates[i].flags & HostSectionState::kDroppedInTable) != 0, i == 2 || i == 4);
+  }
+}
+
 std::vector<uint8_t> OleItem(const char* className, uint32_t storage) {
   std::vector<uint8_t> b(42 + storage + 16, 0);
   StoreLE32(&b[0], static_cast<uint32_t>(b.size() - 4));
