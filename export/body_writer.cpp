@@ -208,7 +208,7 @@ void CExport::WriteBlockParagraphs(bool moreBlocks) {
         m_sectionLast = 0;  // the section goes on in the next block
       if (m_section <= m_host.sectionStates.size()) {
         const auto& state = m_host.sectionStates[m_section - 1];
-        m_props.rightTabPosition = state.textWidth;
+        (m_tables.depth ? m_tables.outsideTabPosition : m_props.rightTabPosition) = state.textWidth;
       }
     }
 
@@ -234,10 +234,23 @@ void CExport::WriteBlockParagraphs(bool moreBlocks) {
           m_paraFormat.borderColour = colour(ext->borderColour);
           m_paraFormat.shadingColour = colour(ext->shadingColour);
         }
-        if (ext->listKind >= 2) RegisterParagraphList();
+        if (ext->listKind >= 2) {
+          if (m_flags & expflag::kTableCut) {
+            // The rest of a paragraph that a table cut: its number stands before the table.
+            m_paraFormat.list.listKind = 1;
+            if (m_paraFormat.format.firstLineIndent < 0) m_paraFormat.format.firstLineIndent = 0;
+          } else {
+            RegisterParagraphList();
+          }
+        }
       }
     }
     m_flags &= ~expflag::kTableCut;
+    {
+      const ExportTableState& st = m_tables;
+      const size_t next = size_t{st.depth} + 1;
+      if (next < st.stack.size() && st.stack[next] && st.stack[next]->first <= m_paraLast) StartTablesAtParagraph();
+    }
 
     CWmlDomNode* p = Add(m_container, El::p);
     CWmlDomNode* pPr = Add(p, El::pPr);
@@ -249,7 +262,10 @@ void CExport::WriteBlockParagraphs(bool moreBlocks) {
     while (m_blockPos <= m_paraLast) {
       // The run that covers the position; an empty run stays current where the next
       // run does not start at the same place (it carries an empty paragraph's format).
-      while (m_runIndex < runs && m_blockPos >= m_runEnd) {
+      // (At the end of a paragraph that a table cuts the run stays: the table's text
+      // begins with the next one.)
+      while (m_runIndex < runs && m_blockPos >= m_runEnd &&
+             !((m_flags & expflag::kTableCut) && m_blockPos == m_paraLast)) {
         FlushTextRun(p);
         SelectRunFormat(m_runIndex++);
         m_runEnd = m_run.first + m_run.length;
@@ -324,14 +340,32 @@ void CExport::WriteBlockParagraphs(bool moreBlocks) {
     WriteCharacterProperties(m_props, markRPr, m_charFormat, m_runValues, nullptr, m_paraStyle, m_charStyle);
     wml::DropIfEmpty(markRPr);
 
-    // In the body a w:sectPr always follows, so a finished paragraph can enter the
-    // document now and its writer nodes be freed (the saved bytes are the same).
-    const bool finishNow = mainStory && m_container == m_storyParent;
-    if (finishNow) FinishAndFreeTree(p);
-    if (mainStory && m_sectionLast != 0 && m_paraLast == m_sectionLast && m_section < m_host.liveSections) {
-      CWmlDomNode* sectionBreak = WriteSectionBreakParagraph();
-      if (finishNow) FinishAndFreeTree(sectionBreak);
+    // The end of the current cell moves the table writer to the next one.
+    if (m_tables.depth != 0 && !(m_flags & expflag::kTableCut) && m_tables.cellEnd <= m_paraLast)
+      AdvanceTableCell();
+    if (mainStory && m_sectionLast != 0 && m_paraLast == m_sectionLast && m_section < m_host.liveSections)
+      WriteSectionBreakParagraph();
+    FinishBodyContent();
+
+    // A paragraph that a table cut goes on where the table starts.
+    if (m_flags & expflag::kTableCut) {
+      --m_absPos;
+      --m_blockPos;
+      --pi;
     }
+  }
+}
+
+// In the body a w:sectPr always follows, so what the story's parent holds so far can
+// enter the document now and its writer nodes be freed (the saved bytes are the same);
+// inside a table it waits for the table's end.
+void CExport::FinishBodyContent() {
+  m_tables.closedTopTable = nullptr;
+  if (m_storyKind != kStoryMain || m_container != m_storyParent || !m_storyParent) return;
+  CWmlDomNode* node = m_bodyFinished ? m_bodyFinished->NextSibling() : m_storyParent->FirstChild();
+  for (; node; node = node->NextSibling()) {
+    if (!node->Closed()) FinishAndFreeTree(node);
+    m_bodyFinished = node;
   }
 }
 
@@ -341,6 +375,9 @@ void CExport::WriteTextRange(CWmlDomNode* parent, int objectListKind, size_t sto
   m_text.reserve(kTextReserve);
   m_container = parent;
   m_storyParent = parent;
+  m_bodyFinished = nullptr;
+  m_tables.depth = 0;
+  m_tables.current = nullptr;
   m_absPos = 0;
   m_blockFirstAbs = m_blockLastAbs = 0;
   const bool mainStory = m_storyKind == kStoryMain;
@@ -369,12 +406,18 @@ void CExport::WriteTextRange(CWmlDomNode* parent, int objectListKind, size_t sto
     m_blockFirstAbs = m_blockLastAbs;
     m_blockLastAbs = m_blockFirstAbs + m_host.current.TextLength();
     RegisterBlockFonts();
+    BuildExportTables(m_tables, m_host, mainStory);
+    m_tables.revisions.Build(m_host.current);
     m_sectionRange = 0;
     m_sectionDueAt = 1;
     m_sectionLast = 0;
 
     const bool moreBlocks = block < blockCount;
     WriteBlockParagraphs(moreBlocks);
+    if (m_tables.depth != 0) {
+      CloseOpenTables();
+      FinishBodyContent();
+    }
 
     if (mainStory && !moreBlocks) {
       if (m_section == 0) m_section = 1;

@@ -13,6 +13,7 @@
 #include "export/export_formats.h"
 #include "export/lists/list_formats.h"
 #include "export/property_writers.h"
+#include "export/tables/table_model.h"
 #include "frame/global_block.h"
 #include "host/export_host_state.h"
 #include "parts/doc_protection.h"
@@ -200,8 +201,28 @@ class CExport {
   void WriteBreak(CWmlDomNode* paragraph, std::u16string_view type);
   void WriteSoftHyphen(CWmlDomNode* paragraph);
   CWmlDomNode* WriteSectionBreakParagraph();
+  void FinishBodyContent();
   void AdvanceSection(const HostSectionRange& range, bool first);
   const ExportStyleView* ParagraphStyle() const noexcept { return m_paraStyle; }
+
+  // Tables (export/tables/): the models of the block, opened at their first paragraph,
+  // cell by cell as the body writer reaches each cell's end.
+  void StartTablesAtParagraph();
+  uint32_t AdvanceTableCell();
+  void WriteTable();
+  void WriteTableGrid(const exp::CTable& table, CWmlDomNode* grid);
+  void WriteTableRow();
+  void WriteTableCell();
+  bool SelectRowRevision();
+  void LeaveTableCell();
+  void SetNextTables(size_t depth, exp::CTable* table);
+  void CloseOpenTables();
+  CWmlDomNode* StartCellParagraph(CWmlDomNode* container, CWmlDomNode** pPr, int32_t markSize);
+  void WriteEmptyCellParagraph(CWmlDomNode* container);
+  void SelectRowPermissionRanges();
+  void FlushRowMarks(CWmlDomNode* node);
+  void FlushMarksAfterRow(CWmlDomNode* node);
+  void FlushMarksAfterTable(CWmlDomNode* node);
 
   // ---- Arguments and output -------------------------------------------------------------
   QxHandle m_hostDocument;
@@ -221,6 +242,7 @@ class CExport {
   CWmlPackagePart* m_mainPart = nullptr;
   CWmlDomNode* m_container = nullptr;
   CWmlDomNode* m_storyParent = nullptr;
+  CWmlDomNode* m_bodyFinished = nullptr;  // the story parent's last child already finished
 
   // ---- Host document --------------------------------------------------------------------
   HostExportState m_host;
@@ -274,6 +296,9 @@ class CExport {
   int32_t m_objectStoryKind = -1;    // -1 main, else the header/footer slot
   uint32_t m_objectBlockIndex = 0;   // the block the object pass reads
   bool m_pageFrameWritten = false;
+
+  // ---- Tables -----------------------------------------------------------------------------
+  ExportTableState m_tables;
 
   // ---- Names and ids ----------------------------------------------------------------------
   UniqueStringTable m_objectNames;

@@ -212,34 +212,91 @@ std::vector<uint8_t> BuildBlock(const HostDescStory& story, size_t begin, size_t
   for (const auto& e : story.extras)
     if (e.block == blockNo) ex = &e;
 
-  std::vector<HostCellFormat> cellFormats;
+  std::vector<HostCellFormat> cellFormats = ex->cellFormats;
   auto cellEq = [](const HostCellFormat& a, const HostCellFormat& b) {
     return CellFormatBytes(a) == CellFormatBytes(b);
   };
-  std::vector<uint8_t> tableBytes;
-  {
-    ByteSink ts(tableBytes);
-    for (const HostDescTable& t : ex->tables) {
-      HostTableHead head;
-      head.rows = t.rows;
-      head.columns = t.columns;
-      head.Write(ts);
-      uint16_t fmt = Intern(cellFormats, t.cellFormat, cellEq);
-      for (size_t c = 0; c < head.CellCount(); ++c) {
-        size_t pi = t.firstParagraph + c;
+  // The three table lists, and the cell extras of the third.
+  std::array<std::vector<uint8_t>, 3> tableBytes;
+  std::array<uint16_t, 3> tableCounts{};
+  std::vector<HostCellExtra> cellExtras;
+  bool anyExtra = false;
+  for (const HostDescTable& t : ex->tables) {
+    const size_t list = static_cast<size_t>(t.list);
+    ByteSink ts(tableBytes[list]);
+    CheckU16(size_t{tableCounts[list]} + 1);
+    ++tableCounts[list];
+    HostTableHead head;
+    head.rows = t.rows;
+    head.columns = t.columns;
+    head.Write(ts);
+    const uint16_t fmt = t.formatIndex ? *t.formatIndex : Intern(cellFormats, t.cellFormat, cellEq);
+    const size_t count = head.CellCount();
+    if (!t.cells.empty() && t.cells.size() != count) ThrowError(err::kBadArgument);
+    // The text of cell c: its first and last positions, or none for an empty cell.
+    auto text = [&](size_t c) -> std::optional<std::pair<uint32_t, uint32_t>> {
+      if (t.cells.empty()) {
+        const size_t pi = t.firstParagraph + c;
         if (pi >= paragraphs.size()) ThrowError(err::kBadArgument);
-        HostTableCell cell;
-        cell.first = paragraphs[pi].first;
-        cell.last = paragraphs[pi].last;
-        size_t col = c % t.columns;
-        uint32_t left = 0;
-        for (size_t k = 0; k < col; ++k) left += k < t.columnWidths.size() ? t.columnWidths[k] : 1440;
-        cell.left = left;
-        cell.width = col < t.columnWidths.size() ? t.columnWidths[col] : 1440;
-        cell.formatIndex = fmt;
-        cell.mergeFlags = c < t.mergeFlags.size() ? t.mergeFlags[c] : 0;
+        return std::pair<uint32_t, uint32_t>{paragraphs[pi].first, paragraphs[pi].last};
+      }
+      const HostDescCell& dc = t.cells[c];
+      if (dc.positions) return dc.positions;
+      if (dc.paragraph < 0) return std::nullopt;
+      const size_t p1 = static_cast<size_t>(dc.paragraph);
+      const size_t p2 = dc.lastParagraph < 0 ? p1 : static_cast<size_t>(dc.lastParagraph);
+      if (p2 >= paragraphs.size() || p2 < p1) ThrowError(err::kBadArgument);
+      return std::pair<uint32_t, uint32_t>{paragraphs[p1].first, paragraphs[p2].last};
+    };
+    uint32_t previousLast = 0;
+    bool havePrevious = false;
+    uint32_t rowLeft = 0;
+    for (size_t c = 0; c < count; ++c) {
+      const size_t col = c % t.columns;
+      if (col == 0) rowLeft = 0;
+      const HostDescCell* dc = t.cells.empty() ? nullptr : &t.cells[c];
+      HostTableCell cell;
+      if (auto pos = text(c)) {
+        cell.first = static_cast<uint16_t>(pos->first);
+        cell.last = static_cast<uint16_t>(pos->second);
+      } else {
+        uint32_t at = 1;
+        if (havePrevious) {
+          at = previousLast + 1;
+        } else {
+          for (size_t k = c + 1; k < count; ++k)
+            if (auto next = text(k)) {
+              at = next->first;
+              break;
+            }
+        }
+        cell.first = static_cast<uint16_t>(at);
+        cell.last = static_cast<uint16_t>(at - 1);
+      }
+      previousLast = cell.last;
+      havePrevious = true;
+      const uint32_t columnWidth = col < t.columnWidths.size() ? t.columnWidths[col] : 1440;
+      cell.left = dc && dc->left ? *dc->left : rowLeft;
+      cell.width = dc && dc->width ? *dc->width : columnWidth;
+      rowLeft = cell.left + cell.width;
+      cell.formatIndex = dc && dc->format ? *dc->format : fmt;
+      cell.mergeFlags = dc ? dc->mergeFlags : (c < t.mergeFlags.size() ? t.mergeFlags[c] : 0);
+      if (dc) {
+        cell.nameIndex = dc->nameIndex ? *dc->nameIndex : InternName(names, dc->name);
+      } else {
         cell.nameIndex = c < t.cellNames.size() ? InternName(names, t.cellNames[c]) : 0;
-        cell.Write(ts);
+      }
+      cell.Write(ts);
+      if (t.list == HostTableList::kMain) {
+        HostCellExtra extra;
+        if (dc) {
+          extra.formulaName = dc->formulaIndex ? *dc->formulaIndex : InternName(names, dc->formula);
+          extra.numberFormatName =
+              dc->numberFormatIndex ? *dc->numberFormatIndex : InternName(names, dc->numberFormat);
+          extra.option = dc->option;
+        }
+        if (extra.formulaName || extra.numberFormatName || extra.option) anyExtra = true;
+        cellExtras.push_back(extra);
       }
     }
   }
@@ -279,12 +336,16 @@ std::vector<uint8_t> BuildBlock(const HostDescStory& story, size_t begin, size_t
   if (withSectionRanges) flags |= blkflag::kSectionRanges;
   if (!names.empty()) flags |= blkflag::kNameList;
   if (!ex->inlineObjects.empty()) flags |= blkflag::kInlineObjectEntries;
-  if (!cellFormats.empty()) flags |= blkflag::kCellFormatExtensions;
-  if (!ex->tables.empty()) flags |= blkflag::kTables;
+  if (!cellFormats.empty() && ex->cellFormatExtensions) flags |= blkflag::kCellFormatExtensions;
+  if (tableCounts[1]) flags |= blkflag::kFurtherTables;
+  if (tableCounts[2]) flags |= blkflag::kTables;
   if (!bookmarks.empty()) flags |= blkflag::kBookmarks;
   if (!permissions.empty()) flags |= blkflag::kEditableRanges;
   if (!revisions.empty()) flags |= blkflag::kTrackedChanges;
-  if (!marks.empty()) flags |= blkflag::kSecondFlagWord;
+  uint16_t secondFlags = 0;
+  if (anyExtra) secondFlags |= blkflag::kCellExtras;
+  if (!marks.empty()) secondFlags |= blkflag::kMarks;
+  if (secondFlags) flags |= blkflag::kSecondFlagWord;
 
   std::vector<uint8_t> out;
   ByteSink s(out);
@@ -305,7 +366,7 @@ std::vector<uint8_t> BuildBlock(const HostDescStory& story, size_t begin, size_t
     CheckU16(v);
   fh.counts = {static_cast<uint16_t>(runs.size()), static_cast<uint16_t>(fonts.size()),
                static_cast<uint16_t>(paragraphs.size()), static_cast<uint16_t>(formats.size()),
-               static_cast<uint16_t>(ex->inlineObjects.size()), 0,
+               static_cast<uint16_t>(ex->inlineObjects.size()), tableCounts[0],
                static_cast<uint16_t>(cellFormats.size()), static_cast<uint16_t>(ex->fieldData.size())};
   fh.flags = flags;
   fh.Write(s);
@@ -314,6 +375,7 @@ std::vector<uint8_t> BuildBlock(const HostDescStory& story, size_t begin, size_t
   for (const auto& p : paragraphs) p.Write(s);
   for (const auto& f : formats) f.format.Write(s);
   for (const auto& o : ex->inlineObjects) s.Bytes(o);
+  s.Bytes(tableBytes[0]);
   for (const auto& f : cellFormats) f.WriteMain(s);
   for (const auto& fd : ex->fieldData) {
     HostFieldDataHead h;
@@ -332,6 +394,10 @@ std::vector<uint8_t> BuildBlock(const HostDescStory& story, size_t begin, size_t
   for (const auto& f : formats) f.ext.Write(s);
   for (const auto& x : runExts) x.Write(s);
   for (const auto& x : paragraphExts) x.Write(s);
+  if (flags & blkflag::kFurtherTables) {
+    s.U16(tableCounts[1]);
+    s.Bytes(tableBytes[1]);
+  }
   if (flags & blkflag::kPositionedObjects) {
     CheckU16(ex->positionedObjects.size());
     s.U16(static_cast<uint16_t>(ex->positionedObjects.size()));
@@ -364,9 +430,8 @@ std::vector<uint8_t> BuildBlock(const HostDescStory& story, size_t begin, size_t
   if (flags & blkflag::kCellFormatExtensions)
     for (const auto& f : cellFormats) f.WriteExt(s);
   if (flags & blkflag::kTables) {
-    CheckU16(ex->tables.size());
-    s.U16(static_cast<uint16_t>(ex->tables.size()));
-    s.Bytes(tableBytes);
+    s.U16(tableCounts[2]);
+    s.Bytes(tableBytes[2]);
   }
   auto writeList = [&](const auto& list) {
     CheckU16(list.size());
@@ -377,8 +442,10 @@ std::vector<uint8_t> BuildBlock(const HostDescStory& story, size_t begin, size_t
   if (flags & blkflag::kEditableRanges) writeList(permissions);
   if (flags & blkflag::kTrackedChanges) writeList(revisions);
   if (flags & blkflag::kSecondFlagWord) {
-    s.U16(blkflag::kMarks);
-    writeList(marks);
+    s.U16(secondFlags);
+    if (secondFlags & blkflag::kCellExtras)
+      for (const auto& x : cellExtras) x.Write(s);
+    if (secondFlags & blkflag::kMarks) writeList(marks);
   }
   s.U32At(H, static_cast<uint32_t>(out.size() - H - 4));
   return out;

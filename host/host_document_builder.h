@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "docxfilter.h"
+#include "host/host_block_reader.h"
 #include "host/host_records.h"
 
 namespace kw {
@@ -84,7 +85,26 @@ struct HostDescMark {
   std::u16string name;
 };
 
-// A table whose cells are consecutive paragraphs of its block, row-major.
+// One cell of a table given cell by cell. Its text is paragraphs `paragraph` to
+// `lastParagraph` of the block (0-based; -1: the same one); an empty cell (`paragraph` -1)
+// stands where its text would: first = last + 1 right after the cell before it (or before
+// the next cell with text when it is the table's first). `positions` replaces both.
+struct HostDescCell {
+  int32_t paragraph = -1;
+  int32_t lastParagraph = -1;
+  std::optional<std::pair<uint32_t, uint32_t>> positions;  // first, last as written
+  std::optional<uint32_t> left;   // default: the widths of the cells before it in the row
+  std::optional<uint32_t> width;  // default: the table's column width
+  std::optional<uint16_t> format;  // 1-based into the block's cell formats; default the table's
+  uint16_t mergeFlags = 0;
+  std::u16string name, formula, numberFormat;  // interned into the block's names
+  // Raw 1-based name indexes instead of the texts (hostile fixtures).
+  std::optional<uint16_t> nameIndex, formulaIndex, numberFormatIndex;
+  uint8_t option = 0;  // the cell extra's option byte
+};
+
+// A table of the block. Without `cells` its cells are consecutive paragraphs of the block,
+// row-major from `firstParagraph`; with them, rows x columns cells as they say.
 struct HostDescTable {
   uint16_t rows = 1;
   uint16_t columns = 1;
@@ -93,6 +113,9 @@ struct HostDescTable {
   std::vector<uint16_t> mergeFlags;    // per cell, default 0
   std::vector<std::u16string> cellNames;  // per cell, optional
   HostCellFormat cellFormat;           // one format for all cells
+  std::optional<uint16_t> formatIndex;  // instead: this index into the block's cell formats
+  HostTableList list = HostTableList::kMain;  // table 6, the flag-0x0020 list or the flag-0x0800 one
+  std::vector<HostDescCell> cells;
 };
 
 struct HostDescFieldData {
@@ -112,6 +135,10 @@ struct HostDescBlockExtras {
   std::vector<HostDescRevision> revisions;
   std::vector<HostDescMark> marks;
   std::vector<HostDescTable> tables;
+  // The block's cell formats before those the tables add; with `cellFormatExtensions`
+  // false the flag-0x0400 part is left out (readers then take automatic colours).
+  std::vector<HostCellFormat> cellFormats;
+  bool cellFormatExtensions = true;
   std::vector<HostDescFieldData> fieldData;
   std::vector<std::vector<uint8_t>> inlineObjects;      // whole records with a 20-byte head
   std::vector<HostInlineEntry> inlineEntries;          // one per inline object, or none

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "frame/utf16.h"
@@ -105,6 +106,18 @@ bool Option(std::string_view token, std::string_view key, std::string_view& valu
   if (token.size() <= key.size() || token.substr(0, key.size()) != key || token[key.size()] != '=') return false;
   value = token.substr(key.size() + 1);
   return true;
+}
+
+// The items of a comma-separated list.
+std::vector<std::string_view> Items(std::string_view s) {
+  std::vector<std::string_view> out;
+  size_t start = 0;
+  for (size_t i = 0; i <= s.size(); ++i)
+    if (i == s.size() || s[i] == ',') {
+      out.push_back(s.substr(start, i - start));
+      start = i + 1;
+    }
+  return out;
 }
 
 HostStoryKind StoryKind(std::string_view which, std::string_view kind) {
@@ -377,6 +390,7 @@ class Parser {
   HostDescStory* m_story = nullptr;
   HostStoryKind m_storyKind = HostStoryKind::kDefaultHeader;  // of m_story
   std::vector<std::unique_ptr<FrameContext>> m_frames;  // text frames being described, innermost last
+  size_t m_cellsLeft = 0;  // `cell` lines still due for the last table
   // What a `list` line applies to: the paragraph or the style of the line before it.
   enum class ListTarget { kNone, kParagraph, kStyle } m_listTarget = ListTarget::kNone;
 };
@@ -479,10 +493,84 @@ void Parser::Line(std::string_view line) {
     HostDescTable tab;
     tab.rows = static_cast<uint16_t>(Number(t[1]));
     tab.columns = static_cast<uint16_t>(Number(t[2]));
-    tab.firstParagraph = static_cast<uint32_t>(Number(t[3]));
-    for (size_t i = 4; i < t.size(); ++i) tab.columnWidths.push_back(static_cast<uint32_t>(Number(t[i])));
+    const bool cellByCell = t[3] == "cells";
+    if (!cellByCell) tab.firstParagraph = static_cast<uint32_t>(Number(t[3]));
+    for (size_t i = 4; i < t.size(); ++i) {
+      if (Option(t[i], "list", v)) {
+        if (v == "base") tab.list = HostTableList::kTable6;
+        else if (v == "further") tab.list = HostTableList::kFurther;
+        else if (v == "main") tab.list = HostTableList::kMain;
+        else throw BadLine{};
+      } else if (Option(t[i], "format", v)) {
+        tab.formatIndex = static_cast<uint16_t>(Number(v));
+      } else if (Option(t[i], "merge", v)) {
+        for (std::string_view f : Items(v)) tab.mergeFlags.push_back(static_cast<uint16_t>(Number(f)));
+      } else if (!cellByCell) {
+        tab.columnWidths.push_back(static_cast<uint32_t>(Number(t[i])));
+      } else {
+        throw BadLine{};
+      }
+    }
     if (!tab.rows || !tab.columns) throw BadLine{};
     Story().Extras(CurrentBlock()).tables.push_back(tab);
+    m_cellsLeft = cellByCell ? size_t{tab.rows} * tab.columns : 0;
+  } else if (cmd == "cell") {
+    auto& tables = Story().Extras(CurrentBlock()).tables;
+    if (t.size() < 2 || tables.empty() || m_cellsLeft == 0) throw BadLine{};
+    HostDescCell cell;
+    if (t[1] != "empty") {
+      size_t dash = t[1].find('-');
+      cell.paragraph = static_cast<int32_t>(Number(t[1].substr(0, dash)));
+      if (dash != std::string_view::npos) cell.lastParagraph = static_cast<int32_t>(Number(t[1].substr(dash + 1)));
+    }
+    for (size_t i = 2; i < t.size(); ++i) {
+      std::string_view tok = t[i];
+      if (Option(tok, "at", v)) {
+        auto pos = Items(v);
+        if (pos.size() != 2) throw BadLine{};
+        cell.positions = {static_cast<uint32_t>(Number(pos[0])), static_cast<uint32_t>(Number(pos[1]))};
+      } else if (Option(tok, "left", v)) cell.left = static_cast<uint32_t>(Number(v));
+      else if (Option(tok, "width", v)) cell.width = static_cast<uint32_t>(Number(v));
+      else if (Option(tok, "format", v)) cell.format = static_cast<uint16_t>(Number(v));
+      else if (Option(tok, "merge", v)) cell.mergeFlags = static_cast<uint16_t>(Number(v));
+      else if (Option(tok, "name", v)) cell.name = Text(v);
+      else if (Option(tok, "formula", v)) cell.formula = Text(v);
+      else if (Option(tok, "numfmt", v)) cell.numberFormat = Text(v);
+      else if (Option(tok, "nameindex", v)) cell.nameIndex = static_cast<uint16_t>(Number(v));
+      else if (Option(tok, "formulaindex", v)) cell.formulaIndex = static_cast<uint16_t>(Number(v));
+      else if (Option(tok, "numfmtindex", v)) cell.numberFormatIndex = static_cast<uint16_t>(Number(v));
+      else if (Option(tok, "t", v)) cell.option = static_cast<uint8_t>(Number(v));
+      else throw BadLine{};
+    }
+    tables.back().cells.push_back(cell);
+    --m_cellsLeft;
+  } else if (cmd == "cellformat") {
+    auto& ex = Story().Extras(CurrentBlock());
+    HostCellFormat f;
+    f.rowOptions = 5;  // the import's template: the row may break, not a header
+    auto four = [](std::string_view list, auto& out) {
+      auto items = Items(list);
+      if (items.size() != 4) throw BadLine{};
+      for (size_t k = 0; k < 4; ++k) out[k] = static_cast<std::remove_reference_t<decltype(out[0])>>(Number(items[k]));
+    };
+    bool fields = t.size() == 1;  // a bare line: the template format
+    for (size_t i = 1; i < t.size(); ++i) {
+      std::string_view tok = t[i];
+      if (tok == "noext") {
+        ex.cellFormatExtensions = false;
+        continue;
+      }
+      fields = true;
+      if (Option(tok, "borders", v)) four(v, f.borderWidths);
+      else if (Option(tok, "padding", v)) four(v, f.distances);
+      else if (Option(tok, "colours", v) || Option(tok, "colors", v)) four(v, f.borderColours);
+      else if (Option(tok, "shading", v)) f.background = static_cast<uint32_t>(Number(v));
+      else if (Option(tok, "valign", v)) f.verticalAlign = static_cast<uint8_t>(Number(v));
+      else if (Option(tok, "row", v)) f.rowOptions = static_cast<uint8_t>(Number(v));
+      else if (Option(tok, "height", v)) f.rowHeight = static_cast<uint16_t>(Number(v));
+      else throw BadLine{};
+    }
+    if (fields) ex.cellFormats.push_back(f);
   } else if (cmd == "fielddata") {
     if (t.size() < 4) throw BadLine{};
     HostDescFieldData fd;

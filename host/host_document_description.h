@@ -19,7 +19,18 @@
 //   block                                  the story continues in a new text block
 //   bookmark FIRST LAST NAME | permission FIRST LAST NAME | mark POSITION NAME
 //   revision insert|delete FIRST LAST AUTHOR
-//   table ROWS COLUMNS FIRST-PARAGRAPH [WIDTH ...]
+//   table ROWS COLUMNS FIRST-PARAGRAPH [WIDTH ...] [list=base|further|main] [format=N]
+//         [merge=F,F,...]                  cells: consecutive paragraphs of the block
+//   table ROWS COLUMNS cells [list=...] [format=N]   then ROWS x COLUMNS `cell` lines:
+//   cell P[-Q]|empty [at=FIRST,LAST] [left=N] [width=N] [format=N] [merge=N] [name=TEXT]
+//        [formula=TEXT] [numfmt=TEXT] [nameindex=N] [formulaindex=N] [numfmtindex=N] [t=N]
+//                                          paragraphs P to Q of the block (0-based), or
+//                                          none (first = last + 1 where its text would be)
+//   cellformat [borders=L,T,R,B] [padding=L,T,R,B] [colours=L,T,R,B] [shading=HEX]
+//              [valign=N] [row=N] [height=N] [noext]
+//                                          a cell format of the block (format=N counts
+//                                          these from 1, before the tables' own); noext
+//                                          leaves the block's format extensions out
 //   fielddata ID KIND VALUE [ITEM|ITEM...]
 //   section [width=N] [height=N] [landscape] [columns=N] [spacing=N] [restart]
 //   header|footer default|first|even        a story of the current section, up to `end`
