@@ -31,8 +31,77 @@ ExportResult ExportToMemory(const std::vector<uint8_t>& hostDocument, void* sett
     HostGlobalUnlock(out);
     HostGlobalFree(out);
     result.parts = ReadArchive(result.package);
+    for (const auto& [name, xml] : result.parts) {
+      if (!name.starts_with("word/") || xml.find("<w:tbl>") == std::string::npos) continue;
+      const std::string broken = TableRuleViolations(xml);
+      if (!broken.empty()) ADD_FAILURE() << name << ": " << broken;
+    }
   }
   return result;
+}
+
+std::string TableRuleViolations(const std::string& xml) {
+  // The tags that matter, in document order; a stack of the open tables, rows, cells and
+  // paragraphs.
+  const std::regex tag(R"re(<(/?)w:(tbl|tr|tc|p|gridCol|gridSpan|gridBefore|gridAfter)\b([^>]*?)(/?)>)re");
+  const std::regex val(R"re(w:val="(\d+)")re");
+  struct Open {
+    std::string kind;
+    long grid = 0;       // tables: their w:gridCol count
+    long sum = 0;        // rows: the columns covered so far
+    long span = 1;       // cells: their span
+    std::string last;    // cells: the kind of their last block
+  };
+  std::vector<Open> stack;
+  std::string out;
+  size_t rows = 0;
+  auto value = [&](const std::string& attributes) {
+    std::smatch m;
+    return std::regex_search(attributes, m, val) ? std::stol(m[1]) : 0L;
+  };
+  auto innermost = [&](const char* kind) -> Open* {
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+      if (it->kind == kind) return &*it;
+    return nullptr;
+  };
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), tag); it != std::sregex_iterator(); ++it) {
+    const bool closing = (*it)[1].length() > 0;
+    const bool empty = (*it)[4].length() > 0;
+    const std::string name = (*it)[2];
+    const std::string attributes = (*it)[3];
+    if (name == "gridCol") {
+      if (Open* t = innermost("tbl")) ++t->grid;
+      continue;
+    }
+    if (name == "gridSpan") {
+      if (Open* c = innermost("tc")) c->span = value(attributes);
+      continue;
+    }
+    if (name == "gridBefore" || name == "gridAfter") {
+      if (Open* r = innermost("tr")) r->sum += value(attributes);
+      continue;
+    }
+    if (!closing) {
+      if (!stack.empty() && stack.back().kind == "tc") stack.back().last = name;
+      if (!empty) stack.push_back({name, 0, 0, 1, {}});
+      continue;
+    }
+    if (stack.empty() || stack.back().kind != name) return "unbalanced </w:" + name + ">";
+    Open done = stack.back();
+    stack.pop_back();
+    if (name == "tc") {
+      if (done.span < 1) out += "a cell spans " + std::to_string(done.span) + " columns; ";
+      if (done.last != "p") out += "a cell ends with " + (done.last.empty() ? "nothing" : "w:" + done.last) + "; ";
+      if (Open* r = innermost("tr")) r->sum += done.span;
+    } else if (name == "tr") {
+      ++rows;
+      const Open* t = innermost("tbl");
+      if (t && done.sum != t->grid)
+        out += "row " + std::to_string(rows) + " covers " + std::to_string(done.sum) + " of " +
+               std::to_string(t->grid) + " grid columns; ";
+    }
+  }
+  return out;
 }
 
 ImportResult ImportToMemory(const std::vector<uint8_t>& package) {

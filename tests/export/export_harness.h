@@ -41,6 +41,11 @@ std::map<std::string, std::string> ReadArchive(const std::vector<uint8_t>& archi
 std::vector<std::string> NormaliseRelationshipIds(std::vector<std::string> texts);
 // The text of every w:t of a part, one string per w:p.
 std::vector<std::string> ParagraphTexts(const std::string& xml);
+// What breaks the rules every exported table keeps: a row whose grid columns (its
+// w:gridBefore, the spans of its cells, its w:gridAfter) do not add up to the table's
+// w:gridCol count, or a w:tc that does not end with a w:p. Empty when none. Every export
+// of the tests is checked with it.
+std::string TableRuleViolations(const std::string& xml);
 // The number of times `needle` occurs.
 size_t Count(const std::string& haystack, const std::string& needle);
 
