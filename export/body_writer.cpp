@@ -360,7 +360,7 @@ void CExport::WriteBlockParagraphs(bool moreBlocks) {
 // enter the document now and its writer nodes be freed (the saved bytes are the same);
 // inside a table it waits for the table's end.
 void CExport::FinishBodyContent() {
-  m_tables.closedTopTable = nullptr;
+  FinishTableRows();
   if (m_storyKind != kStoryMain || m_container != m_storyParent || !m_storyParent) return;
   CWmlDomNode* node = m_bodyFinished ? m_bodyFinished->NextSibling() : m_storyParent->FirstChild();
   for (; node; node = node->NextSibling()) {

@@ -217,6 +217,7 @@ class CExport {
   void LeaveTableCell();
   void SetNextTables(size_t depth, exp::CTable* table);
   void CloseOpenTables();
+  void FinishTableRows();
   CWmlDomNode* StartCellParagraph(CWmlDomNode* container, CWmlDomNode** pPr, int32_t markSize);
   void WriteEmptyCellParagraph(CWmlDomNode* container);
   void SelectRowPermissionRanges();

@@ -419,9 +419,18 @@ void LinkTouching(CTable& before, CTable& after) {
 
 // Places the table among the children of the root, descending into the child that holds
 // it; tables that overlap a sibling without lying inside it are inconsistent.
-void InsertTable(ExportTableState& st, CTable& t) {
+void InsertTable(ExportTableState& st, CTable& t, CTable* previous) {
+  // The search starts at the innermost table around the one placed before that holds
+  // the new one (tables come parent first, mostly in document order): that is where the
+  // descent from the root would arrive, without walking down a deep nesting each time.
   CTable* parent = st.root;
-  uint32_t depth = 1;
+  for (CTable* a = previous; a && a != st.root; a = a->parent) {
+    if (t.first >= a->first && t.last <= a->last) {
+      parent = a;
+      break;
+    }
+  }
+  uint32_t depth = parent->depth + 1;
   for (;;) {
     auto& index = st.childIndex;
     const uint32_t p = parent->index;
@@ -575,6 +584,7 @@ void BuildExportTables(ExportTableState& st, HostExportState& host, bool mainSto
   const bool extras = r.HasPart(HostBlockPart::kCellExtras);
   uint32_t maxDepth = 0;
   size_t model = 1;
+  CTable* previous = nullptr;
   for (HostTableList list : lists) {
     size_t extra = 0;
     for (size_t i = 0; i < r.TableCount(list); ++i) {
@@ -592,7 +602,8 @@ void BuildExportTables(ExportTableState& st, HostExportState& host, bool mainSto
       if (t.last > blockEnd) OutOfRange();
       NormalizeCellMerges(t);
       ApplyVerticalMergeFormats(t);
-      InsertTable(st, t);
+      InsertTable(st, t, previous);
+      previous = &t;
       FinishTable(t);
       maxDepth = std::max(maxDepth, t.depth);
     }

@@ -147,7 +147,11 @@ struct ExportTableState {
   // the top-level table that has just closed (finished with the paragraph that closed it).
   RowRevisionIndex revisions;
   int32_t outsideTabPosition = 0;
-  CWmlDomNode* closedTopTable = nullptr;
+  // The open top-level w:tbl, its last row that has ended, and its last child already
+  // finished: rows enter the document as the paragraph that ends them is done.
+  CWmlDomNode* topTable = nullptr;
+  CWmlDomNode* topTableRowEnded = nullptr;
+  CWmlDomNode* topTableFinished = nullptr;
 
   // Models 1 .. count - 1 after the root, fresh or reused (`reset`: all reset first).
   void AppendModels(size_t count, bool reset);

@@ -134,6 +134,10 @@ void CExport::WriteTable() {
   // (A content control around the whole table would open here.)
   CWmlDomNode* tbl = Add(m_container, El::tbl);
   m_container = tbl;
+  if (t.depth == 1) {
+    m_tables.topTable = tbl;
+    m_tables.topTableRowEnded = m_tables.topTableFinished = nullptr;
+  }
   CWmlDomNode* tblPr = Add(tbl, El::tblPr);
   CWmlDomNode* tblW = Add(tblPr, El::tblW);
   SetInt(tblW, At::w, 0);
@@ -374,8 +378,11 @@ uint32_t CExport::AdvanceTableCell() {
       }
       break;
     }
-    // The row ends.
+    // The row ends; a row of a top-level table enters the document now (nothing the
+    // body writer still writes to lies in it).
+    if (m_container && t.depth == 1) st.topTableRowEnded = m_container;
     if (m_container) m_container = m_container->Parent();
+    FinishTableRows();
     // (A content control around the row would close here.)
     FlushMarksAfterRow(m_container);
     ++t.currentRow;
@@ -399,7 +406,6 @@ uint32_t CExport::AdvanceTableCell() {
     }
     // The table ends.
     closed = 1;
-    CWmlDomNode* tbl = m_container;
     if (m_container) m_container = m_container->Parent();
     // (A content control around the table would close here.)
     FlushMarksAfterTable(m_container);
@@ -410,7 +416,7 @@ uint32_t CExport::AdvanceTableCell() {
       st.nextTableAt = t.next ? t.next->first : 0;
       st.cellEnd = 0;
       m_props.rightTabPosition = st.outsideTabPosition;
-      st.closedTopTable = tbl;
+      st.topTable = st.topTableRowEnded = st.topTableFinished = nullptr;
       break;
     }
     st.current = t.parent;
@@ -426,6 +432,20 @@ uint32_t CExport::AdvanceTableCell() {
   if (st.cellEnd != 0 && above < st.stack.size() && st.stack[above] && st.stack[above]->first <= st.cellEnd)
     st.nextTableAt = st.stack[above]->first;
   return closed;
+}
+
+void CExport::FinishTableRows() {
+  // The rows of a long table need not wait for its end: those that have ended enter the
+  // document, with what comes before them in the table, and their writer nodes are freed.
+  ExportTableState& st = m_tables;
+  if (m_storyKind != kStoryMain || !st.topTable || !st.topTableRowEnded) return;
+  CWmlDomNode* node = st.topTableFinished ? st.topTableFinished->NextSibling() : st.topTable->FirstChild();
+  for (; node; node = node->NextSibling()) {
+    if (!node->Closed()) FinishAndFreeTree(node);
+    st.topTableFinished = node;
+    if (node == st.topTableRowEnded) break;
+  }
+  st.topTableRowEnded = nullptr;
 }
 
 void CExport::CloseOpenTables() {
