@@ -68,7 +68,7 @@ TEST_P(GoldenPackages, MatchPartByPart) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, GoldenPackages,
                          ::testing::Values("plain", "sections", "headers", "formatting", "changes", "styles", "numbering",
-                                           "styles-lists"));
+                                           "styles-lists", "tables"));
 
 }  // namespace
 }  // namespace kw::test

@@ -23,7 +23,12 @@ Reads a manifest (JSON) naming the packages of one test and what each must hold:
              "user_defined": [{"name": "N", "type": "boolean", "value": "true"}, ...],
              "page_colour": "#fdf6e3",
              "meta_as_reference": true,           # with "reference": the same meta and colour
-             "meta_only": true}]}                 # only the XML, validator and meta checks
+             "meta_only": true,                    # only the XML, validator and meta checks
+             # optional, for packages with tables (pandoc's reading, one per w:tbl):
+             "tables": [{"rows": [[["text", colspan, rowspan], ["cell", 1, 1, [nested tables]]]],
+                         "touches_next": false,   # LibreOffice joins it with the next
+                         "lo_rows": [...],        # optional: LibreOffice's rows, where they differ
+                         "columns": 2, "header_rows": 0, "keep_together": 0, "min_height": 0}]}]}
 and checks, for every package:
   - every XML part is well-formed (xmllint --noout --nonet);
   - the Open XML SDK validator reports no error;
@@ -46,6 +51,14 @@ and checks, for every package:
     from the reference package (its generator and statistics aside);
   - with "meta_only": only the well-formedness, the validator and the meta checks (for
     round trips of documents whose tables or drawings the import does not carry yet).
+  - with "tables" (or, for a package read against a reference, whenever either holds a
+    w:tbl): pandoc's tables (rows, ColSpan, RowSpan, cell text, nested tables), LibreOffice's
+    HTML tables (one per run of touching w:tbl: colspan, rowspan, text, nesting) and its
+    fodt (table:table-column between the run's edges, header rows, rows kept together,
+    rows with a minimum height); against a reference, LibreOffice's HTML tables must be
+    the same, and pandoc's with the consecutive tables of a run read as one (rows, texts,
+    RowSpan, nesting; a row that became its own w:tbl has ColSpan 1). Text outside the
+    tables is then compared from pandoc's document tree, cell text by the table checks.
 Normalisation: pandoc drops empty paragraphs, collapses spaces and turns a TAB into a
 space; a line break becomes a new line in both readers' text; LibreOffice's text starts
 with a byte-order mark and drops the empty paragraph that carries a section break.
@@ -59,6 +72,7 @@ text and paragraph-count differences are printed as notes and do not fail.
 Prints one line per failure and note, and exits 1 when any check failed.
 """
 import argparse
+import html.parser
 import json
 import os
 import re
@@ -161,9 +175,297 @@ def strip_marker(block):
     return LIST_MARKER.sub("", block, count=1)
 
 
+def has_tables(path):
+    try:
+        with zipfile.ZipFile(path) as z:
+            return b"<w:tbl" in z.read("word/document.xml")
+    except (zipfile.BadZipFile, KeyError):
+        return False
+
+
+def pandoc_json(path):
+    r = run(["pandoc", "-f", "docx", "-t", "json", path])
+    if r.returncode != 0:
+        return None
+    return json.loads(r.stdout.decode("utf-8"))["blocks"]
+
+
+def block_texts(blocks, tables):
+    """The paragraph texts of pandoc blocks, in order; tables found go to `tables`."""
+    out = []
+    for b in blocks:
+        t = b.get("t")
+        if t in ("Para", "Plain"):
+            out.append(inline_text(b["c"]))
+        elif t == "Header":
+            out.append(inline_text(b["c"][2]))
+        elif t == "Table":
+            tables.append(pandoc_table(b))
+        elif t in ("Div", "BlockQuote"):
+            out += block_texts(b["c"][1] if t == "Div" else b["c"], tables)
+        elif t in ("BulletList", "OrderedList"):
+            for item in (b["c"] if t == "BulletList" else b["c"][1]):
+                out += block_texts(item, tables)
+    return out
+
+
+def cell_text(paragraphs):
+    """A cell's paragraphs, each with its white space collapsed, the empty ones left out."""
+    return "\n".join(p for p in (re.sub(r"\s+", " ", x).strip() for x in paragraphs) if p)
+
+
+def pandoc_table(block):
+    _, _, _, head, bodies, _ = block["c"]
+    rows = list(head[1])
+    for body in bodies:
+        rows += body[2] + body[3]
+    out = []
+    for row in rows:
+        cells = []
+        for cell in row[1]:
+            _, _, rowspan, colspan, blocks = cell
+            nested = []
+            text = cell_text(block_texts(blocks, nested))
+            cells.append([text, colspan, rowspan] + ([nested] if nested else []))
+        out.append(cells)
+    return {"rows": out}
+
+
+def pandoc_document(path):
+    """pandoc's top-level paragraph texts and tables, each table marked when it follows
+    another directly."""
+    blocks = pandoc_json(path)
+    if blocks is None:
+        return None, None
+    texts, tables = [], []
+    previous_table = False
+    for b in blocks:
+        found = []
+        texts += block_texts([b], found)
+        for t in found:
+            t["after_table"] = previous_table and b.get("t") == "Table"
+            tables.append(t)
+        previous_table = b.get("t") == "Table"
+    return texts, tables
+
+
+def comparable(table, colspans=True):
+    """A table as compared: rows of [text, colspan, rowspan, nested...]."""
+    rows = []
+    for row in table["rows"]:
+        cells = []
+        for cell in row:
+            c = [cell[0], cell[1] if colspans else 1, cell[2]]
+            if len(cell) > 3 and cell[3]:
+                c.append([comparable(n, colspans) for n in cell[3]])
+            cells.append(c)
+        rows.append(cells)
+    return rows
+
+
+def join_runs(tables, joins):
+    """Tables whose `joins(i)` holds are read as one with the table after them."""
+    out = []
+    for i, t in enumerate(tables):
+        if out and joins(i):
+            out[-1] = dict(out[-1], rows=out[-1]["rows"] + t["rows"])
+        else:
+            out.append(dict(t))
+    return out
+
+
+class LibreOfficeHtmlTables(html.parser.HTMLParser):
+    """The tables of LibreOffice's HTML: rows of [text, colspan, rowspan, nested]."""
+
+    def __init__(self):
+        super().__init__()
+        self.tables = []  # top level
+        self.stack = []   # open tables: {"rows": [...]}, with the open cell's paragraphs
+
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        if tag == "table":
+            t = {"rows": [], "cell": None}
+            if self.stack and self.stack[-1]["cell"] is not None:
+                self.stack[-1]["cell"]["nested"].append(t)
+            elif not self.stack:
+                self.tables.append(t)
+            self.stack.append(t)
+        elif not self.stack:
+            return
+        elif tag == "tr":
+            self.stack[-1]["rows"].append([])
+        elif tag in ("td", "th"):
+            cell = {"paragraphs": [""], "colspan": int(a.get("colspan", 1)), "rowspan": int(a.get("rowspan", 1)),
+                    "nested": []}
+            self.stack[-1]["cell"] = cell
+            if not self.stack[-1]["rows"]:
+                self.stack[-1]["rows"].append([])
+            self.stack[-1]["rows"][-1].append(cell)
+        elif tag in ("p", "br", "h1", "h2", "h3", "h4", "h5", "h6", "li") and self.stack[-1]["cell"] is not None:
+            self.stack[-1]["cell"]["paragraphs"].append("")
+
+    def handle_endtag(self, tag):
+        if not self.stack:
+            return
+        if tag == "table":
+            self.stack.pop()
+        elif tag in ("td", "th"):
+            self.stack[-1]["cell"] = None
+
+    def handle_data(self, data):
+        if self.stack and self.stack[-1]["cell"] is not None:
+            self.stack[-1]["cell"]["paragraphs"][-1] += data
+
+    @staticmethod
+    def finish(t):
+        rows = []
+        for row in t["rows"]:
+            rows.append([[cell_text(c["paragraphs"]), c["colspan"], c["rowspan"]] +
+                         ([[LibreOfficeHtmlTables.finish(n) for n in c["nested"]]] if c["nested"] else [])
+                         for c in row])
+        return {"rows": rows}
+
+
+def libreoffice_html_tables(path):
+    parser = LibreOfficeHtmlTables()
+    parser.feed(open(path, encoding="utf-8", errors="replace").read())
+    return [LibreOfficeHtmlTables.finish(t) for t in parser.tables]
+
+
+def fodt_tables(fodt):
+    """LibreOffice's tables in document order (nested ones too): columns (repeats summed),
+    header rows, rows kept together, rows with a minimum height."""
+    root = ET.parse(fodt).getroot()
+    row_styles = {}
+    for st in root.iter(q("style", "style")):
+        if st.get(q("style", "family")) != "table-row":
+            continue
+        props = st.find(q("style", "table-row-properties"))
+        props = props.attrib if props is not None else {}
+        row_styles[st.get(q("style", "name"))] = (props.get(q("fo", "keep-together")) == "always",
+                                                   props.get(q("style", "min-row-height")) is not None)
+    out = []
+    for t in root.find(q("office", "body")).iter(q("table", "table")):
+        facts = {"columns": 0, "header_rows": 0, "keep_together": 0, "min_height": 0}
+        # Direct structure only: rows of nested tables are their own tables' rows.
+        def walk(node, header=False):
+            for child in node:
+                if child.tag == q("table", "table-column"):
+                    facts["columns"] += int(child.get(q("table", "number-columns-repeated"), "1"))
+                elif child.tag == q("table", "table-header-rows"):
+                    walk(child, True)
+                elif child.tag in (q("table", "table-rows"), q("table", "table-row-group"),
+                                   q("table", "table-columns"), q("table", "table-header-columns")):
+                    walk(child, header)
+                elif child.tag == q("table", "table-row"):
+                    keep, minimum = row_styles.get(child.get(q("table", "style-name")), (False, False))
+                    facts["header_rows"] += 1 if header else 0
+                    facts["keep_together"] += 1 if keep else 0
+                    facts["min_height"] += 1 if minimum else 0
+        walk(t)
+        out.append(facts)
+    return out
+
+
+def flatten(tables):
+    """Tables in document order, nested ones after the cell's table start."""
+    out = []
+    for t in tables:
+        out.append(t)
+        for row in t["rows"]:
+            for cell in row:
+                if len(cell) > 3:
+                    out += flatten(cell[3])
+    return out
+
+
+def check_pandoc_tables(d, got, reference_tables=None):
+    name = os.path.basename(d["path"])
+    if reference_tables is not None:
+        joined = lambda ts: [comparable(t, colspans=False) for t in join_runs(ts, lambda i: ts[i].get("after_table"))]
+        want, have = joined(reference_tables), joined(got)
+    else:
+        want = [comparable(t) for t in d["tables"]]
+        have = [comparable(t) for t in got]
+    if have != want:
+        fail(name, f"pandoc's tables differ:\n  want {want!r}\n  got  {have!r}")
+
+
+def check_libreoffice_tables(d, outdir):
+    name = os.path.basename(d["path"])
+    stem = os.path.splitext(name)[0]
+    html_path = os.path.join(outdir, stem + ".html")
+    if not os.path.exists(html_path):
+        fail(name, "LibreOffice made no HTML")
+        return
+    have = [comparable(t) for t in libreoffice_html_tables(html_path)]
+    if d.get("reference_copy"):
+        ref = os.path.join(outdir, os.path.splitext(os.path.basename(d["reference_copy"]))[0] + ".html")
+        if not os.path.exists(ref):
+            fail(name, "LibreOffice made no HTML of the reference")
+            return
+        want = [comparable(t) for t in libreoffice_html_tables(ref)]
+        if have != want:
+            fail(name, f"LibreOffice's tables differ from the original's:\n  want {want!r}\n  got  {have!r}")
+        return
+    # LibreOffice fills a row's columns before and after it with empty cells: "lo_rows"
+    # gives a table's rows as it shows them where they differ from pandoc's.
+    expected = [dict(t, rows=t.get("lo_rows", t["rows"])) for t in d["tables"]]
+    runs = join_runs(expected, lambda i: expected[i - 1].get("touches_next"))
+    want = [comparable(t) for t in runs]
+    if have != want:
+        fail(name, f"LibreOffice's tables differ:\n  want {want!r}\n  got  {have!r}")
+    fodt = os.path.join(outdir, stem + ".fodt")
+    if not os.path.exists(fodt):
+        return
+    # Facts per run: columns of the run's first table (touching tables here share their
+    # grid), the other counts summed over the run.
+    facts_want = []
+    for i, t in enumerate(expected):
+        f = {k: t.get(k, 0) for k in ("columns", "header_rows", "keep_together", "min_height")}
+        if i > 0 and expected[i - 1].get("touches_next"):
+            for k in ("header_rows", "keep_together", "min_height"):
+                facts_want[-1][k] += f[k]
+        else:
+            facts_want.append(f)
+    top_level = [f for f in fodt_tables(fodt)]
+    # fodt lists nested tables too; compare the top-level runs in order.
+    flat_runs = flatten(runs)
+    if len(top_level) != len(flat_runs):
+        fail(name, f"LibreOffice shows {len(top_level)} tables, want {len(flat_runs)}")
+        return
+    top_index = [flat_runs.index(r) for r in runs]
+    for want, got in zip(facts_want, [top_level[i] for i in top_index]):
+        if want != got:
+            fail(name, f"LibreOffice's table facts differ: want {want}, got {got}")
+
+
 def check_pandoc(d, paragraphs, reference=None, labels=None):
     path = d["path"]
     name = os.path.basename(path)
+    tables = "tables" in d or has_tables(path) or (reference is not None and has_tables(reference))
+    if tables:
+        # Text outside the tables from pandoc's document tree; the tables on their own.
+        texts, got_tables = pandoc_document(path)
+        if texts is None:
+            fail(name, "pandoc refuses it (json)")
+            return
+        got = [collapse(t) for t in texts if collapse(t)]
+        if reference:
+            ref_texts, ref_tables = pandoc_document(reference)
+            if ref_texts is None:
+                fail(name, "pandoc refuses the reference (json)")
+                return
+            want = [collapse(t) for t in ref_texts if collapse(t)]
+            check_pandoc_tables(d, got_tables, ref_tables)
+        else:
+            want = [collapse(t) for t in paragraphs if collapse(t)]
+            if "tables" in d:
+                check_pandoc_tables(d, got_tables)
+        if got != want:
+            fail_text(d, f"pandoc text differs:\n  want {want[:20]!r}\n  got  {got[:20]!r}")
+        return
     got, error = pandoc_blocks(path)
     if got is None:
         fail(name, f"pandoc refuses it: {error}")
@@ -364,6 +666,7 @@ NS = {
     "style": "urn:oasis:names:tc:opendocument:xmlns:style:1.0",
     "fo": "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0",
     "text": "urn:oasis:names:tc:opendocument:xmlns:text:1.0",
+    "table": "urn:oasis:names:tc:opendocument:xmlns:table:1.0",
 }
 
 
@@ -422,6 +725,12 @@ def check_libreoffice(docs, outdir, soffice, profile):
         r = run(base + ["--convert-to", target, "--outdir", outdir] + files, timeout=900, env=env)
         if r.returncode != 0:
             failures.append(f"LibreOffice failed ({target}): {r.stderr.decode(errors='replace')[:300]}")
+    tabled = [d for d in docs if d.get("tables_checked")]
+    html_files = [d["path"] for d in tabled] + [d["reference_copy"] for d in tabled if d.get("reference_copy")]
+    if html_files:
+        r = run(base + ["--convert-to", "html", "--outdir", outdir] + html_files, timeout=900, env=env)
+        if r.returncode != 0:
+            failures.append(f"LibreOffice failed (html): {r.stderr.decode(errors='replace')[:300]}")
     for d in docs:
         name = os.path.basename(d["path"])
         stem = os.path.splitext(name)[0]
@@ -450,6 +759,8 @@ def check_libreoffice(docs, outdir, soffice, profile):
                 got = [l.lstrip(" ") for l in got]
             if got != want:
                 fail_text(d, f"LibreOffice text differs:\n  want {want[:20]!r}\n  got  {got[:20]!r}")
+        if d.get("tables_checked"):
+            check_libreoffice_tables(d, outdir)
         fodt = os.path.join(outdir, stem + ".fodt")
         sections = d.get("sections") or []
         if d.get("reference_copy"):
@@ -508,6 +819,8 @@ def main():
             # A package that must read as another one does (a round trip of a real file).
             d["reference_copy"] = os.path.join(work, os.path.splitext(d["file"])[0] + ".reference.docx")
             shutil.copyfile(d["reference"], d["reference_copy"])
+        d["tables_checked"] = "tables" in d or has_tables(d["path"]) or (
+            d.get("reference_copy") is not None and has_tables(d["reference_copy"]))
         check_xml(d["path"], work)
         check_validator(d["path"], args.validator)
         if d.get("meta_only"):

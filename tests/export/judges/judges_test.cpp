@@ -58,6 +58,37 @@ std::string JsonList(const std::vector<std::u16string>& items) {
   return out + "]";
 }
 
+std::string JsonTable(const ExpectedTable& t);
+// Rows of cells as [text, colspan, rowspan] or [text, colspan, rowspan, [nested tables]].
+std::string JsonRows(const std::vector<std::vector<ExpectedCell>>& rows) {
+  std::string out = "[";
+  for (size_t r = 0; r < rows.size(); ++r) {
+    out += r ? ", [" : "[";
+    for (size_t c = 0; c < rows[r].size(); ++c) {
+      const ExpectedCell& cell = rows[r][c];
+      out += (c ? ", [" : "[") + Json(cell.text) + ", " + std::to_string(cell.colspan) + ", " +
+             std::to_string(cell.rowspan);
+      if (!cell.nested.empty()) {
+        out += ", [";
+        for (size_t n = 0; n < cell.nested.size(); ++n) out += (n ? ", " : "") + JsonTable(cell.nested[n]);
+        out += "]";
+      }
+      out += "]";
+    }
+    out += "]";
+  }
+  return out + "]";
+}
+std::string JsonTable(const ExpectedTable& t) {
+  std::string out = "{\"rows\": " + JsonRows(t.rows);
+  if (!t.libreOfficeRows.empty()) out += ", \"lo_rows\": " + JsonRows(t.libreOfficeRows);
+  out += std::string(", \"touches_next\": ") + (t.touchesNext ? "true" : "false") +
+         ", \"columns\": " + std::to_string(t.columns) + ", \"header_rows\": " + std::to_string(t.headerRows) +
+         ", \"keep_together\": " + std::to_string(t.keepTogether) + ", \"min_height\": " +
+         std::to_string(t.minHeight) + "}";
+  return out;
+}
+
 // Runs the judge over a manifest; returns its exit status, its report in `report`.
 int RunJudge(const std::filesystem::path& manifest, std::string& report) {
   const std::string command = std::string("'") + JUDGE_PYTHON + "' '" + JUDGE_SCRIPT + "' '" + manifest.string() +
@@ -124,6 +155,11 @@ std::string SampleFields(const SampleDocument& sample) {
     out += "]";
   }
   if (!sample.pandocStyles.empty()) out += ", \"pandoc_styles\": " + JsonList(sample.pandocStyles);
+  if (!sample.tables.empty()) {
+    out += ", \"tables\": [";
+    for (size_t i = 0; i < sample.tables.size(); ++i) out += (i ? ", " : "") + JsonTable(sample.tables[i]);
+    out += "]";
+  }
   out += ", \"sections\": [";
   for (size_t i = 0; i < sample.sections.size(); ++i) {
     const ExpectedSection& s = sample.sections[i];
@@ -149,7 +185,7 @@ TEST_F(RealReaders, AcceptEverySampleWithItsParagraphsAndPageSetup) {
   // exported again after a round trip through the import.
   std::vector<SampleDocument> samples = SampleDocuments();
   for (const SampleDocument& s : SampleDocuments()) {
-    if (s.name == "changes") continue;  // tracked changes are not read back by the import yet
+    if (s.name == "changes" || !s.judgeRoundTrip) continue;  // the import does not read these back yet
     SampleDocument again = s;
     again.name += "-roundtrip";
     if (!s.roundTrips) {

@@ -236,11 +236,69 @@ SampleDocument StylesAndLists() {
   return d;
 }
 
+// Tables (tests/data/export/tables.txt): plain, merged both ways, nested, ragged rows,
+// two touching tables.
+SampleDocument Tables() {
+  SampleDocument d;
+  d.name = "tables";
+  std::ifstream in(std::string(DOCX_TEST_DATA) + "/export/tables.txt", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  d.doc = ParseHostDescription(text.str());
+  d.paragraphs = {u"Tables of the host", u"Between", u"Then", u"Nested", u"Ragged", u"Touching", u"End"};
+  d.libreOfficeParagraphs = {u"Tables of the host", u"A1", u"B1", u"A2", u"B2", u"Between", u"Wide", u"C", u"D",
+                             u"E", u"F", u"Then", u"Tall", u"r1", u"", u"r2", u"", u"r3", u"Nested", u"n1", u"n2",
+                             u"after nested", u"deep", u"", u"Ragged", u"g1", u"g2", u"", u"", u"g3", u"g4",
+                             u"Touching", u"u1", u"u2", u"v1", u"v2", u"End"};
+  d.sections = {Letter()};
+  using Row = std::vector<ExpectedCell>;
+  auto cell = [](std::u16string t, int colspan = 1, int rowspan = 1) { return ExpectedCell{std::move(t), colspan, rowspan, {}}; };
+  ExpectedTable header;
+  header.rows = {Row{cell(u"A1"), cell(u"B1")}, Row{cell(u"A2"), cell(u"B2")}};
+  header.columns = 2;
+  header.headerRows = 1;
+  header.keepTogether = 1;
+  header.minHeight = 1;
+  ExpectedTable across;
+  across.rows = {Row{cell(u"Wide", 2), cell(u"C")}, Row{cell(u"D"), cell(u"E"), cell(u"F")}};
+  across.columns = 3;
+  ExpectedTable down;
+  down.rows = {Row{cell(u"Tall", 1, 3), cell(u"r1")}, Row{cell(u"r2")}, Row{cell(u"r3")}};
+  down.columns = 2;
+  ExpectedTable inner;
+  inner.rows = {Row{cell(u"n1")}, Row{cell(u"n2")}};
+  ExpectedTable deep;
+  deep.rows = {Row{cell(u"deep")}};
+  ExpectedTable nested;
+  ExpectedCell first = cell(u"after nested");
+  first.nested = {inner};
+  ExpectedCell second = cell(u"");
+  second.nested = {deep};
+  nested.rows = {Row{first, second}};
+  nested.columns = 2;
+  ExpectedTable ragged;
+  ragged.rows = {Row{cell(u"g1", 2), cell(u"g2", 2)}, Row{cell(u"g3", 2), cell(u"g4", 2)}};
+  // LibreOffice fills the column after the first row and the one before the second.
+  ragged.libreOfficeRows = {Row{cell(u"g1", 2), cell(u"g2", 2), cell(u"")}, Row{cell(u""), cell(u"g3", 2), cell(u"g4", 2)}};
+  ragged.columns = 5;
+  ExpectedTable touching;
+  touching.rows = {Row{cell(u"u1"), cell(u"u2")}};
+  touching.touchesNext = true;
+  touching.columns = 2;
+  ExpectedTable next;
+  next.rows = {Row{cell(u"v1"), cell(u"v2")}};
+  next.columns = 2;
+  d.tables = {header, across, down, nested, ragged, touching, next};
+  // The import does not read tables back yet: a round trip loses them with their text.
+  d.judgeRoundTrip = false;
+  return d;
+}
+
 }  // namespace
 
 std::vector<SampleDocument> SampleDocuments() {
-  return {Plain(),  Sections(),  HeadersFooters(), Formatting(),     TrackedChanges(), Breaks(),
-          Controls(), MultiBlock(), Styles(),       Numbering(), StylesAndLists()};
+  return {Plain(),  Sections(),  HeadersFooters(), Formatting(), TrackedChanges(), Breaks(),
+          Controls(), MultiBlock(), Styles(),      Numbering(),  StylesAndLists(), Tables()};
 }
 
 }  // namespace kw::test

@@ -30,6 +30,25 @@ struct ExpectedList {
   std::string delimiter;
 };
 
+// A table as pandoc reads it: rows of cells with their text (paragraphs joined by "\n",
+// empty ones left out), spans and nested tables; what LibreOffice shows of it besides.
+struct ExpectedTable;
+struct ExpectedCell {
+  std::u16string text;
+  int colspan = 1;
+  int rowspan = 1;
+  std::vector<ExpectedTable> nested;
+};
+struct ExpectedTable {
+  std::vector<std::vector<ExpectedCell>> rows;
+  std::vector<std::vector<ExpectedCell>> libreOfficeRows;  // where LibreOffice differs
+  bool touchesNext = false;  // LibreOffice joins it with the next one
+  int columns = 0;           // LibreOffice's table:table-column count
+  int headerRows = 0;
+  int keepTogether = 0;
+  int minHeight = 0;
+};
+
 struct SampleDocument {
   std::string name;
   HostDescDocument doc;
@@ -44,8 +63,12 @@ struct SampleDocument {
   std::vector<ExpectedList> pandocLists;  // every ordered list, nested ones included, in order
   std::vector<std::pair<int, std::u16string>> pandocHeaders;
   std::vector<std::u16string> pandocStyles;  // custom paragraph styles pandoc names
+  // Body tables in document order (pandoc's reading, one per w:tbl).
+  std::vector<ExpectedTable> tables;
   // Whether the import reads back all the readers look for.
   bool roundTrips = true;
+  // Whether a round trip through the import is judged at all (its text survives).
+  bool judgeRoundTrip = true;
 };
 
 std::vector<SampleDocument> SampleDocuments();
