@@ -244,5 +244,21 @@ TEST_F(TableWriter, ARightTabAtTheMarginStopsAtTheCellsWidth) {
   EXPECT_EQ(positions, (std::vector<std::string>{"8640", "2400", "8640"}));
 }
 
+TEST_F(TableWriter, AHeadersTableIsWrittenInItsPart) {
+  ExportResult r = ExportToMemory(BuildHostDocument(ParseHostDescription(
+      "style Normal\nparagraph\nrun : Body\nsection\nheader default\n" + Paragraphs(3).substr(13) +
+      "table 1 2 0\nend\n")));
+  ASSERT_EQ(r.code, 0);
+  std::string header = std::regex_replace(r.Part("word/header1.xml"), std::regex(R"(>\s+<)"), "><");
+  header = header.substr(header.find("<w:tbl>"));
+  header = header.substr(0, header.find("</w:hdr>"));
+  EXPECT_EQ(Skeleton(header),
+            "<w:tbl><w:tblGrid><w:gridCol w:w=\"1440\"/><w:gridCol w:w=\"1440\"/></w:tblGrid>"
+            "<w:tr><w:tc><w:tcPr><w:tcW w:w=\"1440\" w:type=\"dxa\"/></w:tcPr><w:p>p0</w:p></w:tc>"
+            "<w:tc><w:tcPr><w:tcW w:w=\"1440\" w:type=\"dxa\"/></w:tcPr><w:p>p1</w:p></w:tc></w:tr></w:tbl>"
+            "<w:p>p2</w:p>");
+  EXPECT_EQ(Count(r.Part("word/document.xml"), "<w:tbl>"), 0u);
+}
+
 }  // namespace
 }  // namespace kw::test
