@@ -819,8 +819,9 @@ def main():
             # A package that must read as another one does (a round trip of a real file).
             d["reference_copy"] = os.path.join(work, os.path.splitext(d["file"])[0] + ".reference.docx")
             shutil.copyfile(d["reference"], d["reference_copy"])
-        d["tables_checked"] = "tables" in d or has_tables(d["path"]) or (
-            d.get("reference_copy") is not None and has_tables(d["reference_copy"]))
+        d["tables_checked"] = not d.get("meta_only") and (
+            "tables" in d or has_tables(d["path"]) or (
+                d.get("reference_copy") is not None and has_tables(d["reference_copy"])))
         check_xml(d["path"], work)
         check_validator(d["path"], args.validator)
         if d.get("meta_only"):
