@@ -24,6 +24,7 @@ Reads a manifest (JSON) naming the packages of one test and what each must hold:
              "page_colour": "#fdf6e3",
              "meta_as_reference": true,           # with "reference": the same meta and colour
              "meta_only": true,                    # only the XML, validator and meta checks
+             "tables_only": true,                  # with "reference": the tables, the text as notes
              # optional, for packages with tables (pandoc's reading, one per w:tbl):
              "tables": [{"rows": [[["text", colspan, rowspan], ["cell", 1, 1, [nested tables]]]],
                          "touches_next": false,   # LibreOffice joins it with the next
@@ -51,6 +52,9 @@ and checks, for every package:
     from the reference package (its generator and statistics aside);
   - with "meta_only": only the well-formedness, the validator and the meta checks (for
     round trips of documents whose tables or drawings the import does not carry yet).
+  - with "tables_only" (a round trip of a real package whose other content other parts
+    of the filter carry): the well-formedness, the validator and the tables against the
+    reference; text differences are notes, page layouts are not compared;
   - with "tables" (or, for a package read against a reference, whenever either holds a
     w:tbl): pandoc's tables (rows, ColSpan, RowSpan, cell text, nested tables), LibreOffice's
     HTML tables (one per run of touching w:tbl: colspan, rowspan, text, nesting) and its
@@ -776,7 +780,7 @@ def check_libreoffice(docs, outdir, soffice, profile):
             if d.get("reference_copy"):
                 reference_fodt = os.path.join(outdir, os.path.splitext(os.path.basename(d["reference_copy"]))[0] + ".fodt")
             check_fodt_meta(fodt, name, d, reference_fodt)
-        if d.get("meta_only"):
+        if d.get("meta_only") or d.get("tables_only"):
             continue
         seq = page_layouts(fodt)
         if len(seq) != len(sections):
@@ -819,6 +823,8 @@ def main():
             # A package that must read as another one does (a round trip of a real file).
             d["reference_copy"] = os.path.join(work, os.path.splitext(d["file"])[0] + ".reference.docx")
             shutil.copyfile(d["reference"], d["reference_copy"])
+        if d.get("tables_only") and not d.get("text_awaits"):
+            d["text_awaits"] = "its tables only: the rest is compared elsewhere"
         d["tables_checked"] = not d.get("meta_only") and (
             "tables" in d or has_tables(d["path"]) or (
                 d.get("reference_copy") is not None and has_tables(d["reference_copy"])))

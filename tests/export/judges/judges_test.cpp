@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iterator>
 #include <fstream>
+#include <regex>
 
 #include "export/export_harness.h"
 #include "export/samples/sample_documents.h"
@@ -311,6 +312,93 @@ TEST_F(RealReaders, ReadTheDocumentLevelParts) {
     manifest += ",\n{\"file\": " + Json(std::u16string(name.begin(), name.end())) +
                 ", \"reference\": " + Json(std::u16string(ref.begin(), ref.end())) +
                 ", \"meta_as_reference\": true, \"meta_only\": true}";
+  }
+  manifest += "\n]}\n";
+  std::ofstream(dir / "manifest.json") << manifest;
+  std::string report;
+  EXPECT_EQ(RunJudge(dir / "manifest.json", report), 0) << report;
+}
+
+// The corpus samples with tables through the driver's round trip with the hand-back the
+// host gives: the same tables as the originals in both readers (their other content is
+// judged elsewhere), and a second cycle writes the same document.xml up to ids.
+TEST_F(RealReaders, RoundTripTheCorpusTables) {
+  static const char* const kSamples[] = {
+      "docxjs/docxjs-body.docx",
+      "strict/strict-docxjs-body.docx",
+      "strict/strict-units-docxjs-body.docx",
+      "libreoffice/lo-features.docx",
+      "libreoffice/lo-features-ooxml-filter.docx",
+      "libreoffice/lo-html.docx",
+      "libreoffice/lo-reexport-pandoc-html-spans.docx",
+      "libreoffice/lo-reexport-pandoc-features.docx",
+      "pandoc/pandoc-features.docx",
+      "pandoc/pandoc-html-spans.docx",
+      "strict/strict-pandoc-html-spans.docx",
+      "pandoc/pandoc-reference.docx",
+      "python-docx/python-docx-sample.docx",
+      "strict/strict-units-python-docx-sample.docx",
+  };
+  const std::filesystem::path corpus(JUDGE_CORPUS);
+  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus";
+  const std::filesystem::path dir = std::filesystem::path(JUDGE_WORK) / "corpus-tables";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  auto roundTrip = [&](const std::filesystem::path& in, const std::filesystem::path& out) {
+    const std::string command = std::string("'") + DOCX_BIN_DIR + "/docxfilter' roundtrip --options 0x04080400 '" +
+                                in.string() + "' '" + out.string() + "' > /dev/null";
+    return std::system(command.c_str());
+  };
+  auto documentXml = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    const auto parts = ReadArchive(bytes);
+    const auto it = parts.find("word/document.xml");
+    return it == parts.end() ? std::string() : it->second;
+  };
+  // The top-level tables, without the ids of marks and revisions and the relationship
+  // numbers, which may differ from cycle to cycle.
+  auto tables = [](const std::string& xml) {
+    std::string out;
+    size_t depth = 0, start = 0;
+    for (size_t at = 0; (at = xml.find("w:tbl>", at)) != std::string::npos; at += 6) {
+      const bool closing = at >= 2 && xml.compare(at - 2, 2, "</") == 0;
+      const bool opening = at >= 1 && xml[at - 1] == '<';
+      if (opening && depth++ == 0) start = at - 1;
+      if (closing && depth > 0 && --depth == 0) out += xml.substr(start, at + 6 - start) + "\n";
+    }
+    out = std::regex_replace(out, std::regex(R"re(w:id="[^"]*")re"), "w:id=\"\"");
+    return NormaliseRelationshipIds({out})[0];
+  };
+  struct Trip {
+    std::string sample, once, twice;
+    std::filesystem::path reference, path;
+  };
+  std::vector<Trip> trips;
+  bool anyTable = false;
+  for (const char* sample : kSamples) {
+    SCOPED_TRACE(sample);
+    const std::filesystem::path in = corpus / sample;
+    if (!std::filesystem::exists(in)) continue;
+    const std::string stem = std::filesystem::path(sample).stem().string();
+    const std::filesystem::path once = dir / (stem + "-tables.docx"), twice = dir / (stem + "-tables-again.docx");
+    ASSERT_EQ(roundTrip(in, once), 0);
+    ASSERT_EQ(roundTrip(once, twice), 0);
+    trips.push_back({sample, documentXml(once), documentXml(twice), in, once});
+    anyTable = anyTable || trips.back().once.find("<w:tbl>") != std::string::npos;
+  }
+  if (!anyTable) GTEST_SKIP() << "the import does not read tables back yet";
+  std::string manifest = "{\"docs\": [\n";
+  bool first = true;
+  for (const Trip& t : trips) {
+    SCOPED_TRACE(t.sample);
+    EXPECT_NE(t.once.find("<w:tbl>"), std::string::npos);
+    EXPECT_EQ(tables(t.twice), tables(t.once));
+    EXPECT_EQ(TableRuleViolations(t.once), "");
+    const std::string name = t.path.filename().string(), ref = t.reference.string();
+    manifest += std::string(first ? "" : ",\n") + "{\"file\": " + Json(std::u16string(name.begin(), name.end())) +
+                ", \"reference\": " + Json(std::u16string(ref.begin(), ref.end())) + ", \"tables_only\": true}";
+    first = false;
   }
   manifest += "\n]}\n";
   std::ofstream(dir / "manifest.json") << manifest;
