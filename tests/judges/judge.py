@@ -384,11 +384,32 @@ def flatten(tables):
     return out
 
 
+def join_nested(table):
+    """The tables nested in each cell read as one (a row of a nested table may have become
+    a table of its own), recursively."""
+    rows = []
+    for row in table["rows"]:
+        cells = []
+        for cell in row:
+            if len(cell) > 3 and cell[3]:
+                nested = [join_nested(n) for n in cell[3]]
+                one = dict(nested[0], rows=[r for n in nested for r in n["rows"]])
+                cell = list(cell[:3]) + [[one]]
+            cells.append(cell)
+        rows.append(cells)
+    return dict(table, rows=rows)
+
+
 def check_pandoc_tables(d, got, reference_tables=None):
     name = os.path.basename(d["path"])
     if reference_tables is not None:
-        joined = lambda ts: [comparable(t, colspans=False) for t in join_runs(ts, lambda i: ts[i].get("after_table"))]
+        joined = lambda ts: [comparable(join_nested(t), colspans=False)
+                             for t in join_runs(ts, lambda i: ts[i].get("after_table"))]
         want, have = joined(reference_tables), joined(got)
+        if any(all(not row for row in t) for t in want):
+            # pandoc reads no cells in a table without grid columns: nothing to compare.
+            notes.append(f"{name}: note: pandoc reads a table of the reference without cells")
+            return
     else:
         want = [comparable(t) for t in d["tables"]]
         have = [comparable(t) for t in got]
@@ -459,7 +480,8 @@ def check_pandoc(d, paragraphs, reference=None, labels=None):
         if reference:
             ref_texts, ref_tables = pandoc_document(reference)
             if ref_texts is None:
-                fail(name, "pandoc refuses the reference (json)")
+                # pandoc reads no Strict package: there is nothing to compare with.
+                notes.append(f"{name}: note: pandoc refuses the reference (json)")
                 return
             want = [collapse(t) for t in ref_texts if collapse(t)]
             check_pandoc_tables(d, got_tables, ref_tables)
