@@ -210,8 +210,7 @@ class StorySplitter {
           cell.first = static_cast<uint32_t>(cell.first - base);
           cell.last = static_cast<uint32_t>(cell.last - base);
           if (!whole)
-            cell.format = static_cast<uint16_t>(
-                MapFirstUse(m_cellMap, m_cellTouched, src.cellFormats, out.cellFormats, cell.format));
+            cell.format = MapFirstUse(m_cellMap, m_cellTouched, src.cellFormats, out.cellFormats, cell.format);
           out.cells.push_back(cell);
         }
       }

@@ -142,7 +142,10 @@ void ParagraphBuilder::BuildTextBlock(TBlockList& blocks) {
       option = option || cell.option != 0;
     }
     if (extras || option) secondFlags |= kCellExtrasBit;
+    // Cell formats are numbered in 32 bits until here; a block holds at most 65535.
     cellFormatCount = CheckedCount(m_tables.cellFormats.Size());
+    for (const CellEntry& cell : cells)
+      if (cell.format > cellFormatCount) ThrowError(err::kInternal);
     tableCount = CheckedCount(m_tables.tables.size());
     uint64_t total = 0;
     for (const TableEntry& t : m_tables.tables) {
@@ -257,7 +260,7 @@ void ParagraphBuilder::BuildTextBlock(TBlockList& blocks) {
         w.U16(static_cast<uint16_t>(cell.last));
         w.U32(cell.left);
         w.U32(cell.width);
-        w.U16(cell.format);
+        w.U16(static_cast<uint16_t>(cell.format));
         w.U16(cell.merge);
         w.U16(cell.name);
       }

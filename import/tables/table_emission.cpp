@@ -82,7 +82,7 @@ void TableEmission::RemoveCellBorders(CTbl& table, TableCell& cell, uint32_t sid
     }
     if (withDistance || (sides & (0x100u << b))) StoreLE16(r.data() + kDistances + 2 * side, 0);
   }
-  cell.entry.format = static_cast<uint16_t>(table.m_cellFormats.FindOrAdd(r));
+  cell.entry.format = table.m_cellFormats.FindOrAdd(r);
 }
 
 void TableEmission::TakeCellBorders(CTbl& table, TableCell& cell, const CellFormatTable::Record& source, uint32_t sides) {
@@ -97,7 +97,7 @@ void TableEmission::TakeCellBorders(CTbl& table, TableCell& cell, const CellForm
     StoreLE32(r.data() + kColours + 4 * side, LoadLE32(src.data() + kColours + 4 * side));
     if (withDistance) StoreLE16(r.data() + kDistances + 2 * side, LoadLE16(src.data() + kDistances + 2 * side));
   }
-  cell.entry.format = static_cast<uint16_t>(table.m_cellFormats.FindOrAdd(r));
+  cell.entry.format = table.m_cellFormats.FindOrAdd(r);
 }
 
 // ---- Finishing a row --------------------------------------------------------------------
@@ -253,7 +253,7 @@ void CTbl::FinishRow() {
     }
     rec[kRowOptions] = options;
     StoreLE16(rec.data() + kRowHeight, Clamp15(rf.height < 0 ? -int64_t{rf.height} : int64_t{rf.height}));
-    cell.entry.format = static_cast<uint16_t>(std::min<uint32_t>(m_cellFormats.FindOrAdd(rec), 0xFFFF));
+    cell.entry.format = m_cellFormats.FindOrAdd(rec);
 
     // Grid columns: the cell's start and end column, the grid grown to hold them.
     const uint64_t span = cell.gridSpan == 0 ? 1 : cell.gridSpan;
@@ -586,12 +586,11 @@ void TableEmission::MoveCellFormats(CTbl& table, TableRecords& out) {
     for (TableCell& cell : row.cells) {
       const uint32_t f = cell.entry.format;
       if (f == 0 || f >= map.size()) {
-        cell.entry.format = static_cast<uint16_t>(out.cellFormats.FindOrAdd(CellFormatTemplate()));
+        cell.entry.format = out.cellFormats.FindOrAdd(CellFormatTemplate());
         continue;
       }
       if (map[f] == 0) map[f] = out.cellFormats.FindOrAdd(table.m_cellFormats.At(f));
-      if (map[f] > 0xFFFF) ThrowError(err::kInconsistentData);
-      cell.entry.format = static_cast<uint16_t>(map[f]);
+      cell.entry.format = map[f];
     }
   }
   table.m_cellFormats.Clear();

@@ -153,7 +153,7 @@ void TableRecords::CompactCellFormats(bool force) {
   }
   if (!erased && !force) return;
   cellFormats.Retain(map);
-  for (CellEntry& c : cells) c.format = static_cast<uint16_t>(c.format <= n ? map[c.format] : 0);
+  for (CellEntry& c : cells) c.format = c.format <= n ? map[c.format] : 0;
 }
 
 // ---- Rows and cells -----------------------------------------------------------------------

@@ -31,7 +31,7 @@ struct CellEntry {
   uint32_t last = 0;
   uint32_t left = 0;   // twips from the table's origin
   uint32_t width = 0;  // twips
-  uint16_t format = 0;  // 1-based cell format
+  uint32_t format = 0;  // 1-based cell format (of the table, the story or the block)
   uint16_t merge = 0;   // 1 continues horizontally, 2 continues vertically, 4 starts horizontally
   uint16_t name = 0;    // block name indexes, set when the block is written
   uint16_t formula = 0;

@@ -74,7 +74,7 @@ void TableEmission::ResolveVerticalMerges(CTbl& table, uint64_t& budget) {
       TableCell f;
       f.entry.left = static_cast<uint32_t>(from);
       f.entry.width = f.ownWidth = static_cast<uint32_t>(to - from);
-      f.entry.format = static_cast<uint16_t>(fillerFormat);
+      f.entry.format = fillerFormat;
       f.entry.first = at;
       f.entry.last = at - 1;
       if (continues) f.entry.merge = hmerge::kContinuesLeft;

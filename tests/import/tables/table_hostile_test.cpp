@@ -33,6 +33,30 @@ TEST(HostileTables, ManyRowsJoinedByVerticalMerges) {
   EXPECT_GT(tables, 1u);  // the group limit cut the merge
 }
 
+// More distinct cell formats than a block may number, all in one table: each block keeps
+// the formats of its own rows, so every cell keeps its own shading.
+TEST(HostileTables, MoreCellFormatsThanABlockHolds) {
+  constexpr uint32_t kRows = 70000;
+  std::string rows;
+  char fill[8];
+  for (uint32_t i = 0; i < kRows; ++i) {
+    snprintf(fill, sizeof fill, "%06X", i);
+    rows += Tr(Tc(P("x"), std::string(R"(<w:shd w:val="clear" w:fill=")") + fill + R"("/>)"));
+  }
+  const Result r = Import(Tbl(Grid({1000}) + rows));
+  ExpectValid(r);
+  uint32_t row = 0;
+  for (size_t b = 0; b < r.blocks.size(); ++b)
+    for (const Table& t : r.blocks[b].tables)
+      for (const Cell& c : t.cells) {
+        // The host keeps colours as 0x00BBGGRR.
+        const uint32_t rgb = row++;
+        const uint32_t bgr = (rgb & 0xFF) << 16 | (rgb & 0xFF00) | rgb >> 16;
+        ASSERT_EQ(r.Format(c, b).background, bgr) << "row " << rgb;
+      }
+  EXPECT_EQ(row, kRows);
+}
+
 TEST(HostileTables, ManyOneCellTables) {
   std::string body;
   for (int i = 0; i < 100000; ++i) body += Tbl(Tr(Tc(P("t"))));
