@@ -2,8 +2,9 @@
 // object being read, the top-level object of the current w:drawing or w:pict, the host
 // object being filled), what an enclosing w:object announced, the VML shape types and the
 // OLE references that wait for their object (both found through an index, so that many of
-// them cost no more than one look-up each), the DrawingML fill budgets, and the last
-// picture part inflated for a record (documents often show one small picture many times).
+// them cost no more than one look-up each), the DrawingML fill budgets, the last picture
+// part inflated for a record (documents often show one small picture many times) and
+// the count of OLE items written.
 #pragma once
 
 #include <cstdint>
@@ -75,6 +76,9 @@ struct DrawingImportState {
   // Releases what waits for the text (objects read but never attached, shape types,
   // OLE references), before the result is written.
   void ReleasePending() noexcept;
+
+  // The number of the last OLE item written (the first item is number 1).
+  uint32_t oleItemCounter = 0;
 };
 
 }  // namespace kw

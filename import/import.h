@@ -482,6 +482,9 @@ class CImport : public SaxEngine, private TextRangeObserver, private BlockObject
   std::shared_ptr<CFIShape>& CurrentDrawing() noexcept { return m_currentDrawing; }
   // The drawing import's own state (drawing/drawing_import.h).
   DrawingImportState& Drawing() noexcept { return m_drawing; }
+  // The screen's dots per inch (at least 96 each), for the pixel size of OLE items.
+  uint32_t ScreenDpiX() const noexcept { return m_dpiX; }
+  uint32_t ScreenDpiY() const noexcept { return m_dpiY; }
   void ReadBidiOverride();
   void ReadBidiEmbedding();
   void EndBidiRun();

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "drawing/objects/ole_object.h"
 #include "drawing/pictures/picture_bytes.h"
 #include "drawing/pictures/picture_loader.h"
 #include "drawing/pictures/placeable_header.h"
@@ -163,8 +164,6 @@ std::string_view PictureRecordExtension(int32_t format) noexcept {
   return {};
 }
 
-uint32_t LoadOleObject(CImport& /*import*/, CFObj& /*object*/) { return 0; }
-
 uint32_t GetHostObjectRecordSize(CImport& import, CFObj& object, bool& hasName, HeadForm form) {
   if (object.nameIndex != 0) hasName = true;
   if (!IsStoredType(object.type) || form == HeadForm::kInlineEntry) return 0;
@@ -187,11 +186,15 @@ uint32_t GetHostObjectRecordSize(CImport& import, CFObj& object, bool& hasName, 
 
 void WriteHostObjectRecord(CImport& import, ByteWriter& out, CFObj& object, HeadForm form) {
   if (!IsStoredType(object.type) || form == HeadForm::kInlineEntry) return;
-  // Sizing decides between an OLE body and the picture; OLE bodies are not built yet.
-  if (object.type == hostobj::kOleObject) ThrowError(err::kInternal);
-  DropOverlongLinkedName(object, import.ImportCodePage());
-  const PictureLayout layout = LayoutPicture(import, object);
-  const uint64_t body = BodySize(layout, object);
+  // Sizing decided between the OLE item (its storage on the object) and the picture.
+  const bool ole = object.type == hostobj::kOleObject;
+  if (ole && (!object.HoldsData() || object.data.size() != object.dataSize)) ThrowError(err::kInternal);
+  PictureLayout layout;
+  if (!ole) {
+    DropOverlongLinkedName(object, import.ImportCodePage());
+    layout = LayoutPicture(import, object);
+  }
+  const uint64_t body = ole ? uint64_t{object.dataSize} + kOleBodyOverhead : BodySize(layout, object);
   const size_t head = out.Position();
   const size_t headSize = HeadSize(form);
   const std::span<uint8_t> headBytes = out.Window(headSize);
@@ -220,6 +223,11 @@ void WriteHostObjectRecord(CImport& import, ByteWriter& out, CFObj& object, Head
     }
     SetHeadField(headBytes, form, HeadField::kLength, static_cast<int64_t>(std::min<uint64_t>(length, 0xFFFFFFFFu)));
     out.Seek(head + headSize);
+  }
+  if (ole) {
+    WriteOleBody(import, out, object);
+    if (out.Position() - head != headSize + body) ThrowError(err::kInternal);
+    return;
   }
   if (IsMarkupType(object.type)) {
     out.U32(object.xmlHeader.version);

@@ -24,7 +24,8 @@ std::string_view PictureRecordExtension(int32_t format) noexcept;
 // Bytes of the record of `object` under `form` (head and body); 0 when the object cannot
 // be stored (a type other than picture, OLE object, chart, barcode and drawing). Sets
 // `hasName` when the object has a name. An object with an OLE reference is first offered
-// to LoadOleObject. A linked name too long for the record is dropped here (the object
+// to LoadOleObject (drawing/objects/ole_object.h): when it takes the object, the record
+// is the OLE item with its storage, else the object is stored as its picture. A linked name too long for the record is dropped here (the object
 // becomes the placeholder picture), so that sizing and writing agree.
 uint32_t GetHostObjectRecordSize(CImport& import, CFObj& object, bool& hasName, HeadForm form);
 
@@ -33,7 +34,8 @@ uint32_t GetHostObjectRecordSize(CImport& import, CFObj& object, bool& hasName, 
 // object output) and fill its type, flags, length and, for form 1, scales. Nothing is
 // written for an object that cannot be stored. Embedded picture bytes not held in memory
 // are read from the picture part: a part of another length than recorded is code 9, a
-// part that cannot be read code 4 (3 when memory runs out).
+// part that cannot be read code 4 (3 when memory runs out). An OLE object's storage is
+// released once its record is written.
 void WriteHostObjectRecord(CImport& import, ByteWriter& out, CFObj& object, HeadForm form);
 
 // The records of a block's inline objects (the order of the block writer: measure, remap
@@ -47,9 +49,5 @@ void WriteObjectRecords(CImport& import, ByteWriter& out, std::span<const std::s
 // One 42-byte entry per list slot from the writer's position: the name index and the
 // natural size (a null slot's entry is left as it is).
 void FillObjectEntries(ByteWriter& entries, std::span<const std::shared_ptr<CFObj>> objects);
-
-// The body length of the object's OLE record when it is stored as an OLE object, else 0.
-// OLE storages are not built yet: every object is stored as its picture.
-uint32_t LoadOleObject(CImport& import, CFObj& object);
 
 }  // namespace kw

@@ -62,6 +62,30 @@ void ClassifyMetafileBytes(CFObj& object, std::span<const uint8_t> bytes) {
 
 bool IsEnhMetafile(std::span<const uint8_t> bytes) noexcept { return platform::IsEnhMetafile(bytes); }
 
+bool ConvertEnhMetafile(std::span<const uint8_t> emf, std::vector<uint8_t>& wmf, PictureBox& geometry) noexcept {
+  platform::PictureGeometry g;
+  g.unitsPer10InchesX = geometry.unitsPer10InchesX;
+  g.unitsPer10InchesY = geometry.unitsPer10InchesY;
+  if (platform::ConvertEnhMetafile(emf, wmf, g) != platform::DataStatus::kOk) {
+    wmf.clear();
+    return false;
+  }
+  geometry.left = g.left;
+  geometry.top = g.top;
+  geometry.right = g.right;
+  geometry.bottom = g.bottom;
+  geometry.unitsPer10InchesX = g.unitsPer10InchesX;
+  geometry.unitsPer10InchesY = g.unitsPer10InchesY;
+  return true;
+}
+
+bool IsWindowsMetafile(std::span<const uint8_t> bytes) noexcept {
+  if (bytes.size() < 18) return false;
+  const uint16_t type = LoadLE16(bytes.data()), headerWords = LoadLE16(bytes.data() + 2),
+                 version = LoadLE16(bytes.data() + 4);
+  return (type == 1 || type == 2) && headerWords == 9 && (version == 0x100 || version == 0x300);
+}
+
 bool IsPngSignature(std::span<const uint8_t> bytes) noexcept {
   static constexpr uint8_t kSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
   return bytes.size() >= 8 && std::memcmp(bytes.data(), kSignature, 8) == 0;

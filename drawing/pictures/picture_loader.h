@@ -50,6 +50,14 @@ void FillMetafileTemplate(std::vector<uint8_t>& buffer, int32_t width, int32_t h
 void FillColorMetafileTemplate(std::vector<uint8_t>& buffer, int32_t width, int32_t height, uint32_t colour);
 
 bool IsEnhMetafile(std::span<const uint8_t> bytes) noexcept;
+// An enhanced metafile as a Windows metafile (the EMF carried in the metafile's comment
+// records, a framed rectangle over its bounds for readers that do not replay them). The
+// geometry becomes the EMF's bounds and units per 10 inches. False, with `wmf` empty and
+// the geometry unchanged, when the header does not check out.
+bool ConvertEnhMetafile(std::span<const uint8_t> emf, std::vector<uint8_t>& wmf, PictureBox& geometry) noexcept;
+// The 18-byte header of a Windows metafile (memory or disk, header of 9 words, version
+// 0x100 or 0x300) at the start of the bytes.
+bool IsWindowsMetafile(std::span<const uint8_t> bytes) noexcept;
 bool IsPngSignature(std::span<const uint8_t> bytes) noexcept;
 // More than two bytes beginning with "BM".
 bool IsBitmapSignature(std::span<const uint8_t> bytes) noexcept;

@@ -9,6 +9,9 @@
 #include "host/host_code_page.h"
 #include "host/host_format.h"
 #include "host/host_names.h"
+#include "platform/ole/compound_file.h"
+#include "platform/ole/presentation_stream.h"
+#include "platform/ole/prog_id.h"
 
 namespace kw::detail {
 
@@ -124,6 +127,101 @@ void DumpPictureRecord(JsonWriter& j, std::span<const uint8_t> pic) {
   j.End();
 }
 
+std::string_view EntryTypeName(platform::CfbEntryType type) {
+  switch (type) {
+    case platform::CfbEntryType::kRoot: return "root";
+    case platform::CfbEntryType::kStorage: return "storage";
+    default: return "stream";
+  }
+}
+
+bool IsNullClassId(const platform::ClassId& id) {
+  return std::all_of(id.begin(), id.end(), [](uint8_t b) { return b == 0; });
+}
+
+// The names from the root down to an entry, joined by '/'.
+std::u16string EntryPath(const std::vector<platform::CfbEntry>& entries, uint32_t index) {
+  std::vector<uint32_t> chain;
+  for (uint32_t i = index; i != 0 && i < entries.size() && chain.size() < entries.size(); i = entries[i].parent)
+    chain.push_back(i);
+  std::u16string path;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!path.empty()) path += u'/';
+    path += entries[*it].name;
+  }
+  return path;
+}
+
+// The compound file of an OLE item: every storage and stream with its size, the class
+// ids, and each presentation stream's format, aspect and extent.
+void DumpStorage(JsonWriter& j, std::span<const uint8_t> storage) {
+  j.BeginObject("storage");
+  platform::CompoundFile file;
+  const platform::DataStatus status = file.Open(storage);
+  if (status != platform::DataStatus::kOk) {
+    j.String("error", platform::DataStatusName(status));
+    j.End();
+    return;
+  }
+  j.Unsigned("version", file.MajorVersion());
+  j.String("classId", platform::FormatClassId(file.Root().classId));
+  const auto& entries = file.Entries();
+  j.BeginArray("entries");
+  for (uint32_t i = 1; i < entries.size(); ++i) {
+    const platform::CfbEntry& e = entries[i];
+    j.BeginObject();
+    j.Text("path", EntryPath(entries, i));
+    j.String("type", EntryTypeName(e.type));
+    if (e.type == platform::CfbEntryType::kStream) j.Unsigned("size", e.size);
+    if (!IsNullClassId(e.classId)) j.String("classId", platform::FormatClassId(e.classId));
+    j.End();
+  }
+  j.End();
+  std::vector<platform::PresentationInfo> presentations;
+  if (platform::ListPresentations(file, presentations) == platform::DataStatus::kOk) {
+    j.BeginArray("presentations");
+    for (const auto& p : presentations) {
+      j.BeginObject();
+      j.Text("name", p.name);
+      j.Bool("parsed", p.parsed);
+      if (p.parsed) {
+        if (p.fields.standardFormat) j.Unsigned("format", p.fields.format);
+        else j.Null("format");
+        j.Unsigned("aspect", p.fields.aspect);
+        j.Number("lindex", static_cast<int32_t>(p.fields.lindex));
+        j.BeginArray("extent");
+        j.Unsigned({}, p.fields.width);
+        j.Unsigned({}, p.fields.height);
+        j.End();
+        j.Unsigned("dataSize", p.dataSize);
+      }
+      j.End();
+    }
+    j.End();
+  }
+  j.End();
+}
+
+void DumpOleItem(JsonWriter& j, std::span<const uint8_t> body) {
+  j.BeginObject("ole");
+  const uint32_t n = FindQxobjItem(body);
+  j.Unsigned("storageLength", n);
+  if (n != 0) {
+    ByteReader r(body);
+    j.Unsigned("item", r.U32At(24));
+    // The pixel rectangle after the storage, when the item holds one.
+    const size_t rect = kQxobjStorageOffset + size_t{n};
+    if (rect + 16 <= body.size()) {
+      j.BeginArray("pixels");
+      j.Unsigned({}, r.U32At(rect + 8));
+      j.Unsigned({}, r.U32At(rect + 12));
+      j.End();
+    }
+    DumpStorage(j, body.subspan(kQxobjStorageOffset, n));
+  }
+  j.End();
+}
+
 void DumpBody(JsonWriter& j, uint32_t type, std::span<const uint8_t> body) {
   switch (type) {
     case 0:
@@ -156,9 +254,7 @@ void DumpBody(JsonWriter& j, uint32_t type, std::span<const uint8_t> body) {
       break;
     }
     case hostobj::kOleObject:
-      j.BeginObject("ole");
-      j.Unsigned("storageLength", FindQxobjItem(body));
-      j.End();
+      DumpOleItem(j, body);
       break;
     default:
       break;

@@ -5,14 +5,18 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "drawing/drawing_test_support.h"
 #include "drawing/objects/object_records.h"
+#include "drawing/pictures/picture_loader.h"
 #include "drawing/png_writer.h"
 #include "host/host_document_builder.h"
 #include "host/host_document_check.h"
 #include "host/host_document_dump.h"
 #include "host/host_format.h"
+#include "util/value_parsers.h"
 
 namespace kw {
 namespace {
@@ -135,6 +139,52 @@ TEST(ObjectDump, ARecordThatLiesShowsItsError) {
   const std::string json = DumpHostDocument(BuildHostDocument(doc));
   EXPECT_NE(json.find("\"picture\": {\n"), std::string::npos) << json;
   EXPECT_NE(json.find("\"error\": 2"), std::string::npos) << json;
+}
+
+TEST(ObjectDump, AnOleItemShowsItsStorageAndPresentations) {
+  std::ifstream in(DOCX_TEST_DATA "/platform/ole/package-object.bin", std::ios::binary);
+  const std::vector<uint8_t> object{std::istreambuf_iterator<char>(in), {}};
+  const std::vector<uint8_t> png = drawingtest::SolidPng(4, 4, 0, 0, 255);
+  auto import = drawingtest::OpenImport(drawingtest::PictureParts(
+      {}, {{"word/media/p.png", drawingtest::AsString(png)}, {"word/embeddings/o.bin", drawingtest::AsString(object)}}));
+  auto ole = [&] {
+    CFObj o;
+    o.type = hostobj::kPicture;
+    o.oleObject = std::make_shared<COleObject>(true);
+    o.oleObject->partName = u"/word/embeddings/o.bin";
+    o.partName = u"/word/media/p.png";
+    o.format = 47;
+    o.originalWidth = 2880;
+    o.originalHeight = 1440;
+    LoadPicturePart(*import, o);
+    return Written(*import, o, HeadForm::kInline);
+  };
+  const std::vector<uint8_t> good = ole();
+  std::vector<uint8_t> broken = ole();
+  StoreLE32(broken.data() + 20 + 42 + 48, 0x7FFF);  // the storage's directory lies past its end
+
+  HostDescDocument doc;
+  HostDescParagraph p;
+  HostDescRun run;
+  run.text = u"\u0001\u0001";
+  p.runs = {run};
+  doc.body.paragraphs = {p};
+  doc.body.Extras(0).inlineObjects = {good, broken};
+  // Compared without the layout's white space (the names hold none).
+  std::string json = DumpHostDocument(BuildHostDocument(doc));
+  std::erase_if(json, [](char c) { return c == ' ' || c == '\n'; });
+  const uint32_t n = FindQxobjItem(std::span(good).subspan(20));
+  for (const std::string& needle :
+       {std::string("\"type\":\"ole\""), "\"storageLength\":" + std::to_string(n), std::string("\"item\":1"),
+        std::string("\"item\":2"), std::string("\"pixels\":[192,96]"),
+        std::string("\"classId\":\"{0003000C-0000-0000-C000-000000000046}\""),
+        std::string("\"path\":\"\\u0001CompObj\",\"type\":\"stream\",\"size\":"),
+        std::string("\"path\":\"\\u0001Ole10Native\""), std::string("\"path\":\"\\u0003ObjInfo\""),
+        "{\"name\":\"\\u0002OlePres000\",\"parsed\":true,\"format\":3,\"aspect\":1,\"lindex\":-1,\"extent\":[" +
+            std::to_string(MulDiv(2880, 254, 144)) + "," + std::to_string(MulDiv(1440, 254, 144)) + "]",
+        std::string("\"storage\":{\"error\":\"malformed\"}")}) {
+    EXPECT_NE(json.find(needle), std::string::npos) << needle << "\n" << json;
+  }
 }
 
 }  // namespace
