@@ -1,0 +1,106 @@
+// Independent readers judge the storage the import makes of the committed fixture (the
+// corpus's package object with a PNG picture): python3-olefile and libgsf's gsf find the
+// object's streams unchanged and the new presentation stream, which decodes by its fields
+// as a content metafile in the object's size (tests/judges/ole_judge.py).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "drawing/objects/object_records.h"
+#include "drawing/pictures/picture_loader.h"
+#include "parts/document_parts_support.h"
+
+namespace kw {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+};
+
+Outcome Judge(const std::string& args) {
+  Outcome r;
+  FILE* pipe = popen(("/usr/bin/python3 '" OLE_JUDGE_SCRIPT "' " + args + " 2>&1").c_str(), "r");
+  if (!pipe) return r;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, pipe)) r.out.append(buf, n);
+  const int status = pclose(pipe);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::vector<uint8_t> ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, std::span<const uint8_t> bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+// The lines of a judge's output that hold `word`.
+std::vector<std::string> Lines(const std::string& text, const std::string& word = {}) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(word) != std::string::npos) lines.push_back(line);
+  return lines;
+}
+
+TEST(OleObjectJudges, OlefileAndGsfReadTheImportedStorage) {
+  const fs::path dir = fs::path(JUDGE_WORK) / "ole";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  auto import = partstest::PartsImport::OpenBytes(ReadFile(DOCX_TEST_DATA "/drawing/ole-png.docx"));
+  CFObj o;
+  o.type = hostobj::kPicture;
+  o.oleObject = std::make_shared<COleObject>(true);
+  o.oleObject->partName = u"/word/embeddings/oleObject1.bin";
+  o.originalWidth = o.originalHeight = 480;
+  ASSERT_TRUE(ResolvePictureRelationship(*import, o, u"rId1", PictureTarget::kInternal));
+  LoadPicturePart(*import, o);
+  bool named = false;
+  std::vector<uint8_t> record(GetHostObjectRecordSize(*import, o, named, HeadForm::kInline));
+  ASSERT_EQ(o.type, hostobj::kOleObject);
+  const std::vector<uint8_t> storage = o.data;
+  ByteWriter out(record);
+  WriteHostObjectRecord(*import, out, o, HeadForm::kInline);
+
+  const fs::path original = DOCX_TEST_DATA "/platform/ole/package-object.bin", ours = dir / "storage.bin";
+  WriteFile(ours, storage);
+  const Outcome before = Judge("olefile '" + original.string() + "'");
+  const Outcome after = Judge("olefile '" + ours.string() + "' --strict");
+  ASSERT_EQ(before.status, 0) << before.out;
+  ASSERT_EQ(after.status, 0) << after.out;
+  EXPECT_EQ(Lines(after.out, "defects"), std::vector<std::string>{});
+  // The object's streams with their bytes (hash), class ids and times, and one stream more.
+  const std::vector<std::string> was = Lines(before.out), is = Lines(after.out);
+  ASSERT_EQ(is.size(), was.size() + 1) << after.out;
+  for (const std::string& line : was) EXPECT_NE(std::find(is.begin(), is.end(), line), is.end()) << line;
+  EXPECT_EQ(Lines(after.out, "\\x02OlePres000").size(), 1u) << after.out;
+
+  const Outcome gsf = Judge("gsf '" + ours.string() + "'");
+  ASSERT_EQ(gsf.status, 0) << gsf.out;
+  for (const char* name : {"\\x01CompObj", "\\x01Ole10Native", "\\x03ObjInfo", "\\x02OlePres000"})
+    EXPECT_EQ(Lines(gsf.out, name).size(), 1u) << name << "\n" << gsf.out;
+
+  const Outcome pres = Judge("pres '" + ours.string() + "'");
+  ASSERT_EQ(pres.status, 0) << pres.out;
+  const std::vector<std::string> streams = Lines(pres.out, "OlePres");
+  ASSERT_EQ(streams.size(), 1u) << pres.out;
+  for (const char* field : {"marker=ffffffff", "format=3", "targetdevice=4", "aspect=1", "lindex=ffffffff",
+                            "advf=2", "width=847", "height=847", "trailing=0"})
+    EXPECT_NE(streams[0].find(field), std::string::npos) << field << "\n" << pres.out;
+}
+
+}  // namespace
+}  // namespace kw
