@@ -106,7 +106,8 @@ bool MakePresentationMetafile(std::span<const uint8_t> picture, CFObj& object, s
 uint32_t LoadOleObject(CImport& import, CFObj& object) {
   if (!object.oleObject || object.oleObject->partName.empty()) return 0;
   // Sized once already: the storage is on the object until its record is written.
-  if (object.type == hostobj::kOleObject && object.HoldsData() && object.dataSize == object.data.size())
+  if (object.type == hostobj::kOleObject && object.dataSize == object.data.size() &&
+      IsCompoundFile(object.data.data(), static_cast<uint32_t>(std::min<size_t>(object.data.size(), 0xFFFFFFFFu))))
     return object.dataSize + kOleBodyOverhead;
 
   std::vector<uint8_t> embedding;

@@ -316,6 +316,22 @@ TEST(OleFixture, ThePackageObjectTravelsWithItsPngAsItsPresentation) {
   EXPECT_EQ(parts.progId, u"Package");
   EXPECT_EQ(std::vector<uint8_t>(parts.presentation), std::vector<uint8_t>(p.data.begin(), p.data.end()));
   EXPECT_EQ(parts.embedding.data(), storage.data());
+
+  // The next cycle imports the exported parts (the storage, its metafile as the picture)
+  // and makes the same storage again.
+  auto again = drawingtest::OpenImport(drawingtest::PictureParts(
+      {}, {{"word/embeddings/OLEObject1.bin", std::string(storage.begin(), storage.end())},
+           {"word/media/OLEImage1.wmf", AsString(parts.presentation)}}));
+  CFObj next;
+  next.type = hostobj::kPicture;
+  next.oleObject = std::make_shared<COleObject>(true);
+  next.oleObject->partName = u"/word/embeddings/OLEObject1.bin";
+  next.originalWidth = next.originalHeight = 480;
+  next.partName = u"/word/media/OLEImage1.wmf";
+  next.format = 60;
+  LoadPicturePart(*again, next);
+  ASSERT_NE(LoadOleObject(*again, next), 0u);
+  EXPECT_TRUE(std::equal(next.data.begin(), next.data.end(), storage.begin(), storage.end()));
 }
 
 }  // namespace
