@@ -10,6 +10,11 @@
 #include "drawing/export/object_export_state.h"
 #include "export/export_harness.h"
 #include "host/host_document_description.h"
+#include "platform/metafile/metafile_writer.h"
+#include "platform/ole/compound_file.h"
+#include "platform/ole/compound_file_builder.h"
+#include "platform/ole/presentation_stream.h"
+#include "util/base64.h"
 
 namespace kw::test {
 namespace {
@@ -41,6 +46,20 @@ std::vector<std::string> Matches(const std::string& text, const std::string& pat
   return out;
 }
 
+// The corpus's package object, a storage without presentation cache.
+std::vector<uint8_t> PackageObject() {
+  std::ifstream in(std::string(DOCX_TEST_DATA) + "/platform/ole/package-object.bin", std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The bytes of a storage as an object line's field.
+std::string StorageField(const std::vector<uint8_t>& storage) {
+  std::string text;
+  Base64Encode(storage.data(), static_cast<uint32_t>(storage.size()), text);
+  return "base64=" + text;
+}
+std::string PackageObjectField() { return StorageField(PackageObject()); }
+
 std::vector<std::string> MediaParts(const ExportResult& r) {
   std::vector<std::string> names;
   for (const auto& [name, bytes] : r.parts)
@@ -51,7 +70,7 @@ std::vector<std::string> MediaParts(const ExportResult& r) {
 
 TEST_F(ObjectExport, PartsOfEachKindOfRecord) {
   struct Case {
-    const char* objects;  // object lines of one paragraph holding three U+0001
+    std::string objects;  // object lines of one paragraph holding three U+0001
     std::vector<std::string> parts;
     const char* contentType;  // a line [Content_Types].xml must hold, or ""
   };
@@ -75,7 +94,7 @@ TEST_F(ObjectExport, PartsOfEachKindOfRecord) {
        {"word/media/image1.png"}, ""},
       {"object barcode inline png=2,2 : <b/>\nobject chart inline : <c/>\n",
        {"customXML/barcode1.xml", "customXML/chart2.xml", "word/media/barcode1.png", "word/media/chart2.wmf"}, ""},
-      {"object ole inline width=1440 height=720 hex=D0CF11E0\n",
+      {"object ole inline width=1440 height=720 " + PackageObjectField() + "\n",
        {"word/embeddings/OLEObject1.bin", "word/media/OLEImage1.wmf"},
        R"(<Default Extension="bin" ContentType="application/vnd.openxmlformats-officedocument.oleObject"/>)"},
       {"object drawing inline png=2,2 : <wps:wsp/>\n", {"word/media/image1.png"}, ""},
@@ -123,7 +142,7 @@ TEST_F(ObjectExport, PictureBytesAndPlaceholders) {
       "paragraph\nrun : \\u0001\\u0001\\u0001\n"
       "object picture inline ext=png hex=89504E470D0A1A0A\n"
       "object picture inline width=1440 height=720 picture\n"
-      "object ole inline width=2880 height=1440 hex=D0CF11E0A1B11AE1\n");
+      "object ole inline width=2880 height=1440 " + PackageObjectField() + "\n");
   ASSERT_EQ(r.code, 0);
   EXPECT_EQ(r.Part("word/media/image1.png"), std::string("\x89PNG\r\n\x1A\n", 8));
   // The placeholder metafile: 58 bytes, the object's size in 0.01 mm (1440 twips = 2540).
@@ -132,7 +151,33 @@ TEST_F(ObjectExport, PictureBytesAndPlaceholders) {
   const std::string& ole = r.Part("word/media/OLEImage1.wmf");
   ASSERT_EQ(ole.size(), 58u);
   EXPECT_NE(wmf, ole);
-  EXPECT_EQ(r.Part("word/embeddings/OLEObject1.bin"), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+  const std::vector<uint8_t> object = PackageObject();
+  EXPECT_EQ(r.Part("word/embeddings/OLEObject1.bin"), std::string(object.begin(), object.end()));
+}
+
+TEST_F(ObjectExport, AnOleObjectCarriesItsCachedPictureAndProgIdAndABadStorageEndsTheExport) {
+  std::vector<uint8_t> metafile, presentation, storage;
+  ASSERT_EQ(platform::MakeColorPlaceholder(500, 400, 0x00FF00, metafile), platform::DataStatus::kOk);
+  ASSERT_EQ(platform::BuildMetafilePresentation(2540, 1270, metafile, presentation), platform::DataStatus::kOk);
+  ASSERT_EQ(platform::PutContentPresentation(PackageObject(), presentation, storage), platform::DataStatus::kOk);
+  const ExportResult r = ExportDescription("paragraph\nrun : \\u0001\nobject ole inline width=1440 height=720 " +
+                                           StorageField(storage) + "\n");
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.Part("word/media/OLEImage1.wmf"), std::string(metafile.begin(), metafile.end()));
+  EXPECT_EQ(r.Part("word/embeddings/OLEObject1.bin"), std::string(storage.begin(), storage.end()));
+  const std::string xml = r.Part("word/document.xml");
+  EXPECT_NE(xml.find(R"(ProgID="Package")"), std::string::npos) << xml;
+  EXPECT_NE(xml.find(R"(DrawAspect="Content")"), std::string::npos) << xml;
+
+  // One OLE item whose storage does not open fails the whole export.
+  std::vector<uint8_t> broken = PackageObject();
+  broken[48] = 0xFF;  // the directory's first sector lies past the end
+  broken[49] = 0x7F;
+  const ExportResult bad = ExportDescription(
+      "paragraph\nrun : \\u0001\\u0001\nobject ole inline width=1440 height=720 " + PackageObjectField() +
+      "\nobject ole inline width=1440 height=720 " + StorageField(broken) + "\n");
+  EXPECT_EQ(bad.code, 5);
+  EXPECT_TRUE(bad.parts.empty());
 }
 
 TEST_F(ObjectExport, DrawingRunsInlineAndAnchored) {
@@ -255,8 +300,8 @@ TEST_F(ObjectExport, TextFramesAndOleObjectsAsVml) {
       "object picture inline png=2,2\n"
       "frame inline width=1000 height=500 border=30 inset=100,50,100,50\n"
       "paragraph\nrun : In the frame \\u0001.\nobject picture inline png=3,3\nend\n"
-      "object ole inline width=1440 height=720 hex=D0CF11E0\n"
-      "object ole inline width=1440 height=720 hex=D0CF11E0\n"
+      "object ole inline width=1440 height=720 " + PackageObjectField() + "\n"
+      "object ole inline width=1440 height=720 " + PackageObjectField() + "\n"
       "object ole inline width=1440 height=720 noitem hex=01\n"
       "frame anchored width=1000 height=500 x=100 y=200 border=30 wrap=topbottom\n"
       "paragraph\nrun : Anchored frame.\nend\n");
