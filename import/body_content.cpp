@@ -3,6 +3,7 @@
 // next, and the text width that the tab rules use.
 #include <algorithm>
 
+#include "drawing/drawing_objects.h"
 #include "frame/error.h"
 #include "import/import.h"
 
@@ -39,7 +40,8 @@ void CImport::ReadBlockContent() {
     Take();
     ReadTable();
   } else if (el == Id(El::sdt)) {
-    // Content controls are skipped with their content until they are imported.
+    Take();
+    BeginContentControl(Handler(&CImport::ReadSdtBlockChild));
   } else {
     ReadRevisionAndPermissionMarks();
   }
@@ -83,7 +85,8 @@ void CImport::ReadInlineContent() {
     Take();
     ReadBidiEmbedding();
   } else if (el == Id(El::sdt)) {
-    // Run-level content controls come with the content-control import.
+    Take();
+    BeginContentControl(Handler(&CImport::ReadSdtRunChild));
   } else {
     ReadRevisionAndPermissionMarks();
   }
@@ -103,9 +106,15 @@ void CImport::ReadRevisionAndPermissionMarks() {
   const int32_t el = WordElement();
   if (el == Id(El::proofErr)) {
     Take();
-  } else if (el == Id(El::ins) || el == Id(El::del) || el == Id(El::moveFrom) || el == Id(El::moveTo) ||
-             el == Id(El::permStart) || el == Id(El::permEnd)) {
-    // Tracked changes and editing permissions come with their own import.
+  } else if (el == Id(El::ins) || el == Id(El::del) || el == Id(El::moveFrom) || el == Id(El::moveTo)) {
+    Take();
+    ReadRevisionElement();
+  } else if (el == Id(El::permStart)) {
+    Take();
+    ReadPermissionStart();
+  } else if (el == Id(El::permEnd)) {
+    Take();
+    ReadPermissionEnd();
   } else {
     ReadRangeMarks();
   }
@@ -196,6 +205,10 @@ void CImport::UpdateColumnWidth() {
       break;
     case dest::kHeaderFooter:
       width = positive;
+      break;
+    case dest::kMainTextFrame:
+    case dest::kHeaderTextFrame:
+      width = m_currentTextFrame ? std::max<int64_t>(m_currentTextFrame->textWidth, 0) : 0;
       break;
     default:
       width = 0;

@@ -14,6 +14,7 @@ void CImport::ReadDocumentPart(uint32_t passCode) {
     UpdateColumnWidth();
     if (!m_sections.empty()) m_currentBuilder->AddSectionMark({1, 1, 0});
   }
+  if (passCode == pass::kStructure) ResetContentControls();
   m_passCode = passCode;
   Part part;
   // A main document that the package names but does not hold is bad input, not a fault
@@ -31,6 +32,7 @@ void CImport::ReadDocumentPart(uint32_t passCode) {
   if (passCode == pass::kContent) {
     std::vector<uint8_t>().swap(m_mainDocumentBytes);
     FinishStory();
+    ParseDeferredObjects(dest::kMainTextFrame, m_mainStory);
   }
 }
 

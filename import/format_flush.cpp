@@ -281,6 +281,7 @@ void CImport::FlushCharacterFormat(uint32_t flushMode) {
     if (!fieldOpen && !(b.TextLength() == 0 && b.Runs().empty())) return;
   }
   if (m_modeFlags & mode::kStoryClosed) return;
+  const uint32_t runStart = b.runStart;
   b.runStart = b.TextLength();
 
   CharacterFormatTable::Record rec{};
@@ -303,7 +304,16 @@ void CImport::FlushCharacterFormat(uint32_t flushMode) {
     run.dataWord = field.dataWord;
     run.dataByte2 = field.dataByte2;
   }
-  if (!styleMode) b.AddRun(run);
+  if (styleMode) return;
+  b.AddRun(run);
+  // The run takes the marks of the changes it stands in.
+  for (const RevisionMark* slot : {&m_revisions.insertion, &m_revisions.deletion}) {
+    if (!slot->Active()) continue;
+    RevisionMark mark = *slot;
+    mark.first = runStart;
+    mark.last = b.TextLength();
+    b.AddRevisionMark(mark);
+  }
 }
 
 void CImport::ComposeRunFormat(CharacterFormatTable::Record& rec, RunRecord& run) const {

@@ -97,6 +97,7 @@ void CImport::OpenImportSource() {
 
   m_fonts.entries.reserve(10);
   ProbeMsxmlVersion();
+  SetCaptureSink(this);
   // Parts are handed to the parser in pieces so that it does not keep a second copy of a
   // whole large part.
   SaxReaderSettings reader;
@@ -147,6 +148,7 @@ void CImport::InstallParagraphBuilder() {
   m_builder->SetObserver(this);
   m_builder->Tables().SetOwner(this, m_builder.get());
   m_builder->SetObjectWriter(this);
+  m_builder->SetMarkNames(&m_permissions.editors, &m_revisions.authors);
   m_currentBuilder = m_builder.get();
 }
 

@@ -15,6 +15,7 @@
 #include "frame/shared_byte_array.h"
 #include "host/host_records.h"
 #include "drawing/drawing_import.h"
+#include "import/controls/control_state.h"
 #include "import/detail/attribute_values.h"
 #include "import/doc_data.h"
 #include "import/fields/field_state.h"
@@ -25,6 +26,8 @@
 #include "import/list_number_runs.h"
 #include "import/property_list.h"
 #include "import/paragraph_builder.h"
+#include "import/permissions/permission_state.h"
+#include "import/revisions/revision_state.h"
 #include "import/tables/table_state.h"
 #include "import/text_block.h"
 #include "import/value_lists.h"
@@ -38,6 +41,7 @@
 #include "util/uri.h"
 #include "util/value_parsers.h"
 #include "xml/sax_engine.h"
+#include "drawing/text_box_reader.h"
 
 namespace kw {
 
@@ -126,6 +130,7 @@ inline constexpr uint32_t kSectionBreak = 1u << 12;
 inline constexpr uint32_t kNoHtmlAutoSpacing = 1u << 18;
 inline constexpr uint32_t kConstructed = 1u << 19;  // cleared for documents of version 14.0.100.500
 inline constexpr uint32_t kEvenOddHeaders = 1u << 20;
+inline constexpr uint32_t kControlFieldClosed = 1u << 22;  // a captured control's field was closed early
 }  // namespace mode
 
 // Paragraph state flags, cleared when a w:p starts and ends.
@@ -141,7 +146,7 @@ inline constexpr uint32_t kCarryBookmark = 1u << 7;
 inline constexpr uint32_t kMarkRevisionsMoved = 1u << 8;
 }  // namespace pstate
 
-class CImport : public SaxEngine, private TextRangeObserver, private BlockObjectWriter {
+class CImport : public SaxEngine, private TextRangeObserver, private BlockObjectWriter, private CaptureSink {
  public:
   explicit CImport(const ImportArguments& args);
   ~CImport() override;
@@ -583,10 +588,6 @@ class CImport : public SaxEngine, private TextRangeObserver, private BlockObject
   void FinishCheckBoxField();
   bool ReplaceEnSpaces(uint32_t first, uint32_t id);
   bool ReplaceShowingPlaceholder(bool contentControl, uint32_t id);
-  // Hooks of content controls, which are not imported yet.
-  void ResetContentControls() {}
-  bool CloseCapturedControlForPageField() { return false; }
-  bool ShowingPlaceholder() const { return false; }
   ImportFieldState& Fields() { return m_fields; }
   const ImportFieldState& Fields() const { return m_fields; }
 
@@ -596,12 +597,10 @@ class CImport : public SaxEngine, private TextRangeObserver, private BlockObject
   void PrepassTable();
   void PrepassTableChild();
   void PrepassCustomXmlTableChild();
-  void PrepassSdtRowChild();
   void EndPrepassTable();
   void PrepassRow();
   void PrepassRowChild();
   void PrepassCustomXmlRowChild();
-  void PrepassSdtCellChild();
   void EndPrepassRow();
   void PrepassCellChild();
   void EndPrepassCell();
@@ -643,13 +642,11 @@ class CImport : public SaxEngine, private TextRangeObserver, private BlockObject
   void EndRowMargins();
   void EndCellBorders();
   void EndCellMargins();
-  // w:ins and w:del of w:trPr: whether a tracked row change was taken (tracked changes are
-  // not imported yet).
-  bool ReadRowRevision() { return false; }
-  // The row-end hooks of editable ranges waiting for a column and of tracked changes in
-  // the row's cells and of the row itself (neither is imported yet).
-  void ClosePendingColumnRanges(CTbl& /*table*/) {}
-  void RecordRowRevisionMarks(CTbl& /*table*/) {}
+  // The row-end hooks (import/permissions/, import/revisions/): editable ranges waiting
+  // for a column of the row are closed over their cell, the marks of the row's cells get
+  // their row and cell numbers, and the row's own change is added.
+  void ClosePendingColumnRanges(CTbl& table);
+  void RecordRowRevisionMarks(CTbl& table);
   // Table styles (table_style_lists.cpp): the recorders the styles import installs.
   void RecordTableProperty();
   void RecordRowProperty();
@@ -666,6 +663,69 @@ class CImport : public SaxEngine, private TextRangeObserver, private BlockObject
   ImportTableState& Tables() { return m_tables; }
   const ImportTableState& Tables() const { return m_tables; }
   uint32_t AvailableWidth() const { return m_availableWidth; }
+
+  // ---- Content controls (import/controls/) ------------------------------------------
+  // The structure pass (control_properties.cpp): a record per w:sdt with its properties
+  // and what the control becomes.
+  void PushContentControlPrepass(uint32_t level);
+  void PopContentControlPrepass();
+  void ReadSdtBlockPrepass();
+  void ReadSdtRunPrepass();
+  void ReadSdtCellPrepass();
+  void ReadSdtRowPrepass();
+  void ReadSdtPrepassChild(SaxHandler contentHandler);
+  void ReadSdtPr();
+  void ReadSdtListItem();
+  void ReadSdtDateChild();
+  void ReadSdtCheckboxChild();
+  void FinishSdtProperties();
+  uint8_t ContentControlLockFlags(const ContentControlRecord& record) const;
+  // The content pass (control_content.cpp).
+  void BeginContentControl(SaxHandler contentHandler);
+  void EndContentControl();
+  void ReadSdtBlockChild();
+  void ReadSdtRunChild();
+  void FinishCapturedContentControl(std::string&& markup);
+  void ResetContentControlCapture();
+  bool CloseCapturedControlForPageField();
+  void ResetContentControls();
+  // Whether the control whose result is being finished shows its placeholder text.
+  bool ShowingPlaceholder() const;
+  const ImportControlState& Controls() const { return m_controls; }
+
+  // ---- Tracked changes and editing permissions (import/revisions/, import/permissions/)
+  bool ReadRevisionAttributes(RevisionMark& mark);
+  void ReadRevisionElement();
+  void EndRevisionElement();
+  // Offered every child of a paragraph mark's run properties first; true when it took it.
+  bool ReadParagraphMarkRevision();
+  // w:ins and w:del of a row's properties; false when the change has no id.
+  bool ReadRowRevision(El element);
+  uint32_t AddAuthorName(std::u16string_view name);
+  const UniqueStringTable& Authors() const { return m_revisions.authors; }
+  void ReadPermissionStart();
+  void ReadPermissionEnd();
+  const UniqueStringTable& Editors() const { return m_permissions.editors; }
+
+  // ---- Text-box stories (import/text_boxes/) ------------------------------------------
+  // Parses the captured text-box content of every object anchored in the blocks, each into
+  // its object's own story, in destination mode 6 (main story) or 7 (headers and footers).
+  void ParseDeferredObjects(uint32_t destinationMode, const TBlockList& blocks);
+  void ParseGroupObjects(CFIShape& group);
+  void ParseTextBoxContent(const std::shared_ptr<CFIShape>& object);
+  void ReadTextBoxContentRoot();
+  void AppendFrameBlock(CFIShape& frame, std::shared_ptr<TBlock> block);
+  bool SkipEmptyFrameText(const CFIShape& frame, uint32_t textLength) const;
+  std::shared_ptr<CDocData> CreateObjectDocData(CFIShape& object);
+  // Where wps:txbx (drawing/shapes/) or v:textbox holds w:txbxContent: its capture.
+  void RequestDrawingTextBoxCapture();
+  void RequestVmlTextBoxCapture();
+  // The text boxes of w:pict until the VML reader reads pictures (drawing/text_box_reader.cpp).
+  void ReadPict();
+  void ReadVmlChild();
+  void ReadVmlShapeChild();
+  void EndVmlObject();
+  void EndPict();
 
   // ---- Access for the document-level services and tests ------------------------------
   ParagraphBuilder* Builder() const { return m_currentBuilder; }
@@ -822,6 +882,16 @@ class CImport : public SaxEngine, private TextRangeObserver, private BlockObject
 
   // The main document's bytes, inflated once for both of its passes.
   std::vector<uint8_t> m_mainDocumentBytes;
+
+  // Content controls, tracked changes, editing permissions and the text-box stand-in.
+  ImportControlState m_controls;
+  ImportRevisionState m_revisions;
+  ImportPermissionState m_permissions;
+  TextBoxReaderState m_textBoxReader;
+  void TakeCapture(int32_t elementId, std::string&& markup) override;
+  void AbandonCapture(int32_t elementId) override;
+  void DecideContentControl(ContentControlRecord& record);
+  void BeginControlHostField(const ContentControlRecord& record);
 
   // Fields, links, bookmarks and form fields.
   ImportFieldState m_fields;

@@ -54,6 +54,11 @@ void ParagraphBuilder::Clear() {
   m_bookmarks.clear();
   m_bookmarkNames.Clear();
   m_revisionMarks.clear();
+  m_revisionReach.clear();
+  m_revisionReachValid = 0;
+  m_permissions.clear();
+  m_permissionById.clear();
+  m_permissionReach.Clear();
   m_fieldData0.Clear();
   m_fieldData1.Clear();
   m_formulaField = 0;

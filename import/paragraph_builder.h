@@ -15,7 +15,10 @@
 
 #include "frame/shared_byte_buffer.h"
 #include "host/host_records.h"
+#include "import/detail/max_tree.h"
 #include "import/fields/field_data_list.h"
+#include "import/permissions/range_perm_data.h"
+#include "import/revisions/revision_mark.h"
 #include "import/tables/table_records.h"
 #include "import/text_block.h"
 #include "util/format_table.h"
@@ -210,10 +213,52 @@ class ParagraphBuilder {
   void SetObserver(TextRangeObserver* observer) { m_observer = observer; }
   void SetObjectWriter(BlockObjectWriter* writer) { m_objectWriter = writer; }
   BlockObjectWriter* ObjectWriter() const { return m_objectWriter; }
-  // Hooks of the permission and revision-mark lists, which are not imported yet.
-  void ShiftPermissions(uint32_t /*first*/, uint32_t /*last*/, uint32_t /*n*/) {}
-  void ShiftRevisionMarks(uint32_t /*first*/, uint32_t /*last*/, uint32_t /*n*/) {}
-  void CloseMarks() {}
+
+  // The document's editor and author tables that permissions and revision marks refer to
+  // (either may be null).
+  void SetMarkNames(const UniqueStringTable* editors, const UniqueStringTable* authors) {
+    m_editors = editors;
+    m_authors = authors;
+  }
+  // Finishes the permissions and the revision marks before the story is made into blocks.
+  void CloseMarks();
+
+  // Editable ranges (import/permissions/builder_permissions.cpp) ----------------------
+  // A new range from the text length on; a range with columns waits for its cell in the
+  // current table (or, without one, has no effect).
+  void AddPermission(uint32_t id, int32_t editor, int32_t firstColumn, int32_t lastColumn);
+  void EndPermission(uint32_t id);
+  // A deletion of first..last (1-based), n characters.
+  void ShiftPermissions(uint32_t first, uint32_t last, uint32_t n);
+  // Drops ranges without effect or end, orders the rest by (first, last, editor rank)
+  // and drops duplicates.
+  void FinalizePermissions();
+  // The story is cut after `position`.
+  void TruncatePermissions(uint32_t position);
+  // A column range that its row closed over its cell (1-based first and last character),
+  // or that the row passed without reaching its column.
+  void ClosePermissionOverCell(RangePermData& range, uint32_t cellFirst, uint32_t cellLast);
+  void MakePermissionInert(RangePermData& range);
+  const std::vector<std::shared_ptr<RangePermData>>& Permissions() const { return m_permissions; }
+
+  // Revision marks (import/revisions/builder_revisions.cpp) ----------------------------
+  void AddRevisionMark(const RevisionMark& mark);
+  // A table row's own change: into its place by start, taking the place of the marks of
+  // the same change that it covers.
+  void InsertRevisionMark(const RevisionMark& mark);
+  // Joins touching marks of one change within from..to and gives them the row and cell
+  // numbers; the index of the first mark starting at or after `to`.
+  size_t JoinRevisionMarks(uint32_t from, uint32_t to, uint32_t row, uint32_t cell, size_t startIndex);
+  void FinishRevisionMarks();
+  void MergeRowRevisionMarks();
+  void SeparateRevisionDates();
+  void ShiftRevisionMarks(uint32_t first, uint32_t last, uint32_t n);
+  // The index of the first mark (in order of start) that ends after `position`: none
+  // before it reaches beyond `position`.
+  size_t FirstRevisionMarkEndingAfter(uint32_t position);
+  void TruncateRevisionMarks(uint32_t limit);
+  const std::vector<RevisionMark>& RevisionMarks() const { return m_revisionMarks; }
+  bool RevisionsPending() const { return m_revisionsPending != 0; }
 
   // Bookmark ranges (import/fields/bookmark_ranges.cpp) -------------------------------
   // Adds a range in its order (by first position, longer first, each after the innermost
@@ -317,8 +362,25 @@ class ParagraphBuilder {
   bool m_charUsesCounted = false, m_paraUsesCounted = false;
   std::vector<uint32_t> m_indexMap;
   TableRecords m_tables;
-  std::vector<std::array<uint8_t, 40>> m_revisionMarks;
+  // Editable ranges, found by id, with the larger of each range's positions in a tree, so
+  // that a deletion visits only the ranges it reaches.
+  const UniqueStringTable* m_editors = nullptr;
+  std::vector<std::shared_ptr<RangePermData>> m_permissions;
+  std::unordered_map<uint32_t, size_t> m_permissionById;
+  detail::MaxTree m_permissionReach;
+  // Revision marks, in order of their start, with the running largest end of the list up to
+  // each mark (valid for the first m_revisionReachValid marks).
+  const UniqueStringTable* m_authors = nullptr;
+  std::vector<RevisionMark> m_revisionMarks;
+  std::vector<uint32_t> m_revisionReach;
+  size_t m_revisionReachValid = 0;
   uint8_t m_revisionsPending = 0;
+  void UpdatePermissionReach(const RangePermData& range);
+  // The index of the first mark whose running largest end is at least `position`.
+  size_t FirstRevisionMarkReaching(uint32_t position);
+  void InvalidateRevisionReach(size_t from) {
+    if (from < m_revisionReachValid) m_revisionReachValid = from;
+  }
 };
 
 // The first drawing object with this id among `shapes` and their children, depth first:

@@ -130,9 +130,15 @@ void CImport::ReadRunContent() {
         ReadDrawing();
       }
       break;
+    case El::pict:
+      if (CurrentFrame().nsId == Id(Ns::WordMain) && CanAddRunText()) {
+        Take();
+        ReadPict();
+      }
+      break;
     default:
-      // Objects, VML pictures, references and the rest are skipped with their content
-      // until they are imported.
+      // Objects, references and the rest are skipped with their content until they are
+      // imported.
       break;
   }
 }
@@ -279,6 +285,15 @@ void CImport::EndParagraphElement() {
   m_charFormat.Assign(markHasProperties ? m_markFormat : m_runBaseFormat);
   SelectFontForCharacter(*this, 0x0001);
   if (m_paragraphState & pstate::kCarryBookmark) CarryBookmarkOverParagraphEnd();
+  // A paragraph mark that was inserted or deleted takes those marks while it is flushed.
+  const bool markRevisions = (m_paragraphState & (pstate::kMarkInsertion | pstate::kMarkDeletion)) != 0;
+  if (markRevisions) {
+    m_paragraphState |= pstate::kMarkRevisionsMoved;
+    if (m_paragraphState & pstate::kMarkInsertion) m_revisions.insertion = m_revisions.markInsertion;
+    if (m_paragraphState & pstate::kMarkDeletion) m_revisions.deletion = m_revisions.markDeletion;
+    m_revisions.markInsertion = RevisionMark{};
+    m_revisions.markDeletion = RevisionMark{};
+  }
   const bool revisionsMoved = (m_paragraphState & pstate::kMarkRevisionsMoved) != 0;
   if (endsSection) {
     if (b.TextLength() == 0) {
@@ -301,6 +316,10 @@ void CImport::EndParagraphElement() {
         (IsMainStory() && empty) || m_destination == dest::kHeaderFooter || m_destination == dest::kMainTextFrame ||
         m_destination == dest::kHeaderTextFrame;
     EndParagraph(IsLastParagraphOfStory() && !revisionsMoved && !InTableCell() && storyWantsFinal);
+  }
+  if (markRevisions) {
+    if (m_paragraphState & pstate::kMarkInsertion) m_revisions.insertion = RevisionMark{};
+    if (m_paragraphState & pstate::kMarkDeletion) m_revisions.deletion = RevisionMark{};
   }
   m_paragraphState = 0;
 }

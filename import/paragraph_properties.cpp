@@ -216,7 +216,10 @@ void CImport::ReadTabStop() {
 
 void CImport::EndParagraphBorders() { m_paraFormat.borders.MergeGiven(m_tempBorders); }
 
-void CImport::ReadParagraphMarkRunProperty() { ReadRunProperties(); }
+void CImport::ReadParagraphMarkRunProperty() {
+  if (ReadParagraphMarkRevision()) return;
+  ReadRunProperties();
+}
 
 void CImport::EndParagraphMarkRunProperties() {
   m_markFormat.Assign(m_charFormat);

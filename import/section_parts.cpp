@@ -159,6 +159,7 @@ void CImport::ReadHeadersFooters() {
         ReadPartRelationships(name);
         Part part;
         if (ReadPartByName(name, part)) {
+          ResetContentControls();
           m_passCode = pass::kStructure;
           m_startHandler = Handler(&CImport::ReadHeaderFooterRoot);
           ParsePart(part);
@@ -171,6 +172,9 @@ void CImport::ReadHeadersFooters() {
             if (FinishStory() && !s.stories[k].empty()) {
               s.host.storyFlags |= StoryFlags(kind).text;
               s.effectiveStoryFlags |= StoryFlags(kind).text;
+              // The list is copied: the text boxes' passes must not see it move.
+              const TBlockList story = s.stories[k];
+              ParseDeferredObjects(dest::kHeaderTextFrame, story);
             }
           }
         }

@@ -43,6 +43,7 @@ void CImport::CommitStory() {
   if (b.Runs().empty() || b.CharacterFormats().Empty() || b.Paragraphs().empty() || b.ParagraphFormats().Empty())
     ThrowError(err::kInternal);
   b.RemoveEmptyRuns();
+  const uint32_t t = b.TextLength();
   TBlockList blocks;
   if (m_destination == dest::kHeaderFooter) {
     b.TruncateStory(65535);
@@ -58,9 +59,16 @@ void CImport::CommitStory() {
       if (ImportSection* s = CurrentSection())
         for (auto& block : blocks) s->stories[m_storyKind % 6].push_back(std::move(block));
       break;
+    case dest::kMainTextFrame:
+    case dest::kHeaderTextFrame:
+      // The text of a text frame goes to the frame; without a current frame it is
+      // discarded. An empty text gives no block unless the frame keeps one.
+      if (m_currentTextFrame) {
+        for (auto& block : blocks)
+          if (!SkipEmptyFrameText(*m_currentTextFrame, t)) AppendFrameBlock(*m_currentTextFrame, std::move(block));
+      }
+      break;
     default:
-      // Text frames come with the drawing import; without a current frame the blocks
-      // are discarded.
       break;
   }
 }

@@ -363,6 +363,67 @@ class StorySplitter {
     if (!whole && !piece.m_sectionMarks.empty()) piece.m_sectionMarks.back().last = pieceEnd;
   }
 
+  // Editable ranges and revision marks before the split go with the piece (both lists are
+  // in order of their start); one that goes on beyond it is cut there and goes on in the
+  // rest from position 0. `carry` holds those, their start moved to the rest's base.
+  template <class T, class Copy>
+  static void CopyRanges(const std::vector<T>& list, size_t& cursor, std::vector<T>& carry, std::vector<T>& out,
+                         uint32_t base, uint32_t p, bool whole, Copy copy) {
+    std::vector<T> next;
+    auto take = [&](const T& item) {
+      auto [first, last] = copy(item, out);  // the piece's copy, positions still absolute
+      const uint32_t relLast = last - base;
+      if (!whole && relLast > p) {
+        SetPositions(out.back(), first - base, p);
+        next.push_back(item);
+        SetPositions(next.back(), base + p, last);
+      } else {
+        SetPositions(out.back(), first - base, relLast);
+      }
+    };
+    for (const T& item : carry) take(item);
+    while (cursor < list.size() && (whole || FirstOf(list[cursor]) - base < p)) take(list[cursor++]);
+    carry.swap(next);
+  }
+  static uint32_t FirstOf(const RevisionMark& m) { return m.first; }
+  static uint32_t FirstOf(const std::shared_ptr<RangePermData>& r) { return r->first; }
+  static void SetPositions(RevisionMark& m, uint32_t first, uint32_t last) {
+    m.first = first;
+    m.last = last;
+  }
+  static void SetPositions(std::shared_ptr<RangePermData>& r, uint32_t first, uint32_t last) {
+    r->first = first;
+    r->last = last;
+  }
+
+  // The drawing objects anchored up to the split go with the piece, re-anchored in it.
+  void CopyAnchoredShapes(ParagraphBuilder& piece, uint32_t p, bool whole) {
+    const uint32_t base = static_cast<uint32_t>(m_base);
+    const auto& shapes = m_src.m_anchoredShapes;
+    for (; m_shapeCursor < shapes.size(); ++m_shapeCursor) {
+      const std::shared_ptr<CFIShape>& shape = shapes[m_shapeCursor];
+      if (shape && !whole && shape->anchorPosition - base > p) break;
+      if (!shape) continue;
+      shape->SetAnchorPosition(shape->anchorPosition - base);
+      piece.m_anchoredShapes.push_back(shape);
+    }
+  }
+
+  void CopyRangeLists(ParagraphBuilder& piece, uint32_t p, bool whole) {
+    CopyAnchoredShapes(piece, p, whole);
+    const uint32_t base = static_cast<uint32_t>(m_base);
+    CopyRanges(m_src.m_revisionMarks, m_revisionCursor, m_revisionCarry, piece.m_revisionMarks, base, p, whole,
+               [](const RevisionMark& m, std::vector<RevisionMark>& out) {
+                 out.push_back(m);
+                 return std::pair{m.first, m.last};
+               });
+    CopyRanges(m_src.m_permissions, m_permissionCursor, m_permissionCarry, piece.m_permissions, base, p, whole,
+               [](const std::shared_ptr<RangePermData>& r, std::vector<std::shared_ptr<RangePermData>>& out) {
+                 out.push_back(std::make_shared<RangePermData>(*r));
+                 return std::pair{r->first, r->last};
+               });
+  }
+
   // The records of the fields the piece's runs carry go with it; a field that goes on in
   // the rest of the story keeps its records there as well.
   void MoveFieldData(ParagraphBuilder& piece, bool whole) {
@@ -396,6 +457,8 @@ class StorySplitter {
   void TakePiece(uint32_t p, bool forced, TBlockList& blocks) {
     ParagraphBuilder piece(m_src.m_names);
     piece.SetObjectWriter(m_src.m_objectWriter);
+    piece.SetMarkNames(m_src.m_editors, m_src.m_authors);
+    CopyRangeLists(piece, p, false);
     CopyRecords(piece, p, forced, false);
     CopyTables(piece, p, false);
     MoveFieldData(piece, false);
@@ -415,7 +478,9 @@ class StorySplitter {
   void TakeRest(TBlockList& blocks) {
     ParagraphBuilder piece(m_src.m_names);
     piece.SetObjectWriter(m_src.m_objectWriter);
+    piece.SetMarkNames(m_src.m_editors, m_src.m_authors);
     const uint32_t t = Remaining();
+    CopyRangeLists(piece, t, true);
     CopyRecords(piece, t, false, true);
     CopyTables(piece, t, true);
     MoveFieldData(piece, true);
@@ -447,6 +512,9 @@ class StorySplitter {
   std::vector<uint32_t> m_paraMap, m_charMap, m_paraTouched, m_charTouched;
   std::vector<const FieldDataRecord*> m_fieldData[2];
   size_t m_fieldCursor[2] = {0, 0};
+  size_t m_revisionCursor = 0, m_permissionCursor = 0, m_shapeCursor = 0;
+  std::vector<RevisionMark> m_revisionCarry;
+  std::vector<std::shared_ptr<RangePermData>> m_permissionCarry;
 };
 
 void ParagraphBuilder::SplitIntoBlocks(TBlockList& blocks) {
@@ -558,6 +626,8 @@ void ParagraphBuilder::TruncateStory(uint32_t limit) {
   m_anchoredShapes.erase(shapeBeyond, m_anchoredShapes.end());
   SortBookmarks();
   std::erase_if(m_bookmarks, [&](const HostBookmark& b) { return b.Last() > l; });
+  TruncatePermissions(l);
+  TruncateRevisionMarks(l);
   RenumberFields(true);
 }
 

@@ -31,9 +31,9 @@ void CImport::PrepassBlock() {
     PrepassParagraph();
   } else if (el == Id(El::tbl)) {
     PrepassTable();
+  } else if (el == Id(El::sdt)) {
+    PushContentControlPrepass(sdtlevel::kBlock);
   }
-  // Content controls are read with their own pre-pass records when they are imported;
-  // until then they are skipped in both passes.
 }
 
 void CImport::PrepassBlockChildren() { PrepassBlock(); }
@@ -86,6 +86,8 @@ void CImport::PrepassInline() {
       el == Id(El::customXml) || el == Id(El::smartTag) || el == Id(El::ins) || el == Id(El::del) ||
       el == Id(El::moveFrom) || el == Id(El::moveTo)) {
     InstallChildHandler(Handler(&CImport::PrepassInline), Handler(&CImport::RestoreParentHandler));
+  } else if (el == Id(El::sdt)) {
+    PushContentControlPrepass(sdtlevel::kRun);
   }
   // w:subDoc, w:r, w:permStart, w:permEnd, w:proofErr and the rest: nothing to collect.
 }

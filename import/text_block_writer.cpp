@@ -20,6 +20,8 @@ constexpr uint16_t kObjectEntriesFlag = 0x0200;
 constexpr uint16_t kBookmarksFlag = 0x1000;
 constexpr uint16_t kCellFormatExtensionsFlag = 0x0400;
 constexpr uint16_t kTablesFlag = 0x0800;
+constexpr uint16_t kPermissionsFlag = 0x2000;
+constexpr uint16_t kRevisionsFlag = 0x4000;
 constexpr uint16_t kSecondFlagWordFlag = 0x8000;
 constexpr uint16_t kCellExtrasBit = 0x0001;  // of the second flag word
 
@@ -156,12 +158,44 @@ void ParagraphBuilder::BuildTextBlock(TBlockList& blocks) {
     }
     if (total != cells.size()) ThrowError(err::kInternal);
   }
+  // Editors of the editable ranges and authors of the revision marks, after them; a range
+  // without an editor, or a reference beyond its table, names nothing.
+  auto blockName = [&](const UniqueStringTable* table, int64_t ref) -> uint16_t {
+    if (ref <= 0 || !table || ref > table->Count()) return 0;
+    const uint32_t mapped = blockNames.FindOrAdd(table->At(static_cast<uint32_t>(ref)));
+    if (mapped > 0xFFFF) ThrowError(err::kInconsistentData);
+    return static_cast<uint16_t>(mapped);
+  };
+  std::vector<HostPermissionRange> permissions;
+  permissions.reserve(m_permissions.size());
+  for (const auto& range : m_permissions) {
+    HostPermissionRange rec;
+    rec.SetFirst(range->first);
+    rec.SetLast(range->last);
+    rec.SetNameIndex(blockName(m_editors, range->editor));
+    permissions.push_back(rec);
+  }
+  const uint16_t permissionCount = CheckedCount(permissions.size());
+  std::vector<HostRevisionMark> revisions;
+  revisions.reserve(m_revisionMarks.size());
+  for (const RevisionMark& m : m_revisionMarks) {
+    HostRevisionMark rec;
+    rec.SetFirst(m.first);
+    rec.SetLast(m.last);
+    rec.SetAuthorIndex(blockName(m_authors, m.author));
+    rec.SetDateTime(m.date);
+    rec.SetKind(static_cast<uint16_t>(m.kind & 0xFFFF));
+    revisions.push_back(rec);
+  }
+  const uint16_t revisionCount = CheckedCount(revisions.size());
   // Field data: both tables' records, the first table's before the second's.
   const uint16_t fieldDataCount = CheckedCount(uint64_t{m_fieldData0.Count()} + m_fieldData1.Count());
 
   uint16_t flags = kBaseFlags;
   if (!bookmarks.empty()) flags |= kBookmarksFlag;
   if (o != 0) flags |= kObjectEntriesFlag;
+  if (!permissions.empty()) flags |= kPermissionsFlag;
+  if (!revisions.empty()) flags |= kRevisionsFlag;
   if (!blockNames.Empty()) flags |= kNameListFlag;
   if (!m_sectionMarks.empty()) flags |= kSectionMarksFlag;
   if (hasTables) flags |= kCellFormatExtensionsFlag | kTablesFlag;
@@ -178,6 +212,8 @@ void ParagraphBuilder::BuildTextBlock(TBlockList& blocks) {
   if (hasTables) s += 12ull * tableCount + 18ull * cells.size() + 80ull * cellFormatCount + 2;
   if (flags & kSecondFlagWordFlag) s += 2;
   if (secondFlags & kCellExtrasBit) s += 20ull * cells.size();
+  if (flags & kPermissionsFlag) s += 37ull * permissionCount + 2;
+  if (flags & kRevisionsFlag) s += 45ull * revisionCount + 2;
   const uint64_t total = 2 * t + 8 + s;
   if (total > 0x7FFFFFFFull) ThrowError(err::kInconsistentData);
 
@@ -269,6 +305,14 @@ void ParagraphBuilder::BuildTextBlock(TBlockList& blocks) {
   if (flags & kBookmarksFlag) {
     w.U16(bookmarkCount);
     for (const auto& b : bookmarks) w.Bytes(b.raw);
+  }
+  if (flags & kPermissionsFlag) {
+    w.U16(permissionCount);
+    for (const auto& p : permissions) w.Bytes(p.raw);
+  }
+  if (flags & kRevisionsFlag) {
+    w.U16(revisionCount);
+    for (const auto& m : revisions) w.Bytes(m.raw);
   }
   if (flags & kSecondFlagWordFlag) {
     w.U16(secondFlags);

@@ -4,9 +4,6 @@
 // Transitional namespaces.
 #include "xml/sax_engine.h"
 
-#include <exception>
-#include <new>
-
 
 namespace kw {
 namespace {
@@ -38,24 +35,33 @@ void SaxEngine::SetCaptureNamespaces(bool rewriteToTransitional) {
 }
 
 void SaxEngine::BeginCapture(const SaxName& name) {
-  if (!(m_modeFlags & kModeCaptureAvailable) || (m_modeFlags & kModeCaptureRunning)) return;
   const int32_t elementId = CurrentFrame().elementId;
-  const bool contentControl = elementId == Id(El::sdt);
-  try {
-    m_captureDepth = m_depth;
-    m_captureElementId = elementId;
-    m_captureWriter.Begin(!contentControl);
-    m_captureUri.assign(contentControl ? ToTransitional(name.uri) : name.uri);
-    m_captureLocalName.assign(name.localName);
-    m_captureQualifiedName.assign(name.qualifiedName);
-    m_captureWriter.StartElement(m_captureQualifiedName);
-    SetCaptureNamespaces(contentControl);
-    m_modeFlags |= kModeCaptureRunning;
-  } catch (const std::bad_alloc&) {
-    // Best effort: without memory the subtree is skipped and its markup lost.
-    ResetCapture();
+  if (!(m_modeFlags & kModeCaptureAvailable) || (m_modeFlags & kModeCaptureRunning)) {
+    // Only one capture runs at a time: the element is read without one (a content control
+    // plainly, any other skipped).
     if (m_captureSink) m_captureSink->AbandonCapture(elementId);
+    return;
   }
+  const bool contentControl = elementId == Id(El::sdt);
+  // A failure (out of memory) is the parse's failure, as a handler's would be: the element
+  // is inside startElement's guard.
+  struct Abandon {
+    SaxEngine& engine;
+    bool armed = true;
+    ~Abandon() {
+      if (armed) engine.ResetCapture();
+    }
+  } abandon{*this};
+  m_captureDepth = m_depth;
+  m_captureElementId = elementId;
+  m_captureWriter.Begin(!contentControl);
+  m_captureUri.assign(contentControl ? ToTransitional(name.uri) : name.uri);
+  m_captureLocalName.assign(name.localName);
+  m_captureQualifiedName.assign(name.qualifiedName);
+  m_captureWriter.StartElement(m_captureQualifiedName);
+  SetCaptureNamespaces(contentControl);
+  m_modeFlags |= kModeCaptureRunning;
+  abandon.armed = false;
 }
 
 void SaxEngine::ForwardStartTag(const SaxName& name, const SaxAttributes& attributes) {
@@ -79,14 +85,17 @@ void SaxEngine::ForwardStartTag(const SaxName& name, const SaxAttributes& attrib
 void SaxEngine::EndCapture() {
   if (m_modeFlags & kModeCaptureRunning) {
     const int32_t elementId = m_captureElementId;
-    std::string markup = m_captureWriter.Finish();
-    ResetCapture();
-    if (!m_captureSink) return;
-    try {
-      m_captureSink->TakeCapture(elementId, std::move(markup));
-    } catch (const std::exception&) {
-      // Ending a capture never fails the part: the captured markup is lost instead.
+    std::string markup;
+    {
+      struct Reset {
+        SaxEngine& engine;
+        ~Reset() { engine.ResetCapture(); }
+      } reset{*this};
+      markup = m_captureWriter.Finish();
     }
+    // What the receiver raises (out of memory, a limit of the document) fails the parse
+    // as a handler's failure does.
+    if (m_captureSink) m_captureSink->TakeCapture(elementId, std::move(markup));
     return;
   }
   ResetCapture();

@@ -1,8 +1,8 @@
 // wps:wsp: a WordprocessingML shape read into its model with its style references
 // resolved against the theme; at its end a shape becomes a stored drawing (its DrawingML
 // kept in the Strict form), placed inline as U+0001 or floating like a picture. A text box
-// (cNvSpPr txBox) keeps its captured content for the text-box pass; a shape that is not
-// one drops its text.
+// (cNvSpPr txBox) keeps its captured content (wps:txbx) for the text-box pass and joins
+// the anchored objects unplaced; a shape that is not one drops its text.
 #include <algorithm>
 
 #include "drawing/dml/detail/dml_reading.h"
@@ -107,6 +107,11 @@ void CImport::ReadShapeChild() {
       InstallChildHandler(Handler(&CImport::ReadShapeStyle), Handler(&CImport::EndShapeStyle));
       break;
     case El::bodyPr: ReadBodyProperties(model.bodyPr); break;
+    case El::txbx:
+      // The content is captured whatever cNvSpPr says: the end of the shape drops it
+      // again unless the shape is a text box.
+      InstallChildHandler(Handler(&CImport::RequestDrawingTextBoxCapture), Handler(&CImport::RestoreParentHandler));
+      break;
     case El::extLst: OpenExtensionList(); break;
     default: break;
   }
@@ -316,7 +321,12 @@ void CImport::EndShape() {
         CFObj& host = *object->hostObject;
         if (object->hostObjectType == hostobj::kTextFrame) {
           // Text boxes become text frames of their own, which the host document does not
-          // carry yet: the shape is not placed.
+          // carry yet: the shape is not placed, but it joins the paragraph's anchored
+          // objects where the drawing stands, without an anchor character, so that its
+          // text is read into its own story after the story.
+          keep = true;
+          object->SetAnchorPosition(m_currentBuilder ? m_currentBuilder->TextLength() : 0);
+          AppendAnchoredShape(object);
         } else if (WriteStrictDrawing(*object, host)) {
           object->hostObjectType = host.type = hostobj::kDrawing;
           keep = true;

@@ -63,9 +63,8 @@ void CImport::ReadTableLevelContent() {
     Take();
     InstallChildHandler(Handler(&CImport::ReadCustomXmlRowChild), Handler(&CImport::RestoreParentHandler));
   } else if (el == Id(El::sdt)) {
-    // Until content controls are imported, a control around rows is read as its content.
     Take();
-    InstallChildHandler(Handler(&CImport::ReadSdtRowChild), Handler(&CImport::RestoreParentHandler));
+    BeginContentControl(Handler(&CImport::ReadSdtRowChild));
   } else if (el == Id(El::tr)) {
     Take();
     ReadRow();
@@ -120,9 +119,8 @@ void CImport::ReadRowLevelContent() {
     Take();
     InstallChildHandler(Handler(&CImport::ReadCustomXmlCellChild), Handler(&CImport::RestoreParentHandler));
   } else if (el == Id(El::sdt)) {
-    // Until content controls are imported, a control around cells is read as its content.
     Take();
-    InstallChildHandler(Handler(&CImport::ReadSdtCellChild), Handler(&CImport::RestoreParentHandler));
+    BeginContentControl(Handler(&CImport::ReadSdtCellChild));
   } else if (el == Id(El::tc)) {
     Take();
     ReadCell();

@@ -389,6 +389,12 @@ namespace kw {
 
 // Editable ranges that wait for a column of this row, and the tracked changes of its cells
 // and of the row itself.
+uint32_t CTbl::Depth() const {
+  uint32_t depth = 1;
+  for (const CTbl* t = m_parent; t; t = t->m_parent) ++depth;
+  return depth;
+}
+
 void CTbl::RunRowEndHooks() {
   m_owner->ClosePendingColumnRanges(*this);
   m_owner->RecordRowRevisionMarks(*this);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "import/format_records.h"
+#include "import/permissions/range_perm_data.h"
+#include "import/revisions/revision_mark.h"
 #include "import/tables/table_formats.h"
 #include "import/tables/table_records.h"
 
@@ -181,6 +183,15 @@ class CTbl {
   TablePrepassRecord& Prepass() { return m_prepass; }
   CellFormatTable& CellFormats() { return m_cellFormats; }
   const StyleRecord* Style() const;
+  // Cells begun in the current row.
+  uint32_t CellsBegun() const { return m_cellCount; }
+  // 1 for a table of the story, one more for each table it is nested in.
+  uint32_t Depth() const;
+  // Editable ranges waiting for a column of the current row, in the order they began,
+  // and the row's own tracked changes (w:ins, w:del of w:trPr): settled when the row ends.
+  std::vector<std::shared_ptr<RangePermData>>& PendingPermissions() { return m_pendingPermissions; }
+  RevisionMark& PendingRowInsertion() { return m_pendingRowInsertion; }
+  RevisionMark& PendingRowDeletion() { return m_pendingRowDeletion; }
 
  private:
   friend class TableRecords;
@@ -213,6 +224,8 @@ class CTbl {
   uint32_t m_horizontalBand = 0x20;
   uint32_t m_rowsInBand = 0;
   uint32_t m_verticalBand = 0x80;
+  std::vector<std::shared_ptr<RangePermData>> m_pendingPermissions;
+  RevisionMark m_pendingRowInsertion, m_pendingRowDeletion;
   uint32_t m_columnsInBand = 0;
   TableFormat m_tableFormat;
   RowFormat m_rowFormat;

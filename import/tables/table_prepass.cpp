@@ -33,8 +33,7 @@ void CImport::PrepassTableChild() {
   if (el == Id(El::customXml)) {
     InstallChildHandler(Handler(&CImport::PrepassCustomXmlTableChild), Handler(&CImport::RestoreParentHandler));
   } else if (el == Id(El::sdt)) {
-    // Until content controls are imported, a control around rows is read as its content.
-    InstallChildHandler(Handler(&CImport::PrepassSdtRowChild), Handler(&CImport::RestoreParentHandler));
+    PushContentControlPrepass(sdtlevel::kRow);
   } else if (el == Id(El::tr)) {
     PrepassRow();
   }
@@ -43,11 +42,6 @@ void CImport::PrepassTableChild() {
 void CImport::PrepassCustomXmlTableChild() {
   if (IsWordElement(El::customXmlPr)) return;
   PrepassTableChild();
-}
-
-void CImport::PrepassSdtRowChild() {
-  if (IsWordElement(El::sdtContent))
-    InstallChildHandler(Handler(&CImport::PrepassTableChild), Handler(&CImport::RestoreParentHandler));
 }
 
 void CImport::EndPrepassTable() {
@@ -74,8 +68,7 @@ void CImport::PrepassRowChild() {
   if (el == Id(El::customXml)) {
     InstallChildHandler(Handler(&CImport::PrepassCustomXmlRowChild), Handler(&CImport::RestoreParentHandler));
   } else if (el == Id(El::sdt)) {
-    // Until content controls are imported, a control around cells is read as its content.
-    InstallChildHandler(Handler(&CImport::PrepassSdtCellChild), Handler(&CImport::RestoreParentHandler));
+    PushContentControlPrepass(sdtlevel::kCell);
   } else if (el == Id(El::tc)) {
     ImportTableState& t = m_tables;
     if (!t.open.empty()) ++t.records[t.open.back()].cells;
@@ -86,11 +79,6 @@ void CImport::PrepassRowChild() {
 void CImport::PrepassCustomXmlRowChild() {
   if (IsWordElement(El::customXmlPr)) return;
   PrepassRowChild();
-}
-
-void CImport::PrepassSdtCellChild() {
-  if (IsWordElement(El::sdtContent))
-    InstallChildHandler(Handler(&CImport::PrepassRowChild), Handler(&CImport::RestoreParentHandler));
 }
 
 void CImport::PrepassCellChild() {

@@ -253,7 +253,7 @@ void CImport::ReadRowProperties() {
     }
     case El::ins:
     case El::del:
-      if (ReadRowRevision()) Take();
+      if (ReadRowRevision(static_cast<El>(el))) Take();
       break;
     default:
       break;  // w:cnfStyle, w:divId, w:hidden, w:tblCellSpacing, w:trPrChange: not read
