@@ -1,6 +1,7 @@
 // The export's block cursor over the main story, field text across blocks, runs with
 // tracked changes, default tab stops and sections dropped inside tables.
 #include <algorithm>
+#include <queue>
 
 #include "host/export_host_state.h"
 
@@ -122,42 +123,83 @@ void BuildExportRuns(HostExportState& st) {
   std::vector<std::u16string> names = r.Names();
   if (names.empty() && r.NameCount()) ReadBlockNames(r.BlockBytes(), names);
   const uint32_t maxPos = r.TextLength() + 1;
-  // Splits the run holding `pos` so that a run starts there.
-  auto splitAt = [&](uint32_t pos) {
-    for (size_t i = 0; i < st.runs.size(); ++i) {
-      HostExportRun& run = st.runs[i];
-      if (run.first < pos && pos < run.first + run.length) {
-        HostExportRun tail = run;
-        tail.first = pos;
-        tail.length = run.first + run.length - pos;
-        run.length = pos - run.first;
-        st.runs.insert(st.runs.begin() + static_cast<std::ptrdiff_t>(i) + 1, tail);
-        return;
-      }
-    }
+  // A change's first position is the position before its first character (0 at the block
+  // start); it covers the characters after it up to its last position, clamped to the block.
+  struct Change {
+    uint32_t start = 0, last = 0;
+    bool insertion = false;
+    uint32_t author = 0;
+    uint64_t date = 0;
   };
+  std::vector<Change> changes;
+  std::vector<uint32_t> cuts;
   for (size_t c = 0; c < r.RevisionCount(); ++c) {
     HostRevisionMark m = r.Revision(c);
-    uint16_t kind = m.Kind();
+    const uint16_t kind = m.Kind();
     if (!(kind & (kRevisionInsertion | kRevisionDeletion))) continue;
-    // Host positions are clamped to the block before they split anything.
-    uint32_t first = std::clamp<uint32_t>(m.First(), 1, maxPos);
-    uint32_t last = std::clamp<uint32_t>(m.Last(), first, maxPos);
-    splitAt(first);
-    if (last < maxPos) splitAt(last + 1);
-    uint32_t author = 0;
-    uint16_t ni = m.AuthorIndex();
-    if (ni && ni <= names.size()) author = st.authors.FindOrAdd(names[ni - 1]);
-    for (HostExportRun& run : st.runs) {
-      if (run.length == 0 || run.first < first || run.first + run.length - 1 > last) continue;
-      if (kind & kRevisionInsertion) {
+    const uint32_t start = static_cast<uint32_t>(std::clamp<uint64_t>(uint64_t{m.First()} + 1, 1, maxPos));
+    const uint32_t last = std::min(m.Last(), maxPos);
+    if (last < start) continue;
+    Change ch;
+    ch.start = start;
+    ch.last = last;
+    ch.insertion = (kind & kRevisionInsertion) != 0;
+    const uint16_t ni = m.AuthorIndex();
+    if (ni && ni <= names.size()) ch.author = st.authors.FindOrAdd(names[ni - 1]);
+    ch.date = m.DateTime();
+    changes.push_back(ch);
+    cuts.push_back(start);
+    if (last < maxPos) cuts.push_back(last + 1);
+  }
+  if (changes.empty()) return;
+  // Runs are cut where a change starts or ends, in one pass.
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  std::vector<HostExportRun> cutRuns;
+  cutRuns.reserve(st.runs.size() + cuts.size());
+  for (const HostExportRun& run : st.runs) {
+    HostExportRun piece = run;
+    const uint32_t end = run.first + run.length;  // one past the run
+    auto cut = std::upper_bound(cuts.begin(), cuts.end(), run.first);
+    for (; cut != cuts.end() && *cut < end; ++cut) {
+      HostExportRun head = piece;
+      head.length = *cut - piece.first;
+      cutRuns.push_back(head);
+      piece.first = *cut;
+      piece.length = end - *cut;
+    }
+    cutRuns.push_back(piece);
+  }
+  st.runs.swap(cutRuns);
+  // Each run takes the latest change of each kind that covers it: the changes are swept
+  // in order of start, the open ones of each kind kept by their place in the block.
+  std::vector<size_t> order(changes.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return changes[a].start < changes[b].start; });
+  std::priority_queue<size_t> open[2];  // insertions, deletions
+  size_t next = 0;
+  for (HostExportRun& run : st.runs) {
+    if (run.length == 0) continue;
+    while (next < order.size() && changes[order[next]].start <= run.first) {
+      open[changes[order[next]].insertion ? 0 : 1].push(order[next]);
+      ++next;
+    }
+    for (int k = 0; k < 2; ++k) {
+      auto& q = open[k];
+      // Runs do not straddle a change's end, so a change that started at or before the run
+      // covers it unless it ended before it.
+      while (!q.empty() && changes[q.top()].last < run.first) q.pop();
+      if (q.empty()) continue;
+      const Change& ch = changes[q.top()];
+      if (ch.last < run.first + run.length - 1) continue;
+      if (k == 0) {
         run.inserted = true;
-        run.insertAuthor = author;
-        run.insertDate = m.DateTime();
+        run.insertAuthor = ch.author;
+        run.insertDate = ch.date;
       } else {
         run.deleted = true;
-        run.deleteAuthor = author;
-        run.deleteDate = m.DateTime();
+        run.deleteAuthor = ch.author;
+        run.deleteDate = ch.date;
       }
     }
   }

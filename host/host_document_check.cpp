@@ -94,8 +94,10 @@ void Checker::CheckBlock(const HostBlockReader& r, size_t base, bool mainStory, 
     }
   }
   const uint32_t names = r.NameCount();
-  auto range = [&](const char* what, size_t i, uint32_t first, uint32_t last, uint16_t name) {
-    if (first < 1 || first > last || last > end)
+  // Bookmarks start at their first character; editable ranges and tracked changes at the
+  // position before it, which is 0 at the start of a block.
+  auto range = [&](const char* what, size_t i, uint32_t first, uint32_t last, uint16_t name, uint32_t lowest = 1) {
+    if (first < lowest || first > last || last > end)
       Add(at, where + what + " " + Str(i + 1) + " covers " + Str(first) + ".." + Str(last));
     if (name > names) Add(at, where + what + " " + Str(i + 1) + " names name " + Str(name));
   };
@@ -105,11 +107,11 @@ void Checker::CheckBlock(const HostBlockReader& r, size_t base, bool mainStory, 
   }
   for (size_t i = 0; i < r.PermissionCount(); ++i) {
     HostPermissionRange b = r.Permission(i);
-    range("editable range", i, b.First(), b.Last(), b.NameIndex());
+    range("editable range", i, b.First(), b.Last(), b.NameIndex(), 0);
   }
   for (size_t i = 0; i < r.RevisionCount(); ++i) {
     HostRevisionMark b = r.Revision(i);
-    range("tracked change", i, b.First(), b.Last(), b.AuthorIndex());
+    range("tracked change", i, b.First(), b.Last(), b.AuthorIndex(), 0);
   }
   for (size_t i = 0; i < r.MarkCount(); ++i) {
     HostMark m = r.Mark(i);

@@ -98,7 +98,7 @@ TEST_F(BodyWriter, EmptyParagraphHasNoRunAndKeepsItsMarkFormat) {
 
 TEST_F(BodyWriter, InsertedAndDeletedRunNestsTheDeletionInTheInsertion) {
   HostDescStory story = PlainStory(u"changed");
-  story.Extras(0).revisions = {{1, 7, u"Ann", 0, kRevisionInsertion}, {1, 7, u"Bob", 0, kRevisionDeletion}};
+  story.Extras(0).revisions = {{0, 7, u"Ann", 0, kRevisionInsertion}, {0, 7, u"Bob", 0, kRevisionDeletion}};
   const std::string xml = Body(OneSection(story));
   const std::regex nested(R"re(<w:ins w:id="\d+" w:author="Ann">\s*<w:del w:id="\d+" w:author="Bob">\s*<w:r>)re");
   EXPECT_TRUE(std::regex_search(xml, nested)) << xml;

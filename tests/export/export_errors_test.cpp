@@ -114,7 +114,7 @@ TEST_F(ExportErrors, DamagedDocumentsNeverCrashOrLeak) {
   doc.body.paragraphs.back().runs.push_back({});
   doc.body.paragraphs.back().runs.back().text = u"Second block";
   doc.sections.front().stories[1] = PlainStory(u"Header");
-  doc.body.Extras(1).revisions = {{1, 6, u"Ann", 0, kRevisionDeletion}};
+  doc.body.Extras(1).revisions = {{0, 6, u"Ann", 0, kRevisionDeletion}};
   const std::vector<uint8_t> good = BuildHostDocument(doc);
   ASSERT_EQ(ExportToMemory(good).code, 0);
   const size_t live = HostGlobalCount();

@@ -348,9 +348,10 @@ TEST(ExportHostState, RunsAreSplitByTrackedChangesClampedToTheBlock) {
   HostDescDocument doc;
   doc.body = PlainStory(u"abcdefghij");
   auto& ex = doc.body.Extras(0);
-  ex.revisions.push_back({3, 5, u"Ann", 111, kRevisionInsertion});
-  ex.revisions.push_back({4, 60000, u"Bob", 222, kRevisionDeletion});  // beyond the block
-  ex.revisions.push_back({1, 2, u"Nobody", 333, 0});                   // not a change mark
+  // A change starts at the position before its first character.
+  ex.revisions.push_back({2, 5, u"Ann", 111, kRevisionInsertion});
+  ex.revisions.push_back({3, 60000, u"Bob", 222, kRevisionDeletion});  // beyond the block
+  ex.revisions.push_back({0, 2, u"Nobody", 333, 0});                   // not a change mark
   doc.sections.resize(1);
   HostBlock b(BuildHostDocument(doc));
   HostExportState st;

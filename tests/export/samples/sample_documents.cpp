@@ -130,7 +130,7 @@ SampleDocument TrackedChanges() {
   d.doc.body.paragraphs = {p, TextParagraph(u"Plain")};
   HostDescBlockExtras& ex = d.doc.body.Extras(0);
   constexpr uint64_t kDate = 133444444440000000ull;  // 2023-11-13
-  ex.revisions = {{6, 14, u"Ann", kDate, kRevisionInsertion}, {15, 22, u"Bob", kDate, kRevisionDeletion}};
+  ex.revisions = {{5, 14, u"Ann", kDate, kRevisionInsertion}, {14, 22, u"Bob", kDate, kRevisionDeletion}};
   d.doc.sections = {HostDescSection{}};
   d.paragraphs = {u"Kept inserted deleted end", u"Plain"};
   d.pandocParagraphs = {u"Kept inserted end", u"Plain"};  // pandoc accepts the changes
