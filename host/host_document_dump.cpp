@@ -409,6 +409,9 @@ void DumpBlock(JsonWriter& j, const HostBlockReader& r) {
     j.String("kind", (m.Kind() & kRevisionInsertion) ? "insertion" : (m.Kind() & kRevisionDeletion) ? "deletion" : "none");
     j.Text("author", r.NameAt(m.AuthorIndex()));
     j.Unsigned("fileTime", m.DateTime());
+    // The same moment as UTC text (to the second), when it is one.
+    std::u16string date;
+    if (m.DateTime() != 0 && DateTime(m.DateTime(), 0, 5).FormatW3CDTF(date, 0)) j.Text("date", date);
     j.End();
   });
   ranges("marks", r.MarkCount(), [&](size_t i) {

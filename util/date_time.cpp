@@ -232,6 +232,7 @@ bool DateTime::ParseW3CDTF(std::u16string_view input, uint32_t flags) {
   uint32_t precision = 0;
   int64_t offsetMinutes = 0;  // east of UTC
   bool zoned = false;
+  bool numericOffset = false;  // +hh:mm or -hh:mm
 
   if (!Digits(s, pos, 4, v) || v < 1601 || v > 30827) return false;
   t.year = static_cast<uint16_t>(v);
@@ -293,13 +294,16 @@ bool DateTime::ParseW3CDTF(std::u16string_view input, uint32_t flags) {
       ++pos;
       if (!Digits(s, pos, 2, m) || m > 59) return false;
       offsetMinutes = (east ? 1 : -1) * static_cast<int64_t>(60 * h + m);
+      numericOffset = true;
     } else {
       return false;
     }
     zoned = true;
   }
 
-  if (zoned && (flags & kInputIsLocal)) {
+  // A local value is converted by the zone, unless its own offset says where it stands:
+  // then that offset alone makes it UTC.
+  if (zoned && (flags & kInputIsLocal) && !numericOffset) {
     SystemTime utc;
     if (!LocalTimeToSystemTime(t, utc)) return false;
     t = utc;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "frame/utf16.h"
 #include "platform/scoped_time_zone.h"
 #include "util/parse_check.h"
 
@@ -136,6 +137,34 @@ TEST_F(DateTimeTest, LocalTimeInAndOut) {
   // Winter time: UTC + 1.
   ASSERT_TRUE(d.SetFileTime(kSample - 180ull * 86400 * kTicksPerSecond, DateTime::kInputIsLocal, 5));
   EXPECT_EQ(d.FileTime(), kSample - 180ull * 86400 * kTicksPerSecond - 3600 * kTicksPerSecond);
+}
+
+TEST_F(DateTimeTest, LocalInputTakesAnOffsetByItselfAndMayOmitTheZone) {
+  // Under UTC+2 (summer): "Z" and no zone read the clock as local time; a numeric offset
+  // says where the clock stands, so the zone does not shift it again (10:30+02:00 is
+  // 08:30 UTC, not 06:30). A date without a time stays UTC midnight.
+  const struct {
+    const char16_t* text;
+    uint64_t fileTime;
+  } cases[] = {
+      {u"2020-07-27T12:30:00Z", kSample},
+      {u"2020-07-27T12:30:00", kSample},
+      {u"2020-07-27T10:30:00+02:00", kSample - 2 * 3600 * kTicksPerSecond},
+      {u"2020-07-27T10:30:00-01:00", kSample + 3600 * kTicksPerSecond},
+      {u"2020-07-27T10:30:00+00:00", kSample},
+      {u"2020-07-27", kSample - (10 * 3600 + 1800) * kTicksPerSecond},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(NarrowAscii(c.text));
+    DateTime d;
+    ASSERT_TRUE(d.ParseW3CDTF(c.text, DateTime::kInputIsLocal | DateTime::kZoneOptional));
+    EXPECT_EQ(d.FileTime(), c.fileTime);
+  }
+  // Without kZoneOptional a time needs its zone; the other callers read no local time.
+  DateTime d;
+  EXPECT_FALSE(d.ParseW3CDTF(u"2020-07-27T12:30:00", DateTime::kInputIsLocal));
+  ASSERT_TRUE(d.ParseW3CDTF(u"2020-07-27T10:30:00+02:00", 0));
+  EXPECT_EQ(d.FileTime(), kSample - 2 * 3600 * kTicksPerSecond);
 }
 
 TEST_F(DateTimeTest, SetFileTimePrecision) {
