@@ -692,6 +692,9 @@ class CImport : public SaxEngine, private TextRangeObserver, private BlockObject
   // Whether the control whose result is being finished shows its placeholder text.
   bool ShowingPlaceholder() const;
   const ImportControlState& Controls() const { return m_controls; }
+  // A test seam: while set on a thread, taking a finished capture there raises out of
+  // memory, as a failed allocation would.
+  static void SetCaptureFailureForTesting(bool fail) noexcept;
 
   // ---- Tracked changes and editing permissions (import/revisions/, import/permissions/)
   bool ReadRevisionAttributes(RevisionMark& mark);

@@ -10,11 +10,16 @@
 #include "util/date_time.h"
 #include "util/field_names.h"
 
+#include <new>
+
 namespace kw {
 
 namespace {
 constexpr uint32_t kUtf8 = 65001;
+thread_local bool t_failCaptureTaking = false;
 }  // namespace
+
+void CImport::SetCaptureFailureForTesting(bool fail) noexcept { t_failCaptureTaking = fail; }
 
 void CImport::BeginContentControl(SaxHandler contentHandler) {
   ImportControlState& c = m_controls;
@@ -205,6 +210,7 @@ bool CImport::ShowingPlaceholder() const {
 // ---- The capture sink ---------------------------------------------------------------------
 
 void CImport::TakeCapture(int32_t elementId, std::string&& markup) {
+  if (t_failCaptureTaking) throw std::bad_alloc();
   if (elementId == Id(El::sdt)) {
     FinishCapturedContentControl(std::move(markup));
   } else if (elementId == Id(El::txbxContent)) {
