@@ -176,6 +176,81 @@ std::string GenerateFieldParagraphs(size_t targetBytes, std::string& relationshi
   return xml + "<w:sectPr/></w:body></w:document>";
 }
 
+std::string GenerateReviewParagraphs(size_t targetBytes) {
+  std::string xml =
+      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+      R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+      R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )"
+      R"(xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml" )"
+      R"(xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" )"
+      R"(xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" )"
+      R"(xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" )"
+      R"(xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape" )"
+      R"(xmlns:v="urn:schemas-microsoft-com:vml"><w:body>)";
+  xml.reserve(targetBytes + 4096);
+  size_t i = 0, changes = 0;
+  // A change by one of fifty authors, dated within a month.
+  auto change = [&](const char* element, const std::string& content) {
+    const std::string n = std::to_string(changes++);
+    return std::string("<w:") + element + R"( w:id=")" + n + R"(" w:author="Reviewer )" + std::to_string(changes % 50) +
+           R"(" w:date="2024-05-)" + std::to_string(10 + changes % 20) + "T09:" + std::to_string(10 + changes % 50) +
+           R"(:00Z">)" + content + "</w:" + element + ">";
+  };
+  while (xml.size() < targetBytes) {
+    const std::string n = std::to_string(i);
+    std::string p = R"(<w:p><w:pPr><w:spacing w:after="120" w:line="276" w:lineRule="auto"/>)";
+    if (i % 7 == 0) p += R"(<w:jc w:val="both"/><w:ind w:left="720" w:hanging="360"/>)";
+    if (i % 500 == 499) p += R"(<w:sectPr><w:pgSz w:w="12240" w:h="15840"/></w:sectPr>)";
+    if (i % 9 == 0) p += "<w:rPr>" + change("del", "") + "</w:rPr>";
+    p += R"(</w:pPr><w:r><w:rPr><w:b/><w:sz w:val="24"/></w:rPr><w:t>Paragraph )" + n + "</w:t></w:r>";
+    p += change("ins", R"(<w:r><w:t xml:space="preserve"> with plain text that runs on for a while, </w:t></w:r>)");
+    p += change("del", R"(<w:r><w:delText xml:space="preserve">words taken out again, </w:delText></w:r>)");
+    if (i % 2 == 0) {
+      // An editable range around a run, for an editor or for everyone.
+      p += R"(<w:permStart w:id=")" + n +
+           (i % 4 == 0 ? R"(" w:ed="editor)" + std::to_string(i % 20) + R"(@example.org"/>)" : R"(" w:edGrp="everyone"/>)");
+    }
+    p += R"(<w:r><w:rPr><w:i/><w:color w:val="1F4E79"/></w:rPr><w:t>an italic coloured part</w:t></w:r>)";
+    if (i % 2 == 0) p += R"(<w:permEnd w:id=")" + n + R"("/>)";
+    p += change("moveTo", R"(<w:r><w:tab/></w:r>)");
+    p += change("moveFrom", R"(<w:r><w:delText xml:space="preserve">moved away </w:delText></w:r>)");
+    if (i % 2 == 1) {
+      // A control of one of four kinds, some showing their placeholder.
+      static const char* kProperties[] = {
+          R"(<w:date w:fullDate="2024-05-17T00:00:00Z"><w:dateFormat w:val="d.M.yyyy"/></w:date>)",
+          R"(<w14:checkbox><w14:checked w14:val="1"/></w14:checkbox>)",
+          R"(<w:dropDownList><w:listItem w:displayText="alpha" w:value="a"/><w:listItem w:displayText="beta" w:value="b"/></w:dropDownList>)",
+          R"(<w:showingPlcHdr/><w:text/>)"};
+      static const char* kContent[] = {"17.5.2024", "â", "beta", "Click or tap here to enter text."};
+      const size_t k = (i / 2) % 4;
+      p += R"(<w:sdt><w:sdtPr><w:alias w:val="Control )" + n + R"("/><w:tag w:val="c)" + n + R"("/>)" +
+           kProperties[k] + "</w:sdtPr><w:sdtContent><w:r><w:t>" + kContent[k] + "</w:t></w:r></w:sdtContent></w:sdt>";
+    }
+    if (i % 21 == 0) {
+      // A text box, with its VML twin for readers without DrawingML shapes.
+      const std::string box = R"(<w:txbxContent><w:p><w:r><w:t>Text box )" + n + R"( with a short line.</w:t></w:r></w:p></w:txbxContent>)";
+      p += R"(<w:r><mc:AlternateContent><mc:Choice Requires="wps"><w:drawing><wp:anchor><wp:extent cx="1828800" cy="457200"/>)"
+           R"(<a:graphic><a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingShape"><wps:wsp>)"
+           R"(<wps:cNvSpPr txBox="1"/><wps:spPr/><wps:txbx>)" + box +
+           R"(</wps:txbx><wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice>)"
+           R"(<mc:Fallback><w:pict><v:shape><v:textbox>)" + box + R"(</v:textbox></v:shape></w:pict></mc:Fallback>)"
+           R"(</mc:AlternateContent></w:r>)";
+    }
+    std::string last = R"(<w:r><w:rPr><w:lang w:val="en-GB"/></w:rPr><w:t>and the end of the paragraph.</w:t>)";
+    if (i % 11 == 0) last += "<w:br/>";
+    last += "</w:r>";
+    p += i % 2 == 0 ? change("ins", last) : last;
+    p += "</w:p>";
+    // Now and then a paragraph in a block-level control that is kept as its markup.
+    if (i % 40 == 20)
+      p = R"(<w:sdt><w:sdtPr><w:docPartObj><w:docPartGallery w:val="Quick Parts"/></w:docPartObj></w:sdtPr><w:sdtContent>)" +
+          p + "</w:sdtContent></w:sdt>";
+    xml += p;
+    ++i;
+  }
+  return xml + "<w:sectPr/></w:body></w:document>";
+}
+
 std::vector<uint8_t> MinimalPackage(const std::string& documentXml, const std::string& documentRelationships) {
   const std::string types =
       R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"

@@ -26,6 +26,13 @@ std::string GenerateFieldParagraphs(size_t targetBytes, std::string& relationshi
 // a nested table in every tenth row, a paragraph between the tables.
 std::string GenerateTables(size_t targetBytes);
 
+// The same paragraphs under review: tracked insertions, deletions and moves by fifty
+// authors (about five per paragraph, with deleted paragraph marks now and then), an
+// editable range in every second paragraph, a content control (date, check box, drop-down
+// list or placeholder text) in the others, a paragraph in a control kept as markup every
+// forty, and a text box with its VML twin every twenty-one.
+std::string GenerateReviewParagraphs(size_t targetBytes);
+
 // A minimal package around `documentXml`: content types, the package relationships,
 // word/document.xml and, when given, its relationships (deflated). Empty when the archive
 // cannot be written.

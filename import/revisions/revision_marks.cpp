@@ -36,11 +36,19 @@ bool CImport::ReadRevisionAttributes(RevisionMark& mark) {
     } else if (m_cursor.id == Id(At::date)) {
       // Clock fields are local time, as the export writes them; a value without a zone
       // is read the same way, one with a numeric offset by its offset.
-      DateTime date;
-      uint64_t fileTime = 0;
-      if (date.ParseW3CDTF(m_cursor.value, DateTime::kInputIsLocal | DateTime::kZoneOptional) &&
-          date.GetFileTime(fileTime, 0))
+      auto& dates = m_revisions.dates;
+      if (auto known = dates.find(m_cursor.value); known != dates.end()) {
+        mark.date = known->second;
+      } else {
+        DateTime date;
+        uint64_t fileTime = 0;
+        if (!(date.ParseW3CDTF(m_cursor.value, DateTime::kInputIsLocal | DateTime::kZoneOptional) &&
+              date.GetFileTime(fileTime, 0)))
+          fileTime = 0;
+        if (dates.size() >= 4096) dates.clear();
+        dates.emplace(m_cursor.value, fileTime);
         mark.date = fileTime;
+      }
     } else if (m_cursor.id == Id(At::id)) {
       int32_t id = 0;
       if (ParseInt32(m_cursor.value, id)) {

@@ -3,6 +3,8 @@
 // kw::CImport.
 #pragma once
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "import/revisions/revision_mark.h"
@@ -26,6 +28,9 @@ struct ImportRevisionState {
     RevisionMark outer;
   };
   std::vector<Open> open;
+  // Change dates already read (text to FILETIME): a document repeats few of them, and
+  // reading local time asks the system for its zone every time.
+  std::unordered_map<std::u16string, uint64_t> dates;
 };
 
 }  // namespace kw

@@ -189,16 +189,17 @@ int BenchImport(Args args) {
 }
 
 int BenchGenerate(Args args) {
-  static const char* kUsage = "bench generate [--parts|--fields|--tables] OUT.docx [MB]";
+  static const char* kUsage = "bench generate [--parts|--fields|--tables|--review] OUT.docx [MB]";
   std::vector<char*> rest;
-  bool withParts = false, withFields = false, withTables = false;
+  bool withParts = false, withFields = false, withTables = false, withReview = false;
   for (char* a : args) {
     if (std::strcmp(a, "--parts") == 0) withParts = true;
     else if (std::strcmp(a, "--fields") == 0) withFields = true;
     else if (std::strcmp(a, "--tables") == 0) withTables = true;
+    else if (std::strcmp(a, "--review") == 0) withReview = true;
     else rest.push_back(a);
   }
-  if (rest.empty() || rest.size() > 2 || int{withParts} + int{withFields} + int{withTables} > 1)
+  if (rest.empty() || rest.size() > 2 || int{withParts} + int{withFields} + int{withTables} + int{withReview} > 1)
     return UsageError("bench generate takes an output file", kUsage);
   long megabytes = 40;
   if (rest.size() == 2) {
@@ -211,6 +212,7 @@ int BenchGenerate(Args args) {
   const std::string xml = withParts    ? kw::bench::GenerateStyledParagraphs(bytes)
                           : withFields ? kw::bench::GenerateFieldParagraphs(bytes, relationships)
                           : withTables ? kw::bench::GenerateTables(bytes)
+                          : withReview ? kw::bench::GenerateReviewParagraphs(bytes)
                                        : kw::bench::GenerateParagraphs(bytes);
   const std::vector<uint8_t> archive =
       withParts ? kw::bench::PackageWithParts(xml) : kw::bench::MinimalPackage(xml, relationships);

@@ -18,13 +18,14 @@
     "  bench import " DOCXTOOL_IMPORT_OPTIONS " FILE.docx [-n N]\n"               \
     "                                       time a whole import: MB/s, peak memory, inflate +\n"  \
     "                                       libxml2 for scale (best of N runs, default 5)\n"  \
-    "  bench generate [--parts|--fields|--tables] OUT.docx [MB]\n"                        \
+    "  bench generate [--parts|--fields|--tables|--review] OUT.docx [MB]\n"               \
     "                                       write a large test package (default 40 MB); --parts\n" \
     "                                       adds styles, numbering, theme, fonts, settings and\n" \
     "                                       properties, and paragraphs that use them; --fields a\n" \
     "                                       link, a bookmark and a field per paragraph; --tables\n" \
     "                                       tables of 200 rows with merges both ways and nested\n" \
-    "                                       tables\n"                                          \
+    "                                       tables; --review tracked changes, content controls,\n" \
+    "                                       editable ranges and text boxes\n"                  \
     "  bench password [-n N]              time EncryptPassword and failing VerifyPassword calls\n" \
     "                                       at spin count 100000 and at each algorithm's cap") \
   X(build, "build DESC.txt OUT.host", "build a host document from a text description") \
