@@ -94,8 +94,8 @@ void Checker::CheckBlock(const HostBlockReader& r, size_t base, bool mainStory, 
     }
   }
   const uint32_t names = r.NameCount();
-  // Bookmarks start at their first character; editable ranges and tracked changes at the
-  // position before it, which is 0 at the start of a block.
+  // Editable ranges and tracked changes start at the position before their first
+  // character, which is 0 at the start of a block.
   auto range = [&](const char* what, size_t i, uint32_t first, uint32_t last, uint16_t name, uint32_t lowest = 1) {
     if (first < lowest || first > last || last > end)
       Add(at, where + what + " " + Str(i + 1) + " covers " + Str(first) + ".." + Str(last));
