@@ -12,6 +12,13 @@ namespace {
 
 constexpr uint32_t kBoth = fieldtest::kKeep | fieldtest::kFormFields;
 
+// The bounds are for release builds; sanitized code runs some ten times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kSlowdown = 10;
+#else
+constexpr double kSlowdown = 1;
+#endif
+
 class Clock {
  public:
   double Seconds() const {
@@ -33,7 +40,7 @@ TEST(HostileControls, ManySiblingControlsInOneGroup) {
   const Result keep = ImportBody(body, fieldtest::kKeep);
   EXPECT_EQ(keep.code, 0);
   EXPECT_EQ(keep.fields.main.FieldCount(), 1u);
-  EXPECT_LT(clock.Seconds(), 20.0);
+  EXPECT_LT(clock.Seconds(), 20.0 * kSlowdown);
 }
 
 TEST(HostileControls, ControlsNestedToTheDepthLimit) {
@@ -69,7 +76,7 @@ TEST(HostileControls, ManyRangesWithDistinctEditorsOverOneCharacter) {
   const Result one = ImportBody(P(groupStarts + R("x") + ends));
   ASSERT_EQ(one.code, 0);
   EXPECT_EQ(one.Ranges().size(), 1u);
-  EXPECT_LT(clock.Seconds(), 20.0);
+  EXPECT_LT(clock.Seconds(), 20.0 * kSlowdown);
 }
 
 TEST(HostileControls, ManyDeletionsInsideInsertionsWithOneDate) {
@@ -89,7 +96,7 @@ TEST(HostileControls, ManyDeletionsInsideInsertionsWithOneDate) {
   EXPECT_EQ(split.Changes().size(), 100000u * 3);
   // In one paragraph: the forced pieces hold more marks than a block can count.
   EXPECT_EQ(ImportBody(P(Ins(runs, "Ann", " w:id=\"0\" w:date=\"2020-01-01T00:00:00Z\""))).code, 2);
-  EXPECT_LT(clock.Seconds(), 30.0);
+  EXPECT_LT(clock.Seconds(), 30.0 * kSlowdown);
 }
 
 TEST(HostileControls, ACaptureThatRunsOutOfMemoryFailsTheImport) {
