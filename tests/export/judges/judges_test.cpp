@@ -114,8 +114,8 @@ std::vector<uint8_t> ReExport(const std::vector<uint8_t>& package) {
 const std::pair<const char*, std::u16string_view> kTextAwaits[] = {
     {"fields-lo.docx",
      u"the export of fields and form fields (the readers show a form field's result as "
-     u"text, or none), the import of content controls (the table of contents in w:sdt) and "
-     u"the headings' outline numbering (LibreOffice shows the original's as an indent)"},
+     u"text, or none) and the headings' outline numbering (LibreOffice shows the original's "
+     u"as an indent)"},
 };
 
 // The manifest fields of a sample (all but its file): paragraphs, labels, styles, pandoc's
