@@ -7,6 +7,8 @@
 
 #include "export/export_harness.h"
 #include "export/samples/sample_documents.h"
+#include "host/host_block_reader.h"
+#include "host/host_document.h"
 #include "package/zip_builder.h"
 
 namespace kw::test {
@@ -23,8 +25,6 @@ std::vector<uint8_t> Import(const std::vector<uint8_t>& package) {
 
 TEST_F(RoundTrip, ParagraphsSurviveTwoCycles) {
   for (const SampleDocument& sample : SampleDocuments()) {
-    // Tracked changes are not read back by the import yet.
-    if (sample.name == "changes") continue;
     SCOPED_TRACE(sample.name);
     ExportResult first = ExportToMemory(BuildHostDocument(sample.doc));
     ASSERT_EQ(first.code, 0);
@@ -42,6 +42,45 @@ TEST_F(RoundTrip, ParagraphsSurviveTwoCycles) {
       EXPECT_EQ(Count(again.Part("word/document.xml"), "<w:sectPr>"),
                 Count(first.Part("word/document.xml"), "<w:sectPr>"));
       package = again.package;
+    }
+  }
+}
+
+// The tracked changes of a host document's first block: range, kind, author and date.
+using ChangeList = std::vector<std::tuple<uint32_t, uint32_t, uint16_t, std::u16string, uint64_t>>;
+ChangeList FirstBlockChanges(const std::vector<uint8_t>& host) {
+  ChangeList out;
+  if (host.empty()) return out;
+  const std::span<const uint8_t> all(host);
+  ByteReader r(all);
+  const HostDocHeader h = HostDocHeader::Read(r);
+  if (h.blockCount == 0) return out;
+  HostBlockReader block;
+  block.SetBuffer(all);
+  block.Read(h.firstBlockOffset, HostBlockReader::kCollectNames);
+  for (size_t i = 0; i < block.RevisionCount(); ++i) {
+    const HostRevisionMark m = block.Revision(i);
+    out.emplace_back(m.First(), m.Last(), m.Kind(), std::u16string(block.NameAt(m.AuthorIndex())), m.DateTime());
+  }
+  return out;
+}
+
+// Insertions and deletions by two authors at one date come back from each cycle as the host
+// document had them, neither growing nor moving.
+TEST_F(RoundTrip, TrackedChangesComeBackAsTheyWere) {
+  for (const SampleDocument& sample : SampleDocuments()) {
+    if (sample.name != "changes") continue;
+    const std::vector<uint8_t> host = BuildHostDocument(sample.doc);
+    const ChangeList changes = FirstBlockChanges(host);
+    ASSERT_EQ(changes.size(), 2u);
+    ExportResult exported = ExportToMemory(host);
+    ASSERT_EQ(exported.code, 0);
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+      SCOPED_TRACE(cycle);
+      const std::vector<uint8_t> imported = Import(exported.package);
+      EXPECT_EQ(FirstBlockChanges(imported), changes);
+      exported = ExportToMemory(imported);
+      ASSERT_EQ(exported.code, 0);
     }
   }
 }
