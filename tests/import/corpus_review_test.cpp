@@ -10,6 +10,7 @@
 #include "import/revisions/mark_test_support.h"
 #include "import/text_boxes/text_box_test_support.h"
 #include "platform/scoped_time_zone.h"
+#include "util/date_time.h"
 
 namespace {
 
@@ -177,6 +178,36 @@ TEST_F(CorpusReview, OnlyTheTextBoxesTheDrawingImportKeepsHaveStories) {
     EXPECT_EQ(textboxtest::BoxTexts(imp.MainStory()), f.boxes);
     const std::u16string main = textboxtest::StoryText(imp.MainStory());
     for (const auto& box : f.boxes) EXPECT_EQ(main.find(box.substr(0, 10)), std::u16string::npos);
+  }
+}
+
+// A fixture made by pandoc: its changes as pandoc reads them back (pandoc-review.expected),
+// with their dates read as local time, and its table of contents in one block control.
+TEST(ReviewFixtures, PandocChangesAndTableOfContents) {
+  std::ifstream in(std::string(DOCX_TEST_DATA) + "/import/documents/pandoc-review.docx", std::ios::binary);
+  const std::vector<uint8_t> package{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(package.empty());
+  auto utc = [](const char16_t* text) {
+    kw::DateTime d;
+    uint64_t ft = 0;
+    EXPECT_TRUE(d.ParseW3CDTF(text, 0) && d.GetFileTime(ft, 0));
+    return ft;
+  };
+  constexpr uint64_t kHour = 36000000000ull;
+  const uint64_t ann = utc(u"2020-03-01T10:00:00Z"), bob = utc(u"2020-03-01T11:30:00Z");
+  for (const auto& [zone, shift] : {std::pair{"UTC0", uint64_t{0}}, std::pair{"CET-1", kHour}}) {
+    SCOPED_TRACE(zone);
+    kw::ScopedTimeZone tz(zone);
+    const fieldtest::Result f = ImportPackage(package, 0x80000);
+    ASSERT_EQ(f.code, 0u);
+    const Result r = Read(f);
+    std::vector<std::tuple<std::string, std::u16string, uint64_t, std::u16string>> changes;
+    for (const Change& c : r.Changes()) changes.emplace_back(c.kind, c.author, c.date, c.text);
+    const decltype(changes) expected = {{"ins", u"Ann Author", ann - shift, u"inserted text"},
+                                        {"del", u"Bob Builder", bob - shift, u"deleted words"},
+                                        {"ins", u"Ann Author", ann - shift, u"another insertion"}};
+    EXPECT_EQ(changes, expected);
+    EXPECT_EQ(DataNamed(f.main, u"SDTBLOCK").size(), 1u);
   }
 }
 
