@@ -100,7 +100,7 @@ inline std::string Shape(const std::string& content, bool txBox = true) {
 // A drawing anchored in a run around a graphic's content.
 inline std::string Drawing(const std::string& graphic, int64_t cx = 2540000, int64_t cy = 635000) {
   return std::string("<w:r><w:drawing><wp:anchor xmlns:wp=\"") + kWp + "\"><wp:extent cx=\"" + std::to_string(cx) +
-         "\" cy=\"" + std::to_string(cy) + "\"/><a:graphic xmlns:a=\"" + kA + "\"><a:graphicData uri=\"x\">" + graphic +
+         "\" cy=\"" + std::to_string(cy) + "\"/><wp:docPr id=\"1\" name=\"Text Box 1\"/><a:graphic xmlns:a=\"" + kA + "\"><a:graphicData uri=\"" + kWps + "\">" + graphic +
          "</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
 }
 
