@@ -15,6 +15,7 @@ using wml::Set;
 
 namespace {
 constexpr size_t kTextReserve = 65536;
+
 }  // namespace
 
 void CExport::RegisterBlockFonts() {
@@ -170,6 +171,10 @@ CWmlDomNode* CExport::WriteSectionBreakParagraph() {
   return p;
 }
 
+bool CExport::IsLastWrittenParagraph(size_t index) const {
+  return index + 1 >= m_paragraphReach.size() || m_paragraphReach[index + 1] < m_blockPos;
+}
+
 void CExport::WriteBlockParagraphs(bool moreBlocks) {
   const HostBlockReader& r = m_host.current;
   const std::u16string_view text = r.Text();
@@ -178,6 +183,17 @@ void CExport::WriteBlockParagraphs(bool moreBlocks) {
   const size_t runs = m_host.runs.size();
   const bool mainStory = m_storyKind == kStoryMain;
   const uint32_t ranges = mainStory ? r.SectionRangeCount() : 0;
+
+  // How far the paragraphs from each one on reach (a paragraph is written when it reaches
+  // the position the one before it left): the last one written ends a field left open.
+  m_paragraphReach.assign(paragraphs + 1, 0);
+  for (size_t pi = paragraphs; pi-- > 0;) {
+    const HostParagraph hp = r.Paragraph(pi);
+    const bool lastEntry = pi + 1 == paragraphs && hp.first >= endPos;
+    const bool skipped = lastEntry && (moreBlocks || (pi > 0 && endPos - 1 < text.size() && text[endPos - 1] == kStoryEnd));
+    const uint32_t reach = skipped ? 0 : std::min<uint32_t>(hp.last, endPos);
+    m_paragraphReach[pi] = std::max(reach, m_paragraphReach[pi + 1]);
+  }
 
   for (size_t pi = 0; pi < paragraphs; ++pi) {
     SelectParagraph(pi);
@@ -258,24 +274,37 @@ void CExport::WriteBlockParagraphs(bool moreBlocks) {
     WriteParagraphProperties(m_props, pPr, m_paraFormat, m_paraStyle);
     WriteParagraphObjects(p, mainStory ? 0 : 1);
 
+    // Collapsed bookmarks at the paragraph's start.
+    FlushBookmarkMarksAt(p);
+
     // The characters of the paragraph.
     while (m_blockPos <= m_paraLast) {
       // The run that covers the position; an empty run stays current where the next
       // run does not start at the same place (it carries an empty paragraph's format).
       // (At the end of a paragraph that a table cuts the run stays: the table's text
-      // begins with the next one.)
+      // begins with the next one.) Every run selected may end a field or begin one: a
+      // field of empty runs is written whole where it stands.
       while (m_runIndex < runs && m_blockPos >= m_runEnd &&
              !((m_flags & expflag::kTableCut) && m_blockPos == m_paraLast)) {
         FlushTextRun(p);
         SelectRunFormat(m_runIndex++);
         m_runEnd = m_run.first + m_run.length;
+        TakeRunField(p, &m_run);
         if (m_run.length != 0 || m_runIndex >= runs || m_host.runs[m_runIndex].first > m_blockPos) break;
       }
+      // With all runs used the text keeps the last run's format, but its field ends here
+      // unless it goes on in the next block.
+      if (m_runIndex >= runs && m_blockPos >= m_runEnd && m_fields.id != 0 && !m_fields.continuesAfterBlock)
+        TakeRunField(p, nullptr);
       const size_t at = m_blockPos - 1;
       const char16_t c = at < text.size() ? text[at] : u'\0';
       ++m_absPos;
       ++m_blockPos;
       if (m_blockPos > m_paraLast) break;  // the paragraph mark
+      if (HasMarkBeforePosition()) {
+        FlushTextRun(p);
+        FlushPendingMarksBefore(p);
+      }
 
       switch (ClassifyHostChar(c)) {
         case HostCharAction::kAppend:
@@ -332,13 +361,17 @@ void CExport::WriteBlockParagraphs(bool moreBlocks) {
       }
     }
 
-    // Paragraph end: the mark's formats, the text, a section break.
+    // Paragraph end: the mark's formats, the text, the marks before the mark, the end
+    // of a field that the block's last paragraph leaves open, a section break, then the
+    // marks at the position (before the next paragraph).
     FlushTextRun(p);
     CWmlDomNode* markRPr = Add(pPr, El::rPr);
     if (m_run.inserted) WriteRevisionMark(markRPr, El::ins, m_run.insertAuthor, m_run.insertDate);
     if (m_run.deleted) WriteRevisionMark(markRPr, El::del, m_run.deleteAuthor, m_run.deleteDate);
     WriteCharacterProperties(m_props, markRPr, m_charFormat, m_runValues, nullptr, m_paraStyle, m_charStyle);
     wml::DropIfEmpty(markRPr);
+    if (HasMarkBeforePosition()) FlushPendingMarksBefore(p);
+    if (m_fields.id != 0 && !m_fields.continuesAfterBlock && IsLastWrittenParagraph(pi)) WriteFieldEnd(p);
 
     // The end of the current cell moves the table writer to the next one.
     if (m_tables.depth != 0 && !(m_flags & expflag::kTableCut) && m_tables.cellEnd <= m_paraLast)
@@ -353,6 +386,7 @@ void CExport::WriteBlockParagraphs(bool moreBlocks) {
       --m_blockPos;
       --pi;
     }
+    if (HasMarkAtOrBeforePosition()) FlushPendingMarksAt(m_container);
   }
 }
 
@@ -373,6 +407,8 @@ void CExport::WriteTextRange(CWmlDomNode* parent, int objectListKind, size_t sto
   Lists().ResetListState();  // every story numbers its lists afresh
   m_text.clear();
   m_text.reserve(kTextReserve);
+  // A story without bookmark events of its document record takes those of its first block.
+  const bool eventsFromBlock = m_bookmarks.events.items.empty();
   m_container = parent;
   m_storyParent = parent;
   m_bodyFinished = nullptr;
@@ -380,6 +416,8 @@ void CExport::WriteTextRange(CWmlDomNode* parent, int objectListKind, size_t sto
   m_tables.current = nullptr;
   m_absPos = 0;
   m_blockFirstAbs = m_blockLastAbs = 0;
+  WriteFieldEnd(nullptr);  // no field of another story is open
+  CollectPermissionRanges(storyOffset, blockCount);
   const bool mainStory = m_storyKind == kStoryMain;
   if (mainStory) {
     m_section = 0;
@@ -405,12 +443,25 @@ void CExport::WriteTextRange(CWmlDomNode* parent, int objectListKind, size_t sto
     BuildExportRuns(m_host);
     m_blockFirstAbs = m_blockLastAbs;
     m_blockLastAbs = m_blockFirstAbs + m_host.current.TextLength();
+    if (eventsFromBlock && block == 1) {
+      const HostBlockReader& r = m_host.current;
+      std::vector<HostBookmark> records(r.BookmarkCount());
+      for (size_t i = 0; i < records.size(); ++i) records[i] = r.Bookmark(i);
+      BuildBookmarkEvents(records, r.Names());
+    }
     RegisterBlockFonts();
     BuildExportTables(m_tables, m_host, mainStory);
     m_tables.revisions.Build(m_host.current);
+    AdvancePermissionEvents();
+    BuildBookmarkMarks();
     m_sectionRange = 0;
     m_sectionDueAt = 1;
     m_sectionLast = 0;
+
+    FlushPendingMarksAt(m_container);
+    CollectFields();
+    const uint16_t lastField = m_host.runs.empty() ? 0 : m_host.runs.back().fieldId;
+    m_fields.continuesAfterBlock = lastField != 0 && FieldContinuesInNextBlock(m_host, lastField);
 
     const bool moreBlocks = block < blockCount;
     WriteBlockParagraphs(moreBlocks);
@@ -419,12 +470,18 @@ void CExport::WriteTextRange(CWmlDomNode* parent, int objectListKind, size_t sto
       FinishBodyContent();
     }
 
+    if (HasMarkAtOrBeforePosition()) FlushPendingMarksAt(m_container);
     if (mainStory && !moreBlocks) {
       if (m_section == 0) m_section = 1;
+      FlushAllPendingMarks(m_container);
       WriteSectionProperties(m_container, m_section);
     }
     m_blockFontMap.clear();
   }
+  FlushAllPendingMarks(parent);
+  // A field the story's last paragraph could not end (its paragraphs lay behind) is
+  // forgotten rather than carried into the next story.
+  WriteFieldEnd(nullptr);
   EndStoryObjects(objectListKind);
   m_absPos = 0;
   m_container = nullptr;

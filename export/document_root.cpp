@@ -45,6 +45,8 @@ void CreateRoot(CWmlDomTree* tree, El element) {
 std::span<const Ns> DocumentRootNamespaces() { return kRootNamespaces; }
 
 void CExport::WriteDocumentBody(CWmlDomNode* parent) {
+  // The main story's bookmarks are those of the document record.
+  BuildStoryBookmarkEvents();
   CWmlDomTree* tree = nullptr;
   if (!parent) {
     tree = GetDomTree(m_mainPart);

@@ -6,12 +6,15 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "drawing/export/object_export_state.h"
 #include "export/export_formats.h"
+#include "export/fields/field_state.h"
 #include "export/lists/list_formats.h"
+#include "export/marks/mark_state.h"
 #include "export/property_writers.h"
 #include "export/tables/table_model.h"
 #include "frame/global_block.h"
@@ -101,7 +104,7 @@ class CExport {
   uint32_t SymbolFont() const noexcept { return m_symbolFont; }
   CWmlPackage* Package() const noexcept { return m_package.get(); }
   CWmlPackagePart* MainPart() const noexcept { return m_mainPart; }
-  // Next value of the running mark-id counter (bookmarks, w:ins, w:del).
+  // Next value of the running mark-id counter (bookmarks, editable ranges, w:ins, w:del).
   uint32_t NextMarkId() noexcept { return m_markIds++; }
   // Whether a styles part was written: only then are styles referred to and compared with.
   bool StylesWritten() const noexcept { return m_root->m_stylesWritten; }
@@ -204,6 +207,89 @@ class CExport {
   void FinishBodyContent();
   void AdvanceSection(const HostSectionRange& range, bool first);
   const ExportStyleView* ParagraphStyle() const noexcept { return m_paraStyle; }
+  // The field of a run that the writer reaches: ends the open field when it differs and
+  // starts the run's (no run: none).
+  void TakeRunField(CWmlDomNode* runContainer, const HostExportRun* run);
+  // Whether paragraph `index` is the last one written from the block.
+  bool IsLastWrittenParagraph(size_t index) const;
+
+  // ---- Bookmarks and pending marks (export/marks/) ------------------------------------
+  // The block's collapsed bookmarks; the story's bookmark events from the document record
+  // (main story) or from records of the story's first block.
+  void BuildBookmarkMarks();
+  void BuildBookmarkEvents(std::span<const HostBookmark> records, std::span<const std::u16string> names);
+  void BuildStoryBookmarkEvents();
+  // The number of a new bookmark name in the root's table: unique, within 40 units.
+  uint32_t AddBookmarkName(std::u16string_view name);
+  bool WriteBookmarkStart(CWmlDomNode* node, uint32_t id, uint32_t nameIndex);
+  bool WriteBookmarkEnd(CWmlDomNode* node, uint32_t id);
+  bool WriteBookmarkEvent(size_t index, uint32_t tableDepth, CWmlDomNode* node);
+  void WriteBookmarkField(CWmlDomNode* parent, const ExportField& field);
+  enum class MarkDue { kBefore, kAtOrBefore, kAll };
+  bool IsMarkDue(uint32_t position, MarkDue due) const noexcept;
+  void FlushBookmarkMarks(CWmlDomNode* node, MarkDue due);
+  void FlushBookmarkEvents(CWmlDomNode* node, MarkDue due);
+  void FlushPermissions(CWmlDomNode* node, MarkDue due);
+  void FlushBookmarkMarksBefore(CWmlDomNode* node);
+  void FlushBookmarkMarksAt(CWmlDomNode* node);
+  void FlushAllBookmarkMarks(CWmlDomNode* node);
+  void FlushBookmarkEventsBefore(CWmlDomNode* node);
+  void FlushBookmarkEventsAt(CWmlDomNode* node);
+  void FlushAllBookmarkEvents(CWmlDomNode* node);
+  // The combined flushes: permissions, collapsed bookmarks, bookmark events (the "all"
+  // form in the reverse order, so that bookmark ends come before permission ends).
+  void FlushPendingMarksBefore(CWmlDomNode* node);
+  void FlushPendingMarksAt(CWmlDomNode* node);
+  void FlushAllPendingMarks(CWmlDomNode* node);
+  // Whether a mark of any list is due before (at or before) the current position.
+  bool HasMarkBeforePosition() const noexcept;
+  bool HasMarkAtOrBeforePosition() const noexcept;
+  // The depth of tables the writer is in (0 outside tables).
+  uint32_t TableDepth() const noexcept { return 0; }
+  // Inside tables (built with the table writer, export/tables/): the marks due in a cell,
+  // the bookmark events at a cell's end and inside a table.
+  void FlushPendingMarksInTable(CWmlDomNode* node);
+  void FlushBookmarkEventsAtCellEnd(CWmlDomNode* node);
+  void FlushBookmarkEventsInTable(CWmlDomNode* node);
+
+  // ---- Editable ranges (export/marks/) -------------------------------------------------
+  // The story's ranges from its blocks, merged where they run on into the next block.
+  void CollectPermissionRanges(size_t storyOffset, size_t blockCount);
+  struct CollectedPermission {
+    uint32_t start = 0, end = 0;
+    uint32_t id = 0;
+    uint32_t editor = 0;
+  };
+  void BuildPermissionEvents(std::span<const CollectedPermission> records);
+  // At each block: drops the events written (the split of ranges over table cells comes
+  // with the table writer).
+  void AdvancePermissionEvents();
+  bool WritePermStart(PermissionRange& event, CWmlDomNode* node);
+  bool WritePermEnd(const PermissionRange& event, CWmlDomNode* node);
+  void FlushPermissionsBefore(CWmlDomNode* node);
+  void FlushPermissionsAt(CWmlDomNode* node);
+  void FlushAllPermissions(CWmlDomNode* node);
+  // Row ranges of the current table (built with the table writer).
+  void FlushRowPermissions(CWmlDomNode* node);
+  void FlushPermissionsInTable(CWmlDomNode* node);
+
+  // ---- Fields (export/fields/) -----------------------------------------------------------
+  void CollectFields();
+  bool ClassifyFieldInstruction(ExportField& field);
+  void WriteFieldStart(CWmlDomNode* parent, bool placeholder);
+  void WriteFieldEnd(CWmlDomNode* parent);
+  void WriteGenericField(CWmlDomNode* parent, const ExportField& field);
+  void WriteHyperlinkField(CWmlDomNode* parent, const ExportField& field);
+  void WritePageField(CWmlDomNode* parent, const ExportField& field);
+  void WriteNumPagesField(CWmlDomNode* parent, const ExportField& field);
+  void WriteTypedField(CWmlDomNode* parent, const ExportField& field);
+  // type 0 begin, 1 end, 2 separate; null when nothing was written.
+  CWmlDomNode* WriteFieldChar(CWmlDomNode* parent, uint32_t type);
+  void WriteFieldSeparate(CWmlDomNode* parent);
+  bool WriteInstrText(CWmlDomNode* parent, std::u16string_view text);
+  // The begin and the instruction of a field (an instruction that cannot be written ends
+  // the export with code 9).
+  void BeginField(CWmlDomNode* parent, std::u16string_view instruction);
 
   // Tables (export/tables/): the models of the block, opened at their first paragraph,
   // cell by cell as the body writer reaches each cell's end.
@@ -264,6 +350,7 @@ class CExport {
   uint32_t m_blockPos = 0;
   uint32_t m_runEnd = 0;
   uint32_t m_lineBreakMarker = 0;
+  std::vector<uint32_t> m_paragraphReach;  // of the block: the furthest last position from each paragraph on
   std::u16string m_text;  // text of the current run not yet written
 
   // ---- Fonts ------------------------------------------------------------------------------
@@ -300,6 +387,11 @@ class CExport {
 
   // ---- Tables -----------------------------------------------------------------------------
   ExportTableState m_tables;
+
+  // ---- Fields, bookmarks, editable ranges ----------------------------------------------------
+  ExportFieldState m_fields;
+  ExportBookmarkState m_bookmarks;      // the name table and counter are the root's
+  ExportPermissionState m_permissions;  // the editor table is the root's
 
   // ---- Names and ids ----------------------------------------------------------------------
   UniqueStringTable m_objectNames;

@@ -80,9 +80,11 @@ void StyleFields(const HostDescStyle& st, std::vector<std::u16string>& names, st
   put(docrec::kStyleListRecord, RecordBytes(WithListTexts(st.list, st.listTexts, names)));
 }
 
-// The records of named ranges (bookmarks, editable ranges), their names interned.
+// The records of named ranges (bookmarks, editable ranges), their names interned, then
+// the raw indexes given instead.
 template <class Rec>
-std::vector<Rec> NamedRanges(const std::vector<HostDescRange>& ranges, std::vector<std::u16string>& names) {
+std::vector<Rec> NamedRanges(const std::vector<HostDescRange>& ranges, std::vector<std::u16string>& names,
+                             const std::vector<HostDescRawName>& raw) {
   std::vector<Rec> out;
   for (const auto& b : ranges) {
     Rec r;
@@ -91,6 +93,8 @@ std::vector<Rec> NamedRanges(const std::vector<HostDescRange>& ranges, std::vect
     r.SetNameIndex(InternName(names, b.name));
     out.push_back(r);
   }
+  for (const auto& n : raw)
+    if (n.record < out.size()) out[n.record].SetNameIndex(n.index);
   return out;
 }
 
@@ -300,8 +304,9 @@ std::vector<uint8_t> BuildBlock(const HostDescStory& story, size_t begin, size_t
       }
     }
   }
-  std::vector<HostBookmark> bookmarks = NamedRanges<HostBookmark>(ex->bookmarks, names);
-  std::vector<HostPermissionRange> permissions = NamedRanges<HostPermissionRange>(ex->permissions, names);
+  std::vector<HostBookmark> bookmarks = NamedRanges<HostBookmark>(ex->bookmarks, names, ex->rawBookmarkNames);
+  std::vector<HostPermissionRange> permissions =
+      NamedRanges<HostPermissionRange>(ex->permissions, names, ex->rawPermissionNames);
   std::vector<HostRevisionMark> revisions;
   for (const auto& b : ex->revisions) {
     HostRevisionMark r;
@@ -319,6 +324,8 @@ std::vector<uint8_t> BuildBlock(const HostDescStory& story, size_t begin, size_t
     r.SetNameIndex(InternName(names, m.name));
     marks.push_back(r);
   }
+  for (const auto& n : ex->rawMarkNames)
+    if (n.record < marks.size()) marks[n.record].SetNameIndex(n.index);
 
   // Object names after the extras' names; their numbers are patched into entries and heads.
   auto objectNames = [&](const std::vector<std::u16string>& list) {
@@ -490,7 +497,7 @@ std::vector<uint8_t> BuildHostDocRecord(const HostDescDocRecord& rec) {
     StoreLE32(body.data() + docrec::kStyleNameLength - 4, static_cast<uint32_t>((st.name.size() + 1) * 2));
     styles.push_back(std::move(body));
   }
-  std::vector<HostBookmark> bookmarks = NamedRanges<HostBookmark>(rec.bookmarks, names);
+  std::vector<HostBookmark> bookmarks = NamedRanges<HostBookmark>(rec.bookmarks, names, rec.rawBookmarkNames);
   auto textBytes = [](const std::u16string& t) { return t.empty() ? 0 : (t.size() + 1) * 2; };
   CheckU16(textBytes(rec.title));
   CheckU16(textBytes(rec.location));

@@ -118,6 +118,13 @@ struct HostDescTable {
   std::vector<HostDescCell> cells;
 };
 
+// A name index written into a record instead of its name's (for damaged records): the
+// record's place in its list and the index.
+struct HostDescRawName {
+  size_t record = 0;
+  uint16_t index = 0;
+};
+
 struct HostDescFieldData {
   uint16_t fieldId = 0;
   uint8_t fieldKind = 0;
@@ -134,6 +141,7 @@ struct HostDescBlockExtras {
   std::vector<HostDescRange> permissions;
   std::vector<HostDescRevision> revisions;
   std::vector<HostDescMark> marks;
+  std::vector<HostDescRawName> rawBookmarkNames, rawPermissionNames, rawMarkNames;
   std::vector<HostDescTable> tables;
   // The block's cell formats before those the tables add; with `cellFormatExtensions`
   // false the flag-0x0400 part is left out (readers then take automatic colours).
@@ -194,6 +202,7 @@ struct HostDescDocRecord {
   std::vector<HostDescStyle> styles;
   std::vector<std::u16string> names;
   std::vector<HostDescRange> bookmarks;  // names interned into `names`
+  std::vector<HostDescRawName> rawBookmarkNames;
 };
 
 struct HostDescDocument {

@@ -472,14 +472,32 @@ void Parser::Line(std::string_view line) {
     Paragraph().runs.push_back(r);
   } else if (cmd == "block") {
     Paragraph().endBlock = true;
-  } else if (cmd == "bookmark" || cmd == "permission") {
-    if (t.size() < 4) throw BadLine{};
-    HostDescRange r{static_cast<uint32_t>(Number(t[1])), static_cast<uint32_t>(Number(t[2])), Text(Rest(line, 3))};
-    auto& ex = Story().Extras(CurrentBlock());
-    (cmd == "bookmark" ? ex.bookmarks : ex.permissions).push_back(r);
+  } else if (cmd == "bookmark" || cmd == "permission" || cmd == "docbookmark") {
+    // A permission without a name is one for everyone (name index 0).
+    if (t.size() < (cmd == "permission" ? 3u : 4u)) throw BadLine{};
+    HostDescRange r{static_cast<uint32_t>(Number(t[1])), static_cast<uint32_t>(Number(t[2])), {}};
+    std::optional<uint16_t> raw;
+    if (t.size() > 3 && Option(t[3], "index", v)) raw = static_cast<uint16_t>(Number(v));
+    else r.name = Text(Rest(line, 3));
+    std::vector<HostDescRange>* list;
+    std::vector<HostDescRawName>* rawNames;
+    if (cmd == "docbookmark") {
+      list = &m_doc.record.bookmarks;
+      rawNames = &m_doc.record.rawBookmarkNames;
+    } else {
+      auto& ex = Story().Extras(CurrentBlock());
+      list = cmd == "bookmark" ? &ex.bookmarks : &ex.permissions;
+      rawNames = cmd == "bookmark" ? &ex.rawBookmarkNames : &ex.rawPermissionNames;
+    }
+    if (raw) rawNames->push_back({list->size(), *raw});
+    list->push_back(r);
   } else if (cmd == "mark") {
     if (t.size() < 3) throw BadLine{};
-    Story().Extras(CurrentBlock()).marks.push_back({static_cast<uint32_t>(Number(t[1])), Text(Rest(line, 2))});
+    HostDescMark m{static_cast<uint32_t>(Number(t[1])), {}};
+    auto& ex = Story().Extras(CurrentBlock());
+    if (Option(t[2], "index", v)) ex.rawMarkNames.push_back({ex.marks.size(), static_cast<uint16_t>(Number(v))});
+    else m.name = Text(Rest(line, 2));
+    ex.marks.push_back(m);
   } else if (cmd == "revision") {
     if (t.size() < 5 || (t[1] != "insert" && t[1] != "delete")) throw BadLine{};
     HostDescRevision r;
@@ -599,6 +617,22 @@ void Parser::Line(std::string_view line) {
       if (!ObjectOption(t[i], frame->options)) throw BadLine{};
     m_frames.push_back(std::move(frame));
     m_listTarget = ListTarget::kNone;
+  } else if (cmd == "fieldtext" || cmd == "fieldbytes") {
+    // The data as one text without a terminating NUL, or as bytes in hexadecimal.
+    if (t.size() < 4) throw BadLine{};
+    HostDescFieldData fd;
+    fd.fieldId = static_cast<uint16_t>(Number(t[1]));
+    fd.fieldKind = FieldKind(t[2]);
+    fd.value = static_cast<uint32_t>(Number(t[3]));
+    if (cmd == "fieldtext") {
+      for (char16_t c : Text(Rest(line, 4))) {
+        fd.data.push_back(static_cast<uint8_t>(c & 0xFF));
+        fd.data.push_back(static_cast<uint8_t>(c >> 8));
+      }
+    } else {
+      for (size_t i = 4; i < t.size(); ++i) fd.data.push_back(static_cast<uint8_t>(Number(std::string("0x") + std::string(t[i]))));
+    }
+    Story().Extras(CurrentBlock()).fieldData.push_back(fd);
   } else if (cmd == "section") {
     if (m_story || !m_frames.empty()) throw BadLine{};
     HostDescSection s;

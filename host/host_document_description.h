@@ -17,7 +17,10 @@
 // paragraph's block (of the document record for a style); its colours are the number's
 // (for a style, the paragraph's border and shading colours are border= and shading=).
 //   block                                  the story continues in a new text block
-//   bookmark FIRST LAST NAME | permission FIRST LAST NAME | mark POSITION NAME
+//   bookmark FIRST LAST NAME | permission FIRST LAST [NAME] | mark POSITION NAME
+//                                          a permission without a name is for everyone;
+//                                          index=N instead of a name writes that raw index
+//   docbookmark FIRST LAST NAME|index=N      a bookmark range of the document record
 //   revision insert|delete FIRST LAST AUTHOR
 //   table ROWS COLUMNS FIRST-PARAGRAPH [WIDTH ...] [list=base|further|main] [format=N]
 //         [merge=F,F,...]                  cells: consecutive paragraphs of the block
@@ -31,7 +34,9 @@
 //                                          a cell format of the block (format=N counts
 //                                          these from 1, before the tables' own); noext
 //                                          leaves the block's format extensions out
-//   fielddata ID KIND VALUE [ITEM|ITEM...]
+//   fielddata ID KIND VALUE [ITEM|ITEM...]  each item followed by a NUL
+//   fieldtext ID KIND VALUE TEXT             the text alone, without a NUL
+//   fieldbytes ID KIND VALUE [HH ...]        the data as bytes in hexadecimal
 //   section [width=N] [height=N] [landscape] [columns=N] [spacing=N] [restart]
 //   header|footer default|first|even        a story of the current section, up to `end`
 //   link header|footer default|first|even SECTION

@@ -178,6 +178,9 @@ void DumpFieldData(JsonWriter& j, const HostFieldDataHead& head, std::span<const
     case fieldkind::kBookmark:
       j.Text("name", upToNul());
       break;
+    case fieldkind::kInstruction:
+      j.Text("instruction", upToNul());
+      break;
     case fieldkind::kPageNumber:
       j.Unsigned("numberFormat", head.value >> 16);
       j.Unsigned("start", head.value & 0xFFFF);

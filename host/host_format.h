@@ -270,6 +270,7 @@ inline constexpr uint8_t kLinkBookmark = 2;
 inline constexpr uint8_t kPageNumber = 3;
 inline constexpr uint8_t kBookmark = 4;
 inline constexpr uint8_t kTyped = 7;
+inline constexpr uint8_t kInstruction = 8;  // the stored instruction text
 inline constexpr uint8_t kPageCount = 9;
 inline constexpr uint8_t kCheckBox = 14;
 inline constexpr uint8_t kDropDown = 15;

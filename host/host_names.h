@@ -45,9 +45,9 @@ inline constexpr std::array<HostCodeName, 13> kSectionFlagNames = {{
     {0x00100000, "evenHeaderTakenOver"}, {0x00200000, "evenFooterTakenOver"}, {0x40000000, "landscape"},
     {0x80000000, "portrait"},
 }};
-inline constexpr std::array<HostCodeName, 10> kFieldKindNames = {{
+inline constexpr std::array<HostCodeName, 11> kFieldKindNames = {{
     {1, "linkExternal"}, {2, "linkBookmark"}, {3, "pageNumber"}, {4, "bookmark"}, {7, "typed"},
-    {9, "pageCount"}, {14, "checkBox"}, {15, "dropDown"}, {16, "textFormField"}, {17, "dateFormField"},
+    {8, "instruction"}, {9, "pageCount"}, {14, "checkBox"}, {15, "dropDown"}, {16, "textFormField"}, {17, "dateFormField"},
 }};
 inline constexpr std::array<HostCodeName, 4> kFieldFlagNames = {{
     {0x01, "noDelete"}, {0x02, "noEdit"}, {0x10, "formField"}, {0x80, "hasFieldData"},

@@ -35,8 +35,16 @@ bool IsDecoratedBookmarkName(std::u16string_view name) noexcept {
   return DecorationLength(name, kBookmarkPrefix) != 0;
 }
 
+std::u16string_view CutToUnits(std::u16string_view name, size_t maxUnits) noexcept {
+  if (name.size() <= maxUnits) return name;
+  size_t n = maxUnits;
+  if (n > 0 && name[n - 1] >= 0xD800 && name[n - 1] <= 0xDBFF) --n;
+  return name.substr(0, n);
+}
+
 uint32_t MakeUniqueBookmarkName(std::u16string_view name, UniqueStringTable& table, uint32_t& counter,
-                                bool requireUnique) {
+                                bool requireUnique, size_t maxUnits) {
+  name = CutToUnits(name, maxUnits);
   bool isNew = false;
   if (!name.empty() && !IsDecoratedBookmarkName(name)) {
     const uint32_t number = table.Add(name, isNew);
@@ -44,7 +52,10 @@ uint32_t MakeUniqueBookmarkName(std::u16string_view name, UniqueStringTable& tab
   }
   for (;;) {
     ++counter;
-    const uint32_t number = table.Add(Decorate(kBookmarkPrefix, counter, name), isNew);
+    std::u16string decorated = Decorate(kBookmarkPrefix, counter, {});
+    const size_t room = maxUnits > decorated.size() ? maxUnits - decorated.size() : 0;
+    decorated += CutToUnits(name, room);
+    const uint32_t number = table.Add(decorated, isNew);
     if (isNew) return number;
   }
 }

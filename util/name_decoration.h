@@ -3,6 +3,7 @@
 // recognise and undo it; and the interning of host names by their list index.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,8 +22,13 @@ bool IsDecoratedBookmarkName(std::u16string_view name) noexcept;
 // The number under which the bookmark is written: the name itself when it is new (or
 // present and uniqueness is not required), else "qxbm_" counter "_" name, incrementing
 // the counter until the result is new. A decorated name gets a second decoration in front.
+// With `maxUnits`, the name is first cut to that many units, and a decorated form keeps
+// its decoration and drops the end of the name to stay within them.
 uint32_t MakeUniqueBookmarkName(std::u16string_view name, UniqueStringTable& table, uint32_t& counter,
-                                bool requireUnique);
+                                bool requireUnique, size_t maxUnits = SIZE_MAX);
+// The first `maxUnits` units of a name, one fewer when the last of them would open a
+// surrogate pair.
+std::u16string_view CutToUnits(std::u16string_view name, size_t maxUnits) noexcept;
 // Removes one decoration; false (unchanged) when the name is not decorated.
 bool StripBookmarkPrefix(std::u16string& name);
 
