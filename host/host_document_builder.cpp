@@ -142,7 +142,7 @@ std::vector<uint8_t> BuildBlock(const HostDescStory& story, size_t begin, size_t
     size_t first = text.size() + 1;
     size_t runsBefore = runs.size();
     for (const HostDescRun& dr : p.runs) {
-      if (dr.text.empty()) continue;
+      if (dr.text.empty() && dr.fieldId == 0) continue;  // an empty field run is a field of its own
       HostRun r;
       r.fontIndex = Intern(fonts, dr.font.ToSpec(), fontEq);
       r.first = static_cast<uint16_t>(text.size() + 1);
@@ -158,7 +158,8 @@ std::vector<uint8_t> BuildBlock(const HostDescStory& story, size_t begin, size_t
       runExts.push_back(dr.ext);
       text += dr.text;
     }
-    bool lastOfBlock = pi + 1 == end;
+    const bool continuation = pi + 1 == end && !storyEnds && story.continuationEntries;
+    bool lastOfBlock = pi + 1 == end && !continuation;
     if (!lastOfBlock) {
       // An inner paragraph end is one of the L characters and belongs to a run.
       if (runs.size() == runsBefore) {
@@ -197,6 +198,16 @@ std::vector<uint8_t> BuildBlock(const HostDescStory& story, size_t begin, size_t
       ranges.push_back(sr);
     }
     runningSection = section;
+    if (continuation) {
+      // The final character alone, in an entry of its own.
+      text.push_back(kStoryEnd);
+      CheckU16(text.size());
+      HostParagraph entry = hp;
+      entry.first = entry.last = static_cast<uint16_t>(text.size());
+      paragraphs.push_back(entry);
+      paragraphExts.push_back(px);
+      ranges.back().last = entry.last;
+    }
   }
   if (runs.empty()) {
     HostRun r;

@@ -163,6 +163,9 @@ struct HostDescStory {
   bool oneByteText = false;   // write the text one byte per character (Latin-1 units only)
   uint32_t codePage = 0;      // with oneByteText: a code-page record naming it (0 = no record)
   bool sectionRanges = true;  // main story: write section ranges
+  // Blocks the story continues after end as the import writes them: the last paragraph's
+  // end is one of the block's characters and an entry of its own holds the final one.
+  bool continuationEntries = false;
   HostDescBlockExtras& Extras(uint32_t block);
 };
 

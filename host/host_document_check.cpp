@@ -94,8 +94,8 @@ void Checker::CheckBlock(const HostBlockReader& r, size_t base, bool mainStory, 
     }
   }
   const uint32_t names = r.NameCount();
-  // Editable ranges and tracked changes start at the position before their first
-  // character, which is 0 at the start of a block.
+  // Bookmarks, editable ranges and tracked changes start at the position before their
+  // first character, which is 0 at the start of a block.
   auto range = [&](const char* what, size_t i, uint32_t first, uint32_t last, uint16_t name, uint32_t lowest = 1) {
     if (first < lowest || first > last || last > end)
       Add(at, where + what + " " + Str(i + 1) + " covers " + Str(first) + ".." + Str(last));
@@ -103,7 +103,7 @@ void Checker::CheckBlock(const HostBlockReader& r, size_t base, bool mainStory, 
   };
   for (size_t i = 0; i < r.BookmarkCount(); ++i) {
     HostBookmark b = r.Bookmark(i);
-    range("bookmark", i, b.First(), b.Last(), b.NameIndex());
+    range("bookmark", i, b.First(), b.Last(), b.NameIndex(), 0);
   }
   for (size_t i = 0; i < r.PermissionCount(); ++i) {
     HostPermissionRange b = r.Permission(i);
@@ -115,7 +115,7 @@ void Checker::CheckBlock(const HostBlockReader& r, size_t base, bool mainStory, 
   }
   for (size_t i = 0; i < r.MarkCount(); ++i) {
     HostMark m = r.Mark(i);
-    if (m.Position() < 1 || m.Position() > end) Add(at, where + "mark " + Str(i + 1) + " at " + Str(m.Position()));
+    if (m.Position() > end) Add(at, where + "mark " + Str(i + 1) + " at " + Str(m.Position()));
     if (m.NameIndex() > names) Add(at, where + "mark " + Str(i + 1) + " names name " + Str(m.NameIndex()));
   }
   for (HostTableList list : {HostTableList::kTable6, HostTableList::kFurther, HostTableList::kMain}) {

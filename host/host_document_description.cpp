@@ -453,10 +453,13 @@ void Parser::Line(std::string_view line) {
       throw BadLine{};
     }
   } else if (cmd == "run") {
+    // "run OPTIONS :" at the line's end is a run without text (a field of its own).
     size_t colon = line.find(" : ");
+    const bool empty = colon == std::string_view::npos && line.size() >= 2 && line.substr(line.size() - 2) == " :";
+    if (empty) colon = line.size() - 2;
     if (colon == std::string_view::npos) throw BadLine{};
     HostDescRun r;
-    r.text = Text(line.substr(colon + 3));
+    if (!empty) r.text = Text(line.substr(colon + 3));
     auto options = Split(line.substr(0, colon));
     for (size_t i = 1; i < options.size(); ++i) {
       std::string_view tok = options[i];
@@ -472,6 +475,8 @@ void Parser::Line(std::string_view line) {
     Paragraph().runs.push_back(r);
   } else if (cmd == "block") {
     Paragraph().endBlock = true;
+  } else if (cmd == "continuation") {
+    Story().continuationEntries = true;
   } else if (cmd == "bookmark" || cmd == "permission" || cmd == "docbookmark") {
     // A permission without a name is one for everyone (name index 0).
     if (t.size() < (cmd == "permission" ? 3u : 4u)) throw BadLine{};

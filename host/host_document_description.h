@@ -10,6 +10,7 @@
 //        [symbol=N] [bullet=HEX] [bulletfont=FACE] [colour=HEX] [shading=HEX]
 //                                          the list record of the paragraph or style above
 //   run [FONT...] [colour=HEX] [field=ID] [kind=NAME|N] [flags=N] [lcid=N] [cstyle=N] : TEXT
+//                                          (ending in " :", a field run without text)
 // where FONT is bold, italic, strike, underline=N, size=TWIPS, font=FACE, charset=N and
 // PARAGRAPH is align=left|right|centre|justify, left=N, right=N, first=N, before=N, after=N.
 // KIND is none, bullet, decimal, lowerLetter, upperLetter, upperRoman, lowerRoman or the
@@ -17,6 +18,8 @@
 // paragraph's block (of the document record for a style); its colours are the number's
 // (for a style, the paragraph's border and shading colours are border= and shading=).
 //   block                                  the story continues in a new text block
+//   continuation                           the current story's blocks end as the import's
+//                                          do: an entry holds only the final character
 //   bookmark FIRST LAST NAME | permission FIRST LAST [NAME] | mark POSITION NAME
 //                                          a permission without a name is for everyone;
 //                                          index=N instead of a name writes that raw index

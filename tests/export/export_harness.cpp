@@ -6,6 +6,7 @@
 #include <ctime>
 #include <regex>
 
+#include "host/host_document_description.h"
 #include "package/zip_package.h"
 #include "package/zip_part.h"
 
@@ -104,7 +105,7 @@ std::string TableRuleViolations(const std::string& xml) {
   return out;
 }
 
-ImportResult ImportToMemory(const std::vector<uint8_t>& package) {
+ImportResult ImportToMemory(const std::vector<uint8_t>& package, uint32_t options) {
   ImportResult result;
   QxHandle in = HostGlobalAlloc(QX_GHND, package.size());
   if (!package.empty()) std::memcpy(HostGlobalLock(in), package.data(), package.size());
@@ -112,6 +113,7 @@ ImportResult ImportToMemory(const std::vector<uint8_t>& package) {
   std::vector<uint8_t> settings(QX_SETTINGS_SIZE, 0);
   settings[0] = 1800 & 0xFF;
   settings[1] = 1800 >> 8;
+  for (int b = 0; b < 4; ++b) settings[194 + b] = static_cast<uint8_t>(options >> (8 * b));
   uint64_t slot = 0;
   result.code = QX_Import(in, QX_INVALID_FILE, nullptr, &slot, settings.data(), 0);
   HostGlobalFree(in);
@@ -174,6 +176,51 @@ std::vector<std::string> ParagraphTexts(const std::string& xml) {
     }
   }
   return out;
+}
+
+std::string MarkupTokens(const std::string& xml) {
+  const std::regex token(
+      R"re(<w:t(?: [^>]*)?>([^<]*)</w:t>|<w:bookmarkStart w:id="(\d+)" w:name="([^"]*)"/>|<w:bookmarkEnd w:id="(\d+)"/>|)re"
+      R"re(<w:permStart w:id="(\d+)"( w:ed="([^"]*)"| w:edGrp="[^"]*")[^>]*/>|<w:permEnd w:id="(\d+)"/>|)re"
+      R"re(<w:fldChar w:fldCharType="(begin|separate|end)"/>|<w:instrText[^>]*>([^<]*)</w:instrText>|</w:p>|(<w:p[ >]))re");
+  std::map<std::string, std::string> bookmarks, editors;
+  std::string out;
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), token); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    if (m[1].matched) {
+      out += "[" + m[1].str() + "]";
+    } else if (m[2].matched) {
+      bookmarks[m[2].str()] = m[3].str();
+      out += "<bm:" + m[3].str() + ">";
+    } else if (m[4].matched) {
+      auto b = bookmarks.find(m[4].str());
+      out += b == bookmarks.end() ? "</bm#" + m[4].str() + ">" : "</bm:" + b->second + ">";
+    } else if (m[5].matched) {
+      const std::string ed = m[7].matched ? m[7].str() : "*";
+      editors[m[5].str()] = ed;
+      out += "<perm:" + ed + ">";
+    } else if (m[8].matched) {
+      auto e = editors.find(m[8].str());
+      out += e == editors.end() ? "</perm#" + m[8].str() + ">" : "</perm:" + e->second + ">";
+    } else if (m[9].matched) {
+      const std::string t = m[9].str();
+      out += t == "begin" ? "{" : t == "separate" ? "|" : "}";
+    } else if (m[10].matched) {
+      out += "(" + m[10].str() + ")";
+    } else if (m[11].matched) {
+      out += "^";
+    } else {
+      out += "/";
+    }
+  }
+  return out;
+}
+
+std::string ExportedBody(std::string_view description, ExportResult* result) {
+  ExportResult r = ExportToMemory(BuildHostDocument(ParseHostDescription(description)));
+  EXPECT_EQ(r.code, 0);
+  if (result) *result = r;
+  return r.Part("word/document.xml");
 }
 
 size_t Count(const std::string& haystack, const std::string& needle) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "docxfilter.h"
@@ -32,8 +33,10 @@ struct ImportResult {
   std::vector<uint8_t> host;  // its bytes, when the code is 0
 };
 
-// Imports a package through QX_Import with version-1800 settings.
-ImportResult ImportToMemory(const std::vector<uint8_t>& package);
+// Imports a package through QX_Import with version-1800 settings and the option word.
+ImportResult ImportToMemory(const std::vector<uint8_t>& package, uint32_t options = 0);
+// The option word of a host that keeps links as fields, fields and bookmarks.
+inline constexpr uint32_t kKeepFieldsOptions = 0x04080400;
 // The entries of a ZIP archive, read with the package reader.
 std::map<std::string, std::string> ReadArchive(const std::vector<uint8_t>& archive);
 // "rId" numbers replaced by 1, 2, ... in order of first appearance, in all the texts
@@ -46,6 +49,15 @@ std::vector<std::string> ParagraphTexts(const std::string& xml);
 // w:gridCol count, or a w:tc that does not end with a w:p. Empty when none. Every export
 // of the tests is checked with it.
 std::string TableRuleViolations(const std::string& xml);
+// The marks, fields and text of a part in document order, one token each: "[text]" for
+// w:t, "<bm:NAME>" and "</bm:NAME>" for a bookmark's start and end (the end named by its
+// start's id; "</bm#ID>" for an end without start), "<perm:ED>" and "</perm:ED>" for an
+// editable range (ED the editor, "*" for the group everyone), "{", "(instruction)", "|"
+// and "}" for a field's begin, instruction, separate and end, "^" at each paragraph's start
+// and "/" at its end.
+std::string MarkupTokens(const std::string& xml);
+// The document.xml of a host document given in the description's text form.
+std::string ExportedBody(std::string_view description, ExportResult* result = nullptr);
 // The number of times `needle` occurs.
 size_t Count(const std::string& haystack, const std::string& needle);
 
