@@ -70,15 +70,41 @@ Page size and margins are compared (within 2 twips) only for sections marked "co
 (those without headers or footers: LibreOffice reports the header distance as the top
 margin otherwise).
 
+Fields, links and marks (optional keys):
+  "bookmarks": [["name", "span text" or null], ...]  each in LibreOffice's fodt (a span of
+      null: the name only; "" a collapsed bookmark), headers and footers included;
+  "bookmark_refs": [["text" | "page", "name"], ...]  text:bookmark-ref fields;
+  "permissions": [["group" | "user", "everyone" | "editor"], ...]  editable ranges, as
+      LibreOffice's "permission-for-..." bookmarks;
+  "page_fields": [["page-number" | "page-count", "1" | "i" | "I" | "a" | "A"], ...]  all
+      of them, in any order;
+  "hrefs": [...]  every link target: one with a scheme or "#" as LibreOffice's fodt has it,
+      a relative one as a HYPERLINK target of the package's XML (LibreOffice makes those
+      relative to its output folder); both readers keep doubled backslashes, so "\\\\"
+      counts as "\\";
+  "pandoc_links": [["text", "target"], ...]  pandoc's links (for an anchor-only target
+      "#name" the text alone: pandoc reads the target as "\\l");
+  "host_dump": "file.json"  the dump (`docxfilter dump`) of the host document the package
+      was exported from: each of its bookmarks, links, fields and editable ranges must be
+      in the package's XML (names cut to 40 units, decorated where they repeat);
+  with "reference", "compare_marks": true compares the same items with LibreOffice's fodt
+      of the original, for what the import carries ("carried_bookmarks": the names the
+      host document holds; page numbers in the main text are not carried), and
+  "marks_only": true skips the text and page checks (for round trips whose tables and
+      drawings are not carried yet), "lo_text": false LibreOffice's text (it computes page
+      numbers, counts and dates anew).
+
 With "text_awaits" (a package whose text cannot match yet, and what it waits for), the
 text and paragraph-count differences are printed as notes and do not fail.
 
 Prints one line per failure and note, and exits 1 when any check failed.
 """
 import argparse
+import html
 import html.parser
 import json
 import os
+import posixpath
 import re
 import shutil
 import subprocess
@@ -742,6 +768,344 @@ def libreoffice_lines(txt):
     return data.startswith(b"\xef\xbb\xbf"), lines
 
 
+XLINK = "{http://www.w3.org/1999/xlink}href"
+
+
+def fodt_marks(fodt):
+    """Bookmarks with their spans, bookmark references, page fields and link targets of a
+    fodt, in document order: master pages (headers and footers) first, then the body."""
+    root = ET.parse(fodt).getroot()
+    marks = {"bookmarks": [], "refs": [], "page_fields": [], "body_page_fields": [], "hrefs": []}
+    spans = {}
+    text = []
+
+    def walk(e, in_body):
+        tag = e.tag
+        if tag == q("text", "bookmark-start"):
+            spans[e.get(q("text", "name"))] = len("".join(text))
+        elif tag == q("text", "bookmark-end"):
+            name = e.get(q("text", "name"))
+            start = spans.pop(name, None)
+            marks["bookmarks"].append((name, None if start is None else "".join(text)[start:]))
+        elif tag == q("text", "bookmark"):
+            marks["bookmarks"].append((e.get(q("text", "name")), ""))
+        elif tag == q("text", "bookmark-ref"):
+            marks["refs"].append((e.get(q("text", "reference-format")), e.get(q("text", "ref-name"))))
+        elif tag in (q("text", "page-number"), q("text", "page-count")):
+            kind = tag.split("}")[1]
+            entry = (kind, e.get(q("style", "num-format")) or "1")
+            marks["page_fields"].append(entry)
+            if in_body:
+                marks["body_page_fields"].append(entry)
+        elif tag == q("text", "a") and e.get(XLINK) is not None:
+            marks["hrefs"].append(e.get(XLINK))
+        elif tag == q("text", "s"):
+            text.append(" " * int(e.get(q("text", "c")) or 1))
+        elif tag in (q("text", "tab"), q("text", "line-break")):
+            text.append(" ")
+        if e.text and tag not in (q("text", "page-number"), q("text", "page-count")):
+            text.append(e.text)
+        for c in e:
+            walk(c, in_body)
+            if c.tail:
+                text.append(c.tail)
+        if tag in (q("text", "p"), q("text", "h")):
+            text.append("\n")
+
+    masters = root.find(q("office", "master-styles"))
+    if masters is not None:
+        walk(masters, False)
+    body = root.find(q("office", "body"))
+    if body is not None:
+        walk(body, True)
+    # Spans without paragraph breaks.
+    marks["bookmarks"] = [(n, None if t is None else t.replace("\n", " ").strip()) for n, t in marks["bookmarks"]]
+    return marks
+
+
+def plain_target(href):
+    """A link target as LibreOffice or the XML holds it, with escapes and doubled
+    backslashes undone and separators taken as equal."""
+    from urllib.parse import unquote
+    t = unquote(href).replace("\\\\", "\\")
+    return t.replace("\\", "/")
+
+
+def xml_link_targets(path):
+    """The targets of the HYPERLINK fields in a package's document part."""
+    with zipfile.ZipFile(path) as z:
+        xml = z.read("word/document.xml").decode("utf-8")
+    targets = []
+    for instr in re.findall(r"<w:instrText[^>]*>([^<]*)</w:instrText>", xml):
+        m = re.match(r'\s*HYPERLINK\s+"((?:[^"\\]|\\.)*)"', instr)
+        if m:
+            targets.append(m.group(1))
+    return targets
+
+
+def host_bookmark_names(dump):
+    """The names of a host document's bookmarks, marks and bookmark fields (its dump)."""
+    names = set()
+
+    def walk(o):
+        if isinstance(o, dict):
+            for key, v in o.items():
+                if key in ("bookmarks", "marks") and isinstance(v, list):
+                    names.update(b["name"] for b in v if isinstance(b, dict) and b.get("name"))
+                elif key == "fieldData" and isinstance(v, list):
+                    names.update(f["name"] for f in v if f.get("fieldKind") == "bookmark" and f.get("name"))
+                else:
+                    walk(v)
+        elif isinstance(o, list):
+            for v in o:
+                walk(v)
+
+    walk(dump)
+    return names
+
+
+def check_fodt_marks(fodt, name, d, reference_fodt):
+    got = fodt_marks(fodt)
+    names = [n for n, _ in got["bookmarks"]]
+    for want_name, want_span in d.get("bookmarks", []):
+        spans = [t for n, t in got["bookmarks"] if n == want_name]
+        if not spans:
+            fail(name, f"LibreOffice shows no bookmark {want_name!r} (it shows {names[:30]!r})")
+        elif want_span is not None and want_span not in spans:
+            fail(name, f"bookmark {want_name!r} spans {spans!r}, want {want_span!r}")
+    for fmt, ref in d.get("bookmark_refs", []):
+        if (fmt, ref) not in got["refs"]:
+            fail(name, f"LibreOffice shows no {fmt} reference to {ref!r} (it shows {got['refs']!r})")
+    for kind, who in d.get("permissions", []):
+        pattern = re.compile(rf"permission-for-{kind}:[0-9]+:{re.escape(who)}$")
+        if not any(pattern.match(n or "") for n in names):
+            fail(name, f"LibreOffice shows no editable range for {kind} {who!r}")
+    if "page_fields" in d and sorted(map(tuple, d["page_fields"])) != sorted(got["page_fields"]):
+        fail(name, f"page fields are {got['page_fields']!r}, want {d['page_fields']!r}")
+    hrefs = [plain_target(h) for h in got["hrefs"]]
+    xml_targets = [plain_target(t) for t in xml_link_targets(d["path"])]
+    for href in d.get("hrefs", []):
+        absolute = href.startswith("#") or re.match(r"^[A-Za-z][A-Za-z0-9+.-]*:", href)
+        if absolute and plain_target(href) not in hrefs:
+            fail(name, f"LibreOffice shows no link to {href!r} (it shows {got['hrefs']!r})")
+        elif not absolute and plain_target(href) not in xml_targets:
+            fail(name, f"no HYPERLINK targets {href!r} (the XML has {xml_targets!r})")
+    if d.get("compare_marks") and reference_fodt:
+        if not os.path.exists(reference_fodt):
+            fail(name, "LibreOffice made no fodt of the reference")
+            return
+        want = fodt_marks(reference_fodt)
+        # What the import carried: the host document's names and link targets.
+        carried = set(d.get("carried_bookmarks", []))
+        carried_links = set()
+        if d.get("host_dump_path"):
+            dump = json.load(open(d["host_dump_path"], encoding="utf-8"))
+            carried |= host_bookmark_names(dump)
+            carried_links = host_link_targets(dump)
+        tail = lambda t: re.sub(r"^(\.\./)+", "", plain_target(t))
+        for n, _ in want["bookmarks"]:
+            if n in carried and n not in names:
+                fail(name, f"the original's bookmark {n!r} is not shown")
+        for fmt, ref in want["refs"]:
+            if ref in carried and (fmt, ref) not in got["refs"]:
+                fail(name, f"the original's {fmt} reference to {ref!r} is not shown")
+        for h in want["hrefs"]:
+            if h.startswith("#"):
+                if h[1:] in carried or h in carried_links:
+                    if plain_target(h) not in hrefs:
+                        fail(name, f"the original's link to {h!r} is not shown (links: {got['hrefs']!r})")
+            elif re.match(r"^[A-Za-z][A-Za-z0-9+.-]*:", h):
+                if plain_target(h) in carried_links and plain_target(h) not in hrefs:
+                    fail(name, f"the original's link to {h!r} is not shown (links: {got['hrefs']!r})")
+            elif any(t.endswith(tail(h)) for t in map(tail, carried_links)):
+                # A relative target: LibreOffice makes it relative to its output folder.
+                if not any(tail(t).endswith(tail(h)) for t in xml_targets):
+                    fail(name, f"the original's link to {h!r} is not in the XML ({xml_targets!r})")
+        # Page numbers in the main text are not carried. LibreOffice recalculates the
+        # fields: their kinds count, and a format other than the page style's ("1").
+        kinds = {k for k, _ in got["page_fields"]}
+        body_numbers = [e for e in want["body_page_fields"] if e[0] == "page-number"]
+        for entry in set(want["page_fields"]):
+            if entry in body_numbers and want["page_fields"].count(entry) <= body_numbers.count(entry):
+                continue
+            if entry[0] not in kinds or (entry[1] != "1" and entry not in got["page_fields"]):
+                fail(name, f"the original's {entry[0]} ({entry[1]}) is not shown")
+
+
+def host_link_targets(dump):
+    """The link targets (and "#anchors") of a host document's link fields (its dump)."""
+    targets = set()
+
+    def walk(o):
+        if isinstance(o, dict):
+            for key, v in o.items():
+                if key == "fieldData" and isinstance(v, list):
+                    for f in v:
+                        kind = f.get("fieldKind")
+                        t = f.get("target")
+                        if kind == "linkExternal" and t:
+                            targets.add(plain_target(t))
+                            if "#" in t:
+                                targets.add("#" + t.split("#", 1)[1])
+                        elif kind == "linkBookmark" and t:
+                            targets.add("#" + t)
+                        elif kind == "typed" and (f.get("items") or [""])[0] == "HYPERLINK":
+                            for item in f["items"][1:]:
+                                m = re.match(r'^(?:\\l\s+)?"(.*)"$', item)
+                                if m:
+                                    targets.add(("#" if item.startswith("\\l") else "") + plain_target(m.group(1)))
+                else:
+                    walk(v)
+        elif isinstance(o, list):
+            for v in o:
+                walk(v)
+
+    walk(dump)
+    return targets
+
+
+FIELD_TYPES_NOT_WRITTEN = {"EMBED", "SHAPE", "FORMTEXT", "FORMCHECKBOX", "FORMDROPDOWN", "SDTCELL", "SDTRUN",
+                           "SDTBLOCK", "SDTROW"}
+
+
+def written_name(name, names):
+    """Whether a host bookmark name is among the names written: cut to 40 units, or
+    decorated with the rest of it cut to fit."""
+    cut = name[:40]
+    if cut in names:
+        return True
+    for n in names:
+        m = re.match(r"qxbm_[0-9]+_(.*)$", n)
+        if m and (cut.startswith(m.group(1)) and (m.group(1) or not cut)):
+            return True
+    return False
+
+
+def check_host_items(d):
+    """Every bookmark, link, field and editable range of the host document (its dump) is
+    in the package with its name, target, keyword and arguments."""
+    name = os.path.basename(d["path"])
+    dump = json.load(open(d["host_dump_path"], encoding="utf-8"))
+    with zipfile.ZipFile(d["path"]) as z:
+        xmls = [z.read(n).decode("utf-8") for n in z.namelist()
+                if re.match(r"word/(document|header[^/]*|footer[^/]*)\.xml$", n)]
+    instrs = [html.unescape(t).strip() for x in xmls for t in re.findall(r"<w:instrText[^>]*>([^<]*)</w:instrText>", x)]
+    names = [html.unescape(n) for x in xmls for n in re.findall(r'<w:bookmarkStart w:id="[0-9]+" w:name="([^"]*)"', x)]
+    editors = [html.unescape(e) for x in xmls for e in re.findall(r'<w:permStart w:id="[0-9]+" w:ed="([^"]*)"', x)]
+    groups = sum(len(re.findall(r'<w:permStart w:id="[0-9]+" w:edGrp="everyone"', x)) for x in xmls)
+
+    links = []
+    for i in instrs:
+        m = re.match(r'HYPERLINK(?:\s+"((?:[^"\\]|\\.)*)")?(?:\s+\\l\s+"((?:[^"\\]|\\.)*)")?', i)
+        if m:
+            unescape = lambda v: re.sub(r'\\(.)', r'\1', v or "")
+            links.append((unescape(m.group(1)), unescape(m.group(2))))
+
+    # Relative targets are relative to the document's folder (its record's location).
+    location = plain_target((dump.get("documentRecord") or {}).get("location") or "")
+
+    def norm(t):
+        t = plain_target(t).rstrip("#")
+        if t.startswith("file:///"):
+            t = t[8:]
+        if location and not re.match(r"^([A-Za-z][A-Za-z0-9+.-]*:|//|#)", t):
+            t = posixpath.normpath(location.rstrip("/") + "/" + t)
+        return t.replace("?#", "#").rstrip("?").lower()
+
+    def missing(what):
+        fail(name, f"the host's {what} is not in the package")
+
+    def walk(o):
+        if isinstance(o, dict):
+            for key, v in o.items():
+                if key in ("bookmarks", "marks") and isinstance(v, list):
+                    for b in v:
+                        if isinstance(b, dict) and "name" in b and not written_name(b["name"], names):
+                            missing(f"bookmark {b['name']!r}")
+                elif key == "editableRanges" and isinstance(v, list):
+                    for r in v:
+                        if r.get("name") and r["name"] not in editors:
+                            missing(f"editable range of {r['name']!r}")
+                        elif not r.get("name") and groups == 0:
+                            missing("editable range for everyone")
+                elif key == "fieldData" and isinstance(v, list):
+                    for f in v:
+                        check_field(f)
+                else:
+                    walk(v)
+        elif isinstance(o, list):
+            for v in o:
+                walk(v)
+
+    page_numbers = sum(1 for i in instrs if i.startswith("PAGE "))
+    page_counts = sum(1 for i in instrs if i.startswith("NUMPAGES "))
+    counts = {"pageNumber": 0, "pageCount": 0}
+
+    def check_field(f):
+        kind = f.get("fieldKind")
+        if kind == "linkExternal":
+            t = f.get("target", "")
+            if t.startswith("#"):
+                ok = any(not tg and an == t[1:][:40] for tg, an in links)
+            else:
+                ok = any(tg and norm(tg + ("#" + an if an else "")) == norm(t) for tg, an in links)
+            if not ok:
+                missing(f"link to {t!r}")
+        elif kind == "linkBookmark":
+            if not any(not tg and an == f.get("target", "")[:40] for tg, an in links):
+                missing(f"link to the bookmark {f.get('target')!r}")
+        elif kind == "typed":
+            if "\u0000" not in f.get("data", ""):
+                return  # no name: not a field
+            items = f.get("items") or [""]
+            keyword = items[0].strip()
+            if keyword.upper() in FIELD_TYPES_NOT_WRITTEN or not keyword:
+                return
+            ok = any(i.split(" ")[0].upper() == keyword.upper() and all(a[:40] in i for a in items[1:]) for i in instrs)
+            if not ok:
+                missing(f"field {' '.join(items)!r}")
+        elif kind == "instruction":
+            text = f.get("instruction", "").strip()
+            if text and not any(i.startswith(text[:40]) for i in instrs):
+                missing(f"field {text!r}")
+        elif kind == "bookmark":
+            if f.get("name") and not written_name(f["name"], names):
+                missing(f"bookmark field {f['name']!r}")
+        elif kind in counts:
+            counts[kind] += 1
+
+    walk(dump)
+    if counts["pageNumber"] > page_numbers:
+        missing(f"{counts['pageNumber']} page numbers (the package has {page_numbers})")
+    if counts["pageCount"] > page_counts:
+        missing(f"{counts['pageCount']} page counts (the package has {page_counts})")
+
+
+def check_pandoc_links(path, d):
+    name = os.path.basename(path)
+    r = run(["pandoc", "-f", "docx", "-t", "json", path])
+    if r.returncode != 0:
+        fail(name, "pandoc refuses it (json)")
+        return
+    links = []
+
+    def walk(node):
+        if isinstance(node, list):
+            for n in node:
+                walk(n)
+        elif isinstance(node, dict):
+            if node.get("t") == "Link":
+                links.append((inline_text(node["c"][1]), node["c"][2][0]))
+            for v in node.values():
+                walk(v)
+
+    walk(json.loads(r.stdout.decode("utf-8"))["blocks"])
+    for text, target in d.get("pandoc_links", []):
+        anchor_only = target.startswith("#")
+        if not any(t == text and (anchor_only or plain_target(g) == plain_target(target)) for t, g in links):
+            fail(name, f"pandoc shows no link {text!r} to {target!r} (it shows {links[:20]!r})")
+
+
 def check_libreoffice(docs, outdir, soffice, profile):
     files = [d["path"] for d in docs] + [d["reference_copy"] for d in docs if d.get("reference_copy")]
     env = dict(os.environ)
@@ -761,7 +1125,7 @@ def check_libreoffice(docs, outdir, soffice, profile):
         name = os.path.basename(d["path"])
         stem = os.path.splitext(name)[0]
         txt = os.path.join(outdir, stem + ".txt")
-        if d.get("meta_only"):
+        if d.get("meta_only") or d.get("marks_only") or d.get("lo_text") is False:
             pass
         elif not os.path.exists(txt):
             fail(name, "LibreOffice made no text (it refused the package)")
@@ -802,7 +1166,12 @@ def check_libreoffice(docs, outdir, soffice, profile):
             if d.get("reference_copy"):
                 reference_fodt = os.path.join(outdir, os.path.splitext(os.path.basename(d["reference_copy"]))[0] + ".fodt")
             check_fodt_meta(fodt, name, d, reference_fodt)
-        if d.get("meta_only") or d.get("tables_only"):
+        if any(k in d for k in ("bookmarks", "bookmark_refs", "permissions", "page_fields", "hrefs", "compare_marks")):
+            reference_fodt = None
+            if d.get("reference_copy"):
+                reference_fodt = os.path.join(outdir, os.path.splitext(os.path.basename(d["reference_copy"]))[0] + ".fodt")
+            check_fodt_marks(fodt, name, d, reference_fodt)
+        if d.get("meta_only") or d.get("tables_only") or d.get("marks_only"):
             continue
         seq = page_layouts(fodt)
         if len(seq) != len(sections):
@@ -852,7 +1221,12 @@ def main():
                 d.get("reference_copy") is not None and has_tables(d["reference_copy"])))
         check_xml(d["path"], work)
         check_validator(d["path"], args.validator)
-        if d.get("meta_only"):
+        if d.get("pandoc_links"):
+            check_pandoc_links(d["path"], d)
+        if d.get("host_dump"):
+            d["host_dump_path"] = os.path.join(base, d["host_dump"])
+            check_host_items(d)
+        if d.get("meta_only") or d.get("marks_only"):
             continue
         check_pandoc(d, d.get("pandoc_paragraphs") or d.get("paragraphs") or [], d.get("reference_copy"),
                      d.get("labels"))

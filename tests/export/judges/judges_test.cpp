@@ -11,53 +11,12 @@
 #include <regex>
 
 #include "export/export_harness.h"
+#include "export/judges/judge_runner.h"
 #include "export/samples/sample_documents.h"
 #include "host/host_settings_builder.h"
 
 namespace kw::test {
 namespace {
-
-// A JSON string (UTF-8) of UTF-16 text.
-std::string Json(std::u16string_view s) {
-  std::string out = "\"";
-  for (size_t i = 0; i < s.size(); ++i) {
-    uint32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out + "\"";
-}
-
-std::string JsonList(const std::vector<std::u16string>& items) {
-  std::string out = "[";
-  for (size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + Json(items[i]);
-  return out + "]";
-}
 
 std::string JsonTable(const ExpectedTable& t);
 // Rows of cells as [text, colspan, rowspan] or [text, colspan, rowspan, [nested tables]].
@@ -90,21 +49,9 @@ std::string JsonTable(const ExpectedTable& t) {
   return out;
 }
 
-// Runs the judge over a manifest; returns its exit status, its report in `report`.
-int RunJudge(const std::filesystem::path& manifest, std::string& report) {
-  const std::string command = std::string("'") + JUDGE_PYTHON + "' '" + JUDGE_SCRIPT + "' '" + manifest.string() +
-                              "' --validator '" + JUDGE_VALIDATOR + "' --profile '" + JUDGE_PROFILE + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, pipe)) report.append(buf, n);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // The package exported again from the host document the import makes of it.
-std::vector<uint8_t> ReExport(const std::vector<uint8_t>& package) {
-  ImportResult imported = ImportToMemory(package);
+std::vector<uint8_t> ReExport(const std::vector<uint8_t>& package, uint32_t options = 0) {
+  ImportResult imported = ImportToMemory(package, options);
   if (!imported.produced) return {};
   return ExportToMemory(imported.host).package;
 }
@@ -227,7 +174,8 @@ TEST_F(RealReaders, AcceptEverySampleWithItsParagraphsAndPageSetup) {
       SCOPED_TRACE(path.string());
       std::ifstream in(path, std::ios::binary);
       const std::vector<uint8_t> original{std::istreambuf_iterator<char>(in), {}};
-      const std::vector<uint8_t> again = ReExport(original);
+      // As a host that keeps fields, links and bookmarks.
+      const std::vector<uint8_t> again = ReExport(original, kKeepFieldsOptions);
       ASSERT_FALSE(again.empty());
       const std::string name = path.stem().string() + "-real-roundtrip.docx";
       std::ofstream(dir / name, std::ios::binary)
