@@ -911,7 +911,9 @@ def check_fodt_marks(fodt, name, d, reference_fodt):
                 fail(name, f"the original's {fmt} reference to {ref!r} is not shown")
         for h in want["hrefs"]:
             if h.startswith("#"):
-                if h[1:] in carried or h in carried_links:
+                # Carried when the host holds a link to it (the bookmark alone is not
+                # enough: a contents field's links are not carried).
+                if h in carried_links:
                     if plain_target(h) not in hrefs:
                         fail(name, f"the original's link to {h!r} is not shown (links: {got['hrefs']!r})")
             elif re.match(r"^[A-Za-z][A-Za-z0-9+.-]*:", h):
