@@ -6,6 +6,8 @@
 #include <set>
 
 #include "export/export_harness.h"
+#include "host/host_document_builder.h"
+#include "host/host_document_description.h"
 
 namespace kw::test {
 namespace {
@@ -189,6 +191,19 @@ TEST_F(Bookmarks, AtTheStoryEndBookmarkEndsComeBeforePermissionEnds) {
   const std::string tokens =
       MarkupTokens(ExportedBody("paragraph\nrun : ab\ndocbookmark 1 500 far\npermission 1 600\n"));
   EXPECT_EQ(tokens, "^[a]<perm:*><bm:far>[b]/</bm:far></perm:*>");
+}
+
+TEST_F(Bookmarks, ADocumentRecordThatCannotBeReadGivesNoBookmarksAndNoError) {
+  HostDocLayout layout;
+  std::vector<uint8_t> doc =
+      BuildHostDocument(ParseHostDescription("paragraph\nrun : abcdef\ndocbookmark 1 3 kept\nmark 4 point\n"), &layout);
+  // The record claims more bookmarks than it holds (the count at +42).
+  doc[layout.docRecordOffset + 42] = 0xFF;
+  doc[layout.docRecordOffset + 43] = 0xFF;
+  const ExportResult r = ExportToMemory(doc);
+  ASSERT_EQ(r.code, 0);
+  // The block's own collapsed mark is still written.
+  EXPECT_EQ(MarkupTokens(r.Part("word/document.xml")), "^[abcd]<bm:point></bm:point>[ef]/");
 }
 
 }  // namespace

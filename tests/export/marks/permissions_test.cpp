@@ -3,6 +3,7 @@
 // names nobody, and the document flag their starts set.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "export/export.h"
@@ -122,6 +123,32 @@ TEST_F(EditableRanges, TheDocumentIsMarkedExactlyWhenAStartWasWritten) {
     EXPECT_EQ((r.flags & expflag::kEditableRanges) != 0, c.marked);
     EXPECT_EQ(r.protection, c.marked);
   }
+}
+
+TEST_F(EditableRanges, SixtyFiveThousandRangesInEachOfThreeBlocksMergeInBoundedTime) {
+  // In every block the odd ranges run from its start to its end for one of five editors
+  // (one range each over the three blocks), the even ones are short and overlap.
+  std::string d = "continuation\n";
+  for (int b = 0; b < 3; ++b) {
+    if (b) d += "block\n";
+    d += "paragraph\nrun : " + std::string(100, 'x') + "\n";
+    for (uint32_t i = 0; i < 65535; ++i) {
+      if (i % 2) d += "permission 0 101 e" + std::to_string(i % 5) + "\n";
+      else d += "permission " + std::to_string(i % 90) + " " + std::to_string(i % 90 + 5) + "\n";
+    }
+  }
+  const std::vector<uint8_t> doc = BuildHostDocument(ParseHostDescription(d));
+  const auto t0 = std::chrono::steady_clock::now();
+  const ExportResult r = ExportToMemory(doc);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  ASSERT_EQ(r.code, 0);
+  const std::string xml = r.Part("word/document.xml");
+  EXPECT_EQ(Count(xml, "<w:permStart "), 3u * 32768 + 32767);
+  EXPECT_EQ(Count(xml, "<w:permEnd "), 3u * 32768 + 32767);
+  RecordProperty("seconds", std::to_string(seconds));
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+  EXPECT_LT(seconds, 10.0);  // well under a second of work; a quadratic merge takes minutes
+#endif
 }
 
 }  // namespace
