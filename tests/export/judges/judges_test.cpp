@@ -60,9 +60,9 @@ std::vector<uint8_t> ReExport(const std::vector<uint8_t>& package, uint32_t opti
 // for: their text differences are shown as notes, every other check holds.
 const std::pair<const char*, std::u16string_view> kTextAwaits[] = {
     {"fields-lo.docx",
-     u"the export of fields and form fields (the readers show a form field's result as "
-     u"text, or none) and the headings' outline numbering (LibreOffice shows the original's "
-     u"as an indent)"},
+     u"the export of content controls (the table of contents in w:sdt) and the headings' "
+     u"outline numbering (LibreOffice shows the original's as an indent); LibreOffice leaves "
+     u"the original's page reference empty and shows the round trip's stored result"},
 };
 
 // The manifest fields of a sample (all but its file): paragraphs, labels, styles, pandoc's
