@@ -205,8 +205,13 @@ TEST_F(DriverParts, ProtectionsRoundTrip) {
     ASSERT_EQ(run.status, 0) << run.out;
     const std::string handBack = ReadFile(json);
     if (!c.password) {
-      EXPECT_EQ(settings.find("documentProtection"), std::string::npos) << settings;
-      EXPECT_NE(handBack.find("\"text\": null"), std::string::npos) << handBack;
+      // The protection itself does not come back. Both samples hold an editable range for
+      // everyone, which does, and an editable range is written with the unenforced
+      // read-only protection that gives it meaning: no hash, nothing enforced.
+      EXPECT_NE(settings.find("<w:documentProtection w:edit=\"readOnly\" w:enforcement=\"0\"/>"),
+                std::string::npos) << settings;
+      EXPECT_EQ(settings.find("w:hash"), std::string::npos) << settings;
+      EXPECT_NE(handBack.find(";readOnly;0;0;;;;0;;"), std::string::npos) << handBack;
       continue;
     }
     EXPECT_NE(settings.find(std::string("<w:documentProtection w:edit=\"") + c.edit + "\""), std::string::npos)
