@@ -380,6 +380,10 @@ class CImport : public SaxEngine, private TextRangeObserver, private BlockObject
   // next object (or turns a fresh inline frame into the group that fills it); the end
   // handlers return to the parent.
   void BeginDrawingObject(uint32_t flags);
+  // The start of a picture or shape element: its object, or the frame's object when it is
+  // the frame's graphic; true when it sits in an object whose text is dropped, and the
+  // element's object then only waits for its end.
+  bool BeginGraphicElement(bool asFrame);
   void CheckObjectName();
   void FinishDrawingObject();
   void SetCurrentDrawingObject(const std::shared_ptr<CFIShape>& object);

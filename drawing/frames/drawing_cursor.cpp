@@ -26,6 +26,26 @@ void DrawingImportState::ReleasePending() noexcept {
   dxaOrig = dyaOrig = 0;
 }
 
+bool CImport::BeginGraphicElement(bool asFrame) {
+  CFIShape* current = m_currentDrawing.get();
+  bool ignored = false;
+  if (asFrame) {
+    if (!current) {
+      BeginDrawingObject(CFIShape::kByHostObjectId | CFIShape::kGraphicFrame);
+    } else if (current->Has(CFIShape::kDropText)) {
+      ignored = true;
+    } else if (!current->parent) {
+      current->flags |= CFIShape::kGraphicFrame;
+    }
+  } else if (current && current->Has(CFIShape::kDropText)) {
+    ignored = true;
+  } else {
+    BeginDrawingObject(CFIShape::kByHostObjectId);
+  }
+  if (ignored) m_currentDrawing->flags |= CFIShape::kDropText;
+  return ignored;
+}
+
 void CImport::BeginDrawingObject(uint32_t flags) {
   const std::shared_ptr<CFIShape> current = m_currentDrawing;
   // A group or canvas directly in a fresh wp:inline frame: the frame's object is the group.

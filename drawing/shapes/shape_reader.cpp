@@ -44,24 +44,9 @@ void CImport::ReadGraphicDataShape() {
 }
 
 void CImport::ReadShape(bool asFrame) {
-  CFIShape* current = m_currentDrawing.get();
-  bool ignored = false;
-  if (asFrame) {
-    if (!current) {
-      BeginDrawingObject(CFIShape::kByHostObjectId | CFIShape::kGraphicFrame);
-    } else if (current->Has(CFIShape::kDropText)) {
-      ignored = true;
-    } else if (!current->parent) {
-      current->flags |= CFIShape::kGraphicFrame;
-    }
-  } else if (current && current->Has(CFIShape::kDropText)) {
-    ignored = true;
-  } else {
-    BeginDrawingObject(CFIShape::kByHostObjectId);
-  }
+  const bool ignored = BeginGraphicElement(asFrame);
   CFIShape& object = *m_currentDrawing;
   if (ignored) {
-    object.flags |= CFIShape::kDropText;
     InstallEndCallback(Handler(&CImport::EndShape));
     return;
   }
