@@ -2,14 +2,26 @@
 
 #include <ctime>
 #include <limits>
+#include <mutex>
 
 namespace kw::platform {
+namespace {
+
+// mktime re-reads TZ and replaces the C library's zone state on every call; conversions
+// on several threads at once take their turns here, so that no thread reads the zone
+// while another one rebuilds it.
+std::mutex g_zoneMutex;
+
+}  // namespace
 
 bool UtcSecondsToLocal(int64_t unixSeconds, CivilTime& local) noexcept {
   if (unixSeconds < std::numeric_limits<time_t>::min() || unixSeconds > std::numeric_limits<time_t>::max()) return false;
   const auto t = static_cast<time_t>(unixSeconds);
   std::tm tm{};
-  if (!localtime_r(&t, &tm)) return false;
+  {
+    const std::lock_guard lock(g_zoneMutex);
+    if (!localtime_r(&t, &tm)) return false;
+  }
   local.year = tm.tm_year + 1900;
   local.month = tm.tm_mon + 1;
   local.day = tm.tm_mday;
@@ -30,7 +42,11 @@ bool LocalToUtcSeconds(const CivilTime& local, int64_t& unixSeconds) noexcept {
   tm.tm_isdst = -1;
   // mktime gives -1 both for an error and for 1969-12-31T23:59:59 UTC; tm_wday tells them apart.
   tm.tm_wday = -1;
-  const time_t t = std::mktime(&tm);
+  time_t t;
+  {
+    const std::lock_guard lock(g_zoneMutex);
+    t = std::mktime(&tm);
+  }
   if (t == static_cast<time_t>(-1) && tm.tm_wday == -1) return false;
   unixSeconds = static_cast<int64_t>(t);
   return true;
