@@ -441,6 +441,22 @@ class CImport : public SaxEngine, private TextRangeObserver, private BlockObject
   void ReadPictureLocksParent();
   bool LoadPictureData();
   void EndPicture();
+  // wpg:wgp and wpc:wpc (drawing/shapes/group_reader.cpp): groups are dissolved into their
+  // members at their end, canvases split into one stored drawing and their own objects.
+  // The VML groups place their members through the same steps.
+  void ReadGraphicDataGroup();
+  void ReadGraphicDataCanvas();
+  void ReadGroup(bool asFrame);
+  void ReadGroupChild();
+  void ReadGroupLocksParent();
+  bool ApplyGroupNonVisual();
+  void EndGroup();
+  void ReadCanvas(bool asFrame);
+  void ReadCanvasChild();
+  void ReadCanvasBackgroundChild();
+  void ReadCanvasWholeChild();
+  void EndCanvas();
+  void PlaceTextBoxMember(const std::shared_ptr<CFIShape>& member, bool inlineContainer);
   // What the object output needs of the import (drawing/output/).
   // ---- Body and story ----------------------------------------------------------------
   void ReadDocumentChild();

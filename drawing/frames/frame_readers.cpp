@@ -537,8 +537,12 @@ void CImport::ReadGraphicChild() {
     InstallChildHandler(Handler(&CImport::ReadGraphicDataPicture), Handler(&CImport::RestoreParentHandler));
   } else if (ns == Id(Ns::WordShape2010) || ns == Id(Ns::WordShape2008)) {
     InstallChildHandler(Handler(&CImport::ReadGraphicDataShape), Handler(&CImport::RestoreParentHandler));
+  } else if (ns == Id(Ns::WordGroup2010) || ns == Id(Ns::WordGroup2008)) {
+    InstallChildHandler(Handler(&CImport::ReadGraphicDataGroup), Handler(&CImport::RestoreParentHandler));
+  } else if (ns == Id(Ns::WordCanvas2010)) {
+    InstallChildHandler(Handler(&CImport::ReadGraphicDataCanvas), Handler(&CImport::RestoreParentHandler));
   }
-  // Groups, canvases, charts, diagrams and the rest give no object here: the frame's
+  // Charts, diagrams, locked canvases and the rest give no object here: the frame's
   // object goes when w:drawing ends.
 }
 

@@ -53,54 +53,115 @@ PageFrame FrameOf(const CImport& import, uint32_t sectionIndex) {
 
 int64_t Percent(int64_t whole, int32_t pct) { return MulDiv64(whole, pct, 100000); }
 
-// Horizontal position from the left text edge.
-int64_t HorizontalPosition(CFIShape& o, const PageFrame& p, bool firstCharacter) {
+// What the anchor paragraph gives the placement: its indents and, for an object made in
+// a table cell, the cell (its left edge from the left margin, its width, its insets).
+struct AnchorContext {
+  int64_t li = 0, ri = 0;
+  bool layoutCell = false;  // a layoutInCell object in its cell: the cell is the reference
+  int64_t x0 = 0, w = 0;
+  int64_t insetLeft = 0, insetTop = 0, insetRight = 0, insetBottom = 0;
+};
+
+// The offsets of a group's members from the group's own corner (the top-left of their
+// bounding box); 0, 0 for a single object.
+struct Offsets {
+  int64_t x = 0, y = 0;
+};
+
+Offsets GroupOffsets(const CFIShape& group) {
+  Offsets b;
+  if (!group.IsGroup()) return b;
+  bool any = false;
+  struct Level {
+    const CFIShape* group;
+    int64_t dx, dy;  // where the group's child space starts in the top group's space
+  };
+  std::vector<Level> pending{{&group, -int64_t{group.childLeft}, -int64_t{group.childTop}}};
+  while (!pending.empty()) {
+    const Level level = pending.back();
+    pending.pop_back();
+    for (const auto& m : level.group->children) {
+      if (!m || m->Has(CFIShape::kDropText)) continue;
+      const int64_t x = level.dx + m->left, y = level.dy + m->top;
+      if (m->IsGroup()) {
+        pending.push_back({m.get(), x - m->childLeft, y - m->childTop});
+        continue;
+      }
+      b.x = any ? std::min(b.x, x) : x;
+      b.y = any ? std::min(b.y, y) : y;
+      any = true;
+    }
+  }
+  return b;
+}
+
+// Horizontal position from the left text edge (from the cell's left edge inside a layout
+// cell). `b` is the group's member offset.
+int64_t HorizontalPosition(CFIShape& o, const PageFrame& p, const AnchorContext& c, bool firstCharacter, int64_t b) {
   const int64_t w = o.Width();
   const int64_t left = o.left;
   const bool pct = o.hAlign <= 0 && o.hPct != kUnsetPercent32;
   const int32_t a = pct ? -1 : o.hAlign;  // 0 none, 1 left, 2 centre, 3 right, 4 inside, 5 outside
   const bool lowSide = a == 1 || a == 4, highSide = a == 3 || a == 5, centre = a == 2;
+  const bool group = o.IsGroup();
+  // Inside a layout cell the cell stands for the text area.
+  const int64_t t = c.layoutCell ? c.w : p.textWidth;
+  const int64_t x0 = c.layoutCell ? 0 : c.x0;
+  const int64_t width = c.w;
+  const int64_t inset = c.insetLeft;
+  const int64_t pageLeft = p.left + x0;
+  auto flag = [&](int32_t f) {
+    if (!group) o.hostAlignFlags |= f;
+  };
   switch (o.hRelativeFrom) {
     case 0:
-      if (pct) return left + Percent(p.textWidth, o.hPct);
-      if (lowSide) return left;
-      if (centre) return (p.textWidth - w) / 2;
-      if (highSide) return p.textWidth - w;
-      return left;
+      if (pct) return left + Percent(t, o.hPct) - x0 + b;
+      if (lowSide) return left - x0;
+      if (centre) return (t - w) / 2 - x0 + b;
+      if (highSide) return t - w - x0 + b;
+      return left + b;
     case 1:
     case 4:
     case 7: {
       const bool page = o.hRelativeFrom == 1;
-      if (pct) return left + Percent(page ? p.pageWidth : p.left, o.hPct) - p.left;
-      if (lowSide) return left - p.left;
-      if (centre) return page ? (p.pageWidth - w) / 2 - p.left : left - (w + p.left) / 2;
-      if (highSide) return page ? p.pageWidth - w - p.left : left - w;
-      return left - p.left;
+      if (pct) return left + Percent(page ? p.pageWidth : p.left, o.hPct) - pageLeft + b;
+      if (lowSide) return left - pageLeft;
+      if (page) {
+        if (centre) return (p.pageWidth - w) / 2 - pageLeft + b;
+        if (highSide) return p.pageWidth - w - pageLeft + b;
+      } else {
+        if (centre) return left - (w + p.left) / 2;
+        if (highSide) return left - w;
+      }
+      return left - inset - pageLeft + b;
     }
     case 5:
     case 6:
-      if (pct) return left + Percent(p.right, o.hPct) + p.textWidth;
-      if (lowSide) return left + p.textWidth;
-      if (centre) return left + (p.right - w) / 2 + p.textWidth;
-      if (highSide) return left - w + p.textWidth + p.right;
-      return left + p.textWidth;
+      if (pct) return left + Percent(p.right, o.hPct) + t + b;
+      if (lowSide) return left + t;
+      if (centre) return left + (p.right - w) / 2 + t;
+      if (highSide) return left - w + t + p.right;
+      return left - inset + t + b;
     case 3:
-      if (a <= 0 || pct) return firstCharacter && !pct ? left : 0;
-      if (!firstCharacter) return 0;
-      return centre ? -w / 2 : highSide ? -w : 0;
+      if (firstCharacter && !pct) {
+        if (a <= 0) return left + c.li + b;
+        if (centre) return c.li + b - w / 2;
+        if (highSide) return c.li + b - w;
+      }
+      return c.li + b;
     default:  // column
-      if (pct) return p.columnWidth > 0 ? left + Percent(p.columnWidth, o.hPct) : 0;
+      if (pct) return p.columnWidth > 0 ? left + Percent(p.columnWidth, o.hPct) + b : c.li + b;
       if (lowSide) {
-        o.hostAlignFlags |= 2;
-        return 0;
+        flag(2);
+        return c.li + b;
       }
       if (centre) {
-        o.hostAlignFlags |= 8;
-        return (p.textWidth - w) / 2;
+        flag(8);
+        return (width - 2 * c.ri - w - x0) / 2 + b;
       }
       if (highSide) {
-        o.hostAlignFlags |= 4;
-        return p.textWidth - w;
+        flag(4);
+        return width - w - x0 - c.ri + b;
       }
       return left;
   }
@@ -108,20 +169,20 @@ int64_t HorizontalPosition(CFIShape& o, const PageFrame& p, bool firstCharacter)
 
 // Vertical position from the anchor paragraph; sets the page target of an object placed
 // against the margin or the page.
-int64_t VerticalPosition(CFIShape& o, const PageFrame& p, int64_t& target) {
+int64_t VerticalPosition(CFIShape& o, const PageFrame& p, int64_t b, int64_t& target) {
   const int64_t h = o.Height();
   const int32_t a = o.vAlign;  // 0 none, 1 top, 2 centre, 3 bottom, 4 inside, 5 outside
-  int64_t y = a <= 0 && o.vRelativeFrom == 2 ? int64_t{o.top} : 0;
+  int64_t y = a <= 0 && o.vRelativeFrom == 2 ? int64_t{o.top} : b;
   target = 0;
   if (o.vRelativeFrom == 0 || o.vRelativeFrom == 1) {
     o.flags |= CFIShape::kPagePositioned;
     const bool margin = o.vRelativeFrom == 0;
     const int64_t base = margin ? p.top : 0;
     const int64_t room = margin ? p.pageHeight - p.top - p.bottom : p.pageHeight;
-    if (a <= 0) target = int64_t{o.top} + base;
-    else if (a == 1 || a == 4) target = base;
-    else if (a == 2) target = base + (room - h) / 2;
-    else target = margin ? p.pageHeight - h - p.bottom : p.pageHeight - h;
+    if (a <= 0) target = int64_t{o.top} + b + base;
+    else if (a == 1 || a == 4) target = b + base;
+    else if (a == 2) target = b + base + (room - h) / 2;
+    else target = margin ? b + p.pageHeight - h - p.bottom : b + p.pageHeight - h;
     y = 0;
   }
   return y;
@@ -129,8 +190,8 @@ int64_t VerticalPosition(CFIShape& o, const PageFrame& p, int64_t& target) {
 
 uint16_t WrapCode(int32_t wrapMode) { return wrapMode == 3 ? 1 : wrapMode == 1 ? 2 : 3; }
 
-// The paragraph of the block holding `position`: its first position (0 when none does).
-uint32_t ParagraphStart(const HostBlockReader& r, uint32_t position) {
+// The paragraph of the block holding `position` (its index; the count when none does).
+size_t ParagraphIndex(const HostBlockReader& r, uint32_t position) {
   const size_t n = r.ParagraphCount();
   size_t lo = 0, hi = n;
   while (lo < hi) {
@@ -138,8 +199,125 @@ uint32_t ParagraphStart(const HostBlockReader& r, uint32_t position) {
     if (r.Paragraph(mid).last < position) lo = mid + 1;
     else hi = mid;
   }
-  return lo < n ? r.Paragraph(lo).first : 0;
+  return lo;
 }
+
+// The innermost table cell of the block whose text holds `position`; false when none.
+bool FindCell(const HostBlockReader& r, uint32_t position, HostTableCell& found) {
+  bool have = false;
+  uint32_t span = 0;
+  for (HostTableList list : {HostTableList::kTable6, HostTableList::kFurther, HostTableList::kMain}) {
+    for (size_t t = 0; t < r.TableCount(list); ++t) {
+      const size_t cells = r.Table(list, t).CellCount();
+      for (size_t i = 0; i < cells; ++i) {
+        const HostTableCell cell = r.TableCell(list, t, i);
+        if (cell.first > position || cell.last < position) continue;
+        const uint32_t s = uint32_t{cell.last} - cell.first;
+        if (!have || s < span) {
+          found = cell;
+          span = s;
+          have = true;
+        }
+      }
+    }
+  }
+  return have;
+}
+
+AnchorContext ContextOf(const HostBlockReader& r, size_t paragraph, const CFIShape& o, const PageFrame& p) {
+  AnchorContext c;
+  c.w = p.textWidth;
+  if (paragraph < r.ParagraphCount()) {
+    const HostParagraph hp = r.Paragraph(paragraph);
+    if (hp.formatIndex >= 1 && hp.formatIndex <= r.Count(HostCount::kParagraphFormats)) {
+      const HostParagraphFormat f = r.ParagraphFormat(hp.formatIndex - 1u);
+      c.li = f.leftIndent;
+      c.ri = f.rightIndent;
+    }
+  }
+  HostTableCell cell;
+  if (!o.Has(CFIShape::kParagraphContext) || !FindCell(r, o.anchorPosition, cell)) return c;
+  c.x0 = static_cast<int32_t>(cell.left);
+  c.w = static_cast<int32_t>(cell.width);
+  if (o.Has(CFIShape::kLayoutInCell)) {
+    c.layoutCell = true;
+    if (cell.formatIndex >= 1 && cell.formatIndex <= r.Count(HostCount::kCellFormats)) {
+      const HostCellFormat f = r.CellFormat(cell.formatIndex - 1u);
+      c.insetLeft = f.distances[0];
+      c.insetTop = f.distances[1];
+      c.insetRight = f.distances[2];
+      c.insetBottom = f.distances[3];
+    }
+  }
+  return c;
+}
+
+// The positioned record of one picture object at its placed position.
+void WritePicture(CImport& import, std::vector<uint8_t>& bytes, CFIShape& o) {
+  std::shared_ptr<CFObj> picture = std::move(o.picture);
+  if (!picture) return;
+  bool hasName = false;
+  const uint32_t size = GetHostObjectRecordSize(import, *picture, hasName, HeadForm::kPositioned);
+  if (size == 0) return;
+  uint32_t nameId = hasName ? picture->nameIndex : o.nameId;
+  if (nameId != 0) RemapBlockName(bytes, import.Names(), nameId);
+  const size_t at = AppendPositionedObject(bytes, size);
+  if (at == 0) return;
+  const std::span<uint8_t> head(bytes.data() + at, recsize::kPositionedHead);
+  const auto set = [&](HeadField f, int64_t v) { SetHeadField(head, HeadForm::kPositioned, f, v); };
+  int32_t width = o.Width(), height = o.Height();
+  set(HeadField::kWrapCode, WrapCode(o.wrapMode));
+  set(HeadField::kAnchorPosition, o.anchorPosition);
+  set(HeadField::kX, int64_t{o.posX} - o.wrapDistance.left);
+  set(HeadField::kY, int64_t{o.posY} - o.wrapDistance.top);
+  set(HeadField::kFlags, static_cast<uint32_t>(o.hostAlignFlags));
+  set(HeadField::kDistanceLeft, std::clamp(o.wrapDistance.left, 0, 0xFFFF));
+  set(HeadField::kDistanceTop, std::clamp(o.wrapDistance.top, 0, 0xFFFF));
+  set(HeadField::kDistanceRight, std::clamp(o.wrapDistance.right, 0, 0xFFFF));
+  set(HeadField::kDistanceBottom, std::clamp(o.wrapDistance.bottom, 0, 0xFFFF));
+  set(HeadField::kNameId, nameId);
+  set(HeadField::kRelativeHeight, std::clamp<int64_t>(o.relativeHeight, INT32_MIN, INT32_MAX));
+  set(HeadField::kTransparency, TransparencyByte(o.opacity));
+  UpdateScaleFromSize(*picture, width, height);
+  set(HeadField::kWidth, width);
+  set(HeadField::kHeight, height);
+  ByteWriter out(bytes.data(), bytes.size());
+  out.Seek(at);
+  WriteHostObjectRecord(import, out, *picture, HeadForm::kPositioned);
+}
+
+// The members of a placed group that carry a picture, in document order, each at the
+// position PlaceGroupMembers gave it.
+void WriteGroupObjects(CImport& import, std::vector<uint8_t>& bytes, CFIShape& group) {
+  std::vector<CFIShape*> pending;
+  auto pushMembers = [&](CFIShape& g) {
+    for (auto it = g.children.rbegin(); it != g.children.rend(); ++it)
+      if (*it && !(*it)->Has(CFIShape::kDropText)) pending.push_back(it->get());
+  };
+  pushMembers(group);
+  while (!pending.empty()) {
+    CFIShape* m = pending.back();
+    pending.pop_back();
+    if (m->IsGroup()) pushMembers(*m);
+    else if (m->picture) WritePicture(import, bytes, *m);
+  }
+}
+
+bool HasPictureMember(const CFIShape& group) {
+  std::vector<const CFIShape*> pending{&group};
+  while (!pending.empty()) {
+    const CFIShape* g = pending.back();
+    pending.pop_back();
+    for (const auto& m : g->children) {
+      if (!m || m->Has(CFIShape::kDropText)) continue;
+      if (m->picture) return true;
+      if (m->IsGroup()) pending.push_back(m.get());
+    }
+  }
+  return false;
+}
+
+bool StandsInText(const CFIShape& o) { return o.Has(CFIShape::kAsCharacter) || o.Has(CFIShape::kInlineObject); }
 
 }  // namespace
 
@@ -149,14 +327,41 @@ void OrderObjects(std::span<const std::shared_ptr<TBlock>> blocks) {
     int64_t key;
   };
   std::vector<Entry> front, wrappedBehind, otherBehind;
+  auto rank = [&](CFIShape& object, const CFIShape& decider, int64_t key, bool wrapped) {
+    const Entry e{&object, key};
+    if (!decider.Has(CFIShape::kBehindText)) front.push_back(e);
+    else if (wrapped) wrappedBehind.push_back(e);
+    else otherBehind.push_back(e);
+  };
   for (const auto& block : blocks) {
     if (!block) continue;
     for (const auto& shape : block->anchoredShapes) {
-      if (!shape || shape->Has(CFIShape::kDropText) || !shape->picture) continue;
-      const Entry e{shape.get(), shape->relativeHeight};
-      if (!shape->Has(CFIShape::kBehindText)) front.push_back(e);
-      else if (shape->wrapMode != 3) wrappedBehind.push_back(e);
-      else otherBehind.push_back(e);
+      if (!shape || shape->Has(CFIShape::kDropText)) continue;
+      if (!shape->IsGroup()) {
+        if (shape->picture) rank(*shape, *shape, shape->relativeHeight, shape->wrapMode != 3);
+        continue;
+      }
+      // A group takes no rank itself: its members are ranked with its key.
+      CFIShape& group = *shape;
+      int32_t memberWrap = -1;  // -1: the members keep their own
+      if (group.wrapMode == 3) {
+        if (StandsInText(group)) group.wrapMode = memberWrap = 2;
+        else memberWrap = 3;
+      }
+      std::vector<CFIShape*> pending{&group};
+      while (!pending.empty()) {
+        CFIShape* g = pending.back();
+        pending.pop_back();
+        for (const auto& m : g->children) {
+          if (!m || m->Has(CFIShape::kDropText)) continue;
+          if (memberWrap >= 0) m->wrapMode = memberWrap;
+          if (m->IsGroup()) {
+            pending.push_back(m.get());
+            continue;
+          }
+          if (m->picture) rank(*m, group, group.relativeHeight, group.wrapMode != 3);
+        }
+      }
     }
   }
   auto byKey = [](const Entry& a, const Entry& b) { return a.key < b.key; };
@@ -170,37 +375,64 @@ void OrderObjects(std::span<const std::shared_ptr<TBlock>> blocks) {
   for (size_t i = 0; i < front.size(); ++i) front[i].object->relativeHeight = k + 1 + static_cast<int64_t>(i);
 }
 
-// The positioned pictures of one block: placed, then appended to the block with their
-// picture records. Objects of other kinds are not written here.
+// The floating objects of one block: each placed against its anchor paragraph and
+// section (a group with its members), then its pictures appended to the block as
+// positioned records. Objects of other kinds are not written here.
 void WriteBlockObjects(CImport& import, TBlock& block) {
-  std::vector<CFIShape*> pictures;
+  std::vector<CFIShape*> objects;
   for (const auto& shape : block.anchoredShapes) {
-    if (!shape || shape->Has(CFIShape::kDropText) || !shape->picture) continue;
+    if (!shape || shape->Has(CFIShape::kDropText)) continue;
+    if (shape->IsGroup() ? !HasPictureMember(*shape) : !shape->picture) continue;
     FinishPlacementDefaults(*shape);
-    // Pictures placed against the page of a header or footer are not carried.
+    // Objects placed against the page of a header or footer are not carried.
     if (shape->Has(CFIShape::kPageAnchored)) {
       shape->picture.reset();
       continue;
     }
-    pictures.push_back(shape.get());
+    objects.push_back(shape.get());
   }
-  if (pictures.empty()) return;
+  if (objects.empty()) return;
   std::vector<uint8_t> bytes(block.bytes.Data(), block.bytes.Data() + block.bytes.Size());
+  HostBlockReader r;
+  r.SetBuffer(bytes);
+  r.Read(0, 0);
+  // What the block's records give each object, read before any record is appended.
+  struct Placed {
+    CFIShape* object;
+    uint32_t paragraphStart;
+    AnchorContext context;
+  };
+  std::vector<Placed> placed;
+  placed.reserve(objects.size());
+  for (CFIShape* o : objects) {
+    const size_t paragraph = ParagraphIndex(r, o->anchorPosition);
+    const uint32_t start = paragraph < r.ParagraphCount() ? r.Paragraph(paragraph).first : 0;
+    placed.push_back({o, start, ContextOf(r, paragraph, *o, FrameOf(import, o->sectionIndex))});
+  }
   uint32_t lastAnchor = 0;
   int64_t lastTarget = 0;
   bool havePrevious = false;
-  for (CFIShape* o : pictures) {
-    std::shared_ptr<CFObj> picture = std::move(o->picture);
-    HostBlockReader r;
-    r.SetBuffer(bytes);
-    r.Read(0, 0);
-    const uint32_t start = ParagraphStart(r, o->anchorPosition);
-    const bool firstCharacter = o->anchorPosition == start;
-    o->SetAnchorPosition(start);
+  for (const Placed& entry : placed) {
+    CFIShape* o = entry.object;
+    const bool firstCharacter = o->anchorPosition == entry.paragraphStart;
+    o->SetAnchorPosition(entry.paragraphStart);
     const PageFrame page = FrameOf(import, o->sectionIndex);
-    o->posX = ClampTwips(HorizontalPosition(*o, page, firstCharacter));
+    const AnchorContext& context = entry.context;
+    const bool group = o->IsGroup();
+    if (group && o->wrapMode == 3 && StandsInText(*o)) o->wrapMode = 2;
+    const Offsets b = GroupOffsets(*o);
+    int64_t x = HorizontalPosition(*o, page, context, firstCharacter, b.x);
+    if (context.layoutCell && o->wrapMode != 3) {
+      const int64_t most = context.w - o->Width() - context.insetLeft - context.insetRight;
+      const int64_t least = -context.insetLeft;
+      if (x > most || x < least) {
+        x = x > most ? std::max(most, least) : least;
+        o->hostAlignFlags = 0;
+      }
+    }
+    o->posX = ClampTwips(x);
     int64_t target = 0;
-    int64_t y = VerticalPosition(*o, page, target);
+    int64_t y = VerticalPosition(*o, page, b.y, target);
     if (o->Has(CFIShape::kPagePositioned)) {
       if (havePrevious && lastAnchor == o->anchorPosition && target < lastTarget) y += lastTarget - target;
       lastAnchor = o->anchorPosition;
@@ -209,35 +441,13 @@ void WriteBlockObjects(CImport& import, TBlock& block) {
       y += target;
     }
     o->posY = ClampTwips(y);
-
-    bool hasName = false;
-    const uint32_t size = GetHostObjectRecordSize(import, *picture, hasName, HeadForm::kPositioned);
-    if (size == 0) continue;
-    uint32_t nameId = hasName ? picture->nameIndex : o->nameId;
-    if (nameId != 0) RemapBlockName(bytes, import.Names(), nameId);
-    const size_t at = AppendPositionedObject(bytes, size);
-    if (at == 0) continue;
-    const std::span<uint8_t> head(bytes.data() + at, recsize::kPositionedHead);
-    const auto set = [&](HeadField f, int64_t v) { SetHeadField(head, HeadForm::kPositioned, f, v); };
-    int32_t width = o->Width(), height = o->Height();
-    set(HeadField::kWrapCode, WrapCode(o->wrapMode));
-    set(HeadField::kAnchorPosition, o->anchorPosition);
-    set(HeadField::kX, int64_t{o->posX} - o->wrapDistance.left);
-    set(HeadField::kY, int64_t{o->posY} - o->wrapDistance.top);
-    set(HeadField::kFlags, static_cast<uint32_t>(o->hostAlignFlags));
-    set(HeadField::kDistanceLeft, std::clamp(o->wrapDistance.left, 0, 0xFFFF));
-    set(HeadField::kDistanceTop, std::clamp(o->wrapDistance.top, 0, 0xFFFF));
-    set(HeadField::kDistanceRight, std::clamp(o->wrapDistance.right, 0, 0xFFFF));
-    set(HeadField::kDistanceBottom, std::clamp(o->wrapDistance.bottom, 0, 0xFFFF));
-    set(HeadField::kNameId, nameId);
-    set(HeadField::kRelativeHeight, std::clamp<int64_t>(o->relativeHeight, INT32_MIN, INT32_MAX));
-    set(HeadField::kTransparency, TransparencyByte(o->opacity));
-    UpdateScaleFromSize(*picture, width, height);
-    set(HeadField::kWidth, width);
-    set(HeadField::kHeight, height);
-    ByteWriter out(bytes.data(), bytes.size());
-    out.Seek(at);
-    WriteHostObjectRecord(import, out, *picture, HeadForm::kPositioned);
+    if (group) {
+      const PlacedMembers members = PlaceGroupMembers(*o);
+      if (o->wrapMode != 3 && members.wrappingMember) TakeOverGroupWrap(*o, *members.wrappingMember);
+      WriteGroupObjects(import, bytes, *o);
+    } else {
+      WritePicture(import, bytes, *o);
+    }
   }
   uint8_t* data = block.bytes.Resize(static_cast<uint32_t>(bytes.size()));
   std::copy(bytes.begin(), bytes.end(), data);

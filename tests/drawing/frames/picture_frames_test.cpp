@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drawing/drawing_test_support.h"
+#include "drawing/frames/frame_import.h"
 #include "drawing/png_writer.h"
 #include "host/host_block_reader.h"
 #include "host/host_format.h"
@@ -15,6 +16,8 @@
 
 namespace kw {
 namespace {
+
+using namespace frametest;
 
 constexpr const char* kNs =
     " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
@@ -40,69 +43,6 @@ std::string Anchor(const std::string& attributes, const std::string& frame) {
   return std::string("<w:r><w:drawing") + kNs + "><wp:anchor " + attributes + ">" + frame +
          "<wp:docPr id=\"9\" name=\"Floating\"/>" + Graphic("rImg") + "</wp:anchor></w:drawing></w:r>";
 }
-
-struct Block {
-  std::u16string text;
-  std::vector<std::vector<uint8_t>> inlineObjects;
-  std::vector<HostInlineEntry> entries;
-  std::vector<std::vector<uint8_t>> positioned;
-  std::vector<std::u16string> names;
-  uint32_t fieldData = 0;
-};
-
-struct Result {
-  uint16_t code = 0;
-  std::vector<Block> blocks;
-};
-
-Result ImportBody(const std::string& body, const importtest::Parts& extraParts = {}) {
-  static const std::vector<uint8_t> png = drawingtest::SolidPng(4, 3, 255, 0, 0);
-  const std::vector<drawingtest::Relationship> rels = {
-      {"rImg", "image", "media/a.png"},
-      {"rGone", "image", "media/missing.png"},
-      {"rLink", "hyperlink", "http://example.com/", true},
-  };
-  importtest::Parts extra = {{"word/media/a.png", drawingtest::AsString(png)}};
-  for (const auto& [k, v] : extraParts) extra[k] = v;
-  importtest::Parts parts = drawingtest::PictureParts(rels, extra);
-  parts["word/document.xml"] = importtest::Document(body);
-  const importtest::ImportResult r = importtest::ImportParts(parts);
-  Result out;
-  out.code = r.code;
-  if (r.code != 0) return out;
-  std::span<const uint8_t> all(r.block);
-  ByteReader rd(all);
-  rd.U16();
-  const size_t count = rd.U16();
-  size_t offset = rd.U32();
-  HostBlockReader reader;
-  reader.SetBuffer(all);
-  for (size_t i = 0; i < count; ++i) {
-    reader.Read(offset, HostBlockReader::kCollectNames);
-    Block b;
-    b.text = reader.Text();
-    for (size_t k = 0; k < reader.Count(HostCount::kInlineObjects); ++k) {
-      const auto rec = reader.InlineObject(k);
-      b.inlineObjects.emplace_back(rec.begin(), rec.end());
-      if (auto e = reader.InlineEntry(k)) b.entries.push_back(*e);
-    }
-    for (size_t k = 0; k < reader.PositionedObjectCount(); ++k) {
-      const auto rec = reader.PositionedObject(k);
-      b.positioned.emplace_back(rec.begin(), rec.end());
-    }
-    b.names = reader.Names();
-    b.fieldData = reader.FieldDataCount();
-    out.blocks.push_back(std::move(b));
-    offset = reader.End();
-  }
-  return out;
-}
-
-int64_t Field(const std::vector<uint8_t>& record, HeadForm form, HeadField field) {
-  return GetHeadField(record, form, field).value_or(-999999);
-}
-
-size_t CountUnits(const std::u16string& text, char16_t c) { return std::count(text.begin(), text.end(), c); }
 
 TEST(PictureFrames, InlinePictureIsACharacterWithItsRecordEntryAndName) {
   const Result r = ImportBody("<w:p><w:r><w:t>a</w:t></w:r>" + Inline() + "<w:r><w:t>b</w:t></w:r></w:p>");
