@@ -40,14 +40,11 @@ tsan: deps
 demo: build
 	@scripts/demo $(BUILD)
 
-# Seconds of real fuzzing per target in `make test` (`make fuzz-smoke` runs longer).
-TEST_FUZZ_SECONDS ?= 10
-
-# The whole suite: the release build, then the same tests (fuzz seed replays included)
-# under ASan and UBSan, the concurrency test under ThreadSanitizer with 8 threads, then a
-# short libFuzzer run of every target (a finding fails). The two ctest runs spend most of
-# their time waiting on the external readers, so the ThreadSanitizer and fuzzing builds
-# run beside them, in a second lane; each lane's output is printed when it ends.
+# The whole suite: the release build, then the same tests (fuzz seed and crasher replays
+# included) under ASan and UBSan, and the concurrency test under ThreadSanitizer with 8
+# threads. The two ctest runs spend much of their time waiting on the external readers, so
+# the ThreadSanitizer build and run go beside them, in a second lane; each lane's output is
+# printed when it ends. Real fuzzing is `make fuzz-smoke`, kept out of this run for its time.
 test: build build-asan
 	@$(MAKE) --no-print-directory -j 2 --output-sync=target test-suites test-instrumented
 
@@ -57,7 +54,6 @@ test-suites:
 
 test-instrumented:
 	@$(MAKE) --no-print-directory tsan TSAN_THREADS=8
-	@FUZZ_SECONDS=$(TEST_FUZZ_SECONDS) scripts/fuzz-smoke
 
 test-fast: build
 	@cd $(BUILD) && ctest --output-on-failure --timeout 300 -j $(JOBS)
