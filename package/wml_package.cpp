@@ -5,6 +5,7 @@
 #include <array>
 
 #include "package/content_types.h"
+#include "package/part_stream.h"
 #include "util/code_pages.h"
 #include "util/sorted_table.h"
 #include "xml/dom_attributes.h"
@@ -161,9 +162,19 @@ bool CWmlPackage::AddTreeEntry(CWmlDomTree& tree, std::u16string_view name) {
   // A writer that forgot to finish its tree still gets its part written whole.
   if (!tree.Closed()) FinishAndFreeTree(&tree);
   if (!tree.Element()) return false;  // no root element: the part would not be XML
-  std::string bytes;
-  SaveDomToStream(tree, bytes);
-  return AddEntry(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  // The saved text goes into the entry's compression as it is made; the entry joins the
+  // archive only when complete, so a failure part-way leaves nothing of it behind.
+  Part entry;
+  PartStream stream(entry, m_maxEntryBytes, m_maxEntryBytes);
+  struct Sink final : DomSaveSink {
+    PartStream& stream;
+    explicit Sink(PartStream& s) : stream(s) {}
+    void Write(std::string_view bytes) override { stream.Append(bytes.data(), bytes.size()); }
+  } sink(stream);
+  tree.GetDocument().Save(sink);
+  if (stream.Finish() != ZipStatus::kOk) return false;
+  if (!entry.SetName(name)) return false;
+  return m_archive->AddPart(std::move(entry));
 }
 
 bool CWmlPackage::WriteContentTypes() {

@@ -109,6 +109,10 @@ class CWmlPackage {
   // After a successful save, into an empty block: the archive and its size; else 0.
   uint32_t GetArchive(GlobalBlock& out) const;
 
+  // The largest entry the save makes, compressed or not: a part that grows beyond it while
+  // it is written fails the save. The ZIP's 32-bit sizes unless set lower.
+  void SetMaxEntryBytes(uint64_t bytes) noexcept { m_maxEntryBytes = bytes; }
+
   bool Saved() const noexcept { return m_saved; }
   const ZipPackage& Archive() const noexcept { return *m_archive; }
   const std::vector<std::shared_ptr<CWmlPackagePart>>& Parts() const noexcept { return m_parts; }
@@ -126,6 +130,7 @@ class CWmlPackage {
   std::vector<std::shared_ptr<CWmlPackagePart>> m_parts;
   std::vector<std::u16string> m_mediaExtensions;
   std::shared_ptr<ZipPackage> m_archive;
+  uint64_t m_maxEntryBytes = UINT32_MAX;
   bool m_saved = false;
 };
 

@@ -223,8 +223,7 @@ ZipStatus Part::Inflate(std::span<const uint8_t> input, uint64_t limit, std::vec
   return ZipStatus::kStreamFailed;
 }
 
-ZipStatus Part::SetData(const uint8_t* data, uint32_t length) {
-  if (!data) return ZipStatus::kNoLocalHeader;
+void Part::ResetToStored() noexcept {
   m_ownedData.clear();
   m_ownedData.shrink_to_fit();
   m_archive = {};
@@ -234,6 +233,17 @@ ZipStatus Part::SetData(const uint8_t* data, uint32_t length) {
   StoreLE16(m_central.data() + zipfmt::central::kMethod, zipfmt::kMethodStored);
   StoreLE32(m_central.data() + zipfmt::central::kExternalAttributes, 0);
   SetSizes(0, 0, 0);
+}
+
+void Part::MarkDeflated() noexcept {
+  StoreLE16(m_local.data() + zipfmt::local::kMethod, zipfmt::kMethodDeflate);
+  StoreLE16(m_central.data() + zipfmt::central::kMethod, zipfmt::kMethodDeflate);
+  StoreLE32(m_central.data() + zipfmt::central::kExternalAttributes, zipfmt::kExternalArchive);
+}
+
+ZipStatus Part::SetData(const uint8_t* data, uint32_t length) {
+  if (!data) return ZipStatus::kNoLocalHeader;
+  ResetToStored();
   if (length == 0) return ZipStatus::kOk;
 
   ZipStatus status = ZipStatus::kOk;
@@ -243,11 +253,7 @@ ZipStatus Part::SetData(const uint8_t* data, uint32_t length) {
     status = ZipStatus::kOutOfMemory;
   }
   if (status != ZipStatus::kOk) {
-    m_ownedData.clear();
-    m_ownedData.shrink_to_fit();
-    StoreLE16(m_local.data() + zipfmt::local::kMethod, zipfmt::kMethodStored);
-    StoreLE16(m_central.data() + zipfmt::central::kMethod, zipfmt::kMethodStored);
-    SetSizes(0, 0, 0);
+    ResetToStored();
     return status;
   }
   uint32_t crc = static_cast<uint32_t>(crc32(0L, data, length));
@@ -281,9 +287,7 @@ ZipStatus Part::Deflate(const uint8_t* data, uint32_t length) {
   if (result != Z_STREAM_END) return ZipStatus::kStreamFailed;
   m_ownedData.resize(produced);
   m_ownedData.shrink_to_fit();
-  StoreLE16(m_local.data() + zipfmt::local::kMethod, zipfmt::kMethodDeflate);
-  StoreLE16(m_central.data() + zipfmt::central::kMethod, zipfmt::kMethodDeflate);
-  StoreLE32(m_central.data() + zipfmt::central::kExternalAttributes, zipfmt::kExternalArchive);
+  MarkDeflated();
   return ZipStatus::kOk;
 }
 

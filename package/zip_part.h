@@ -77,9 +77,13 @@ class Part {
   static bool IsSafeEntryName(std::string_view name) noexcept;
 
  private:
+  friend class PartStream;
   ZipStatus Inflate(std::span<const uint8_t> input, uint64_t limit, std::vector<uint8_t>& out,
                     uint64_t& produced) const;
   ZipStatus Deflate(const uint8_t* data, uint32_t length);
+  // An owned, stored, empty entry; the name stays.
+  void ResetToStored() noexcept;
+  void MarkDeflated() noexcept;
   void SetSizes(uint32_t crc, uint32_t compressed, uint32_t uncompressed) noexcept;
 
   std::array<uint8_t, 46> m_central{};

@@ -337,6 +337,20 @@ void DomDocument::Save(std::string& out) const {
   }
 }
 
+void DomDocument::Save(DomSaveSink& sink) const {
+  std::string buffer;
+  buffer.reserve(DomWriter::kSinkChunk + 4096);
+  DomWriter writer(buffer);
+  writer.SetSink(&sink);
+  bool first = true;
+  for (const DomNode* c = m_root->FirstChild(); c; c = c->NextSibling()) {
+    if (!first) buffer += "\r\n";
+    writer.WriteNode(*c);
+    first = false;
+  }
+  writer.Drain();
+}
+
 void DomDocument::SaveNode(const DomNode& node, std::string& out) const {
   if (&node == m_root) {
     Save(out);

@@ -21,6 +21,16 @@ namespace kw {
 
 class DomDocument;
 
+// Receives the saved text of a document piece by piece (DomDocument::Save). A sink that
+// cannot take the bytes raises; what it was given so far is then to be thrown away.
+class DomSaveSink {
+ public:
+  virtual void Write(std::string_view bytes) = 0;
+
+ protected:
+  ~DomSaveSink() = default;
+};
+
 // kMarkup: the saved UTF-8 bytes of content frozen by DomDocument::FreezeContent.
 enum class DomNodeType : uint8_t { kDocument, kElement, kText, kComment, kProcessingInstruction, kMarkup };
 
@@ -150,6 +160,9 @@ class DomDocument {
   // namespace is not declared in scope; characters XML 1.0 cannot carry are not written
   // (a lone surrogate becomes U+FFFD).
   void Save(std::string& out) const;
+  // The same text handed to `sink` in pieces and never held whole: frozen markup goes out
+  // as it is stored, everything else through a buffer of some tens of kilobytes.
+  void Save(DomSaveSink& sink) const;
   // The same for one subtree, without anything around it.
   void SaveNode(const DomNode& node, std::string& out) const;
 

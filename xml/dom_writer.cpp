@@ -259,7 +259,18 @@ void DomWriter::WriteMarkup(const DomNode& markup) {
            detail::SameText(document.String(scope[i].second), m_bindings[i].uri);
   }
   if (!same) ThrowError(err::kInternal);
-  m_out += document.Markup(markup);
+  if (m_sink) {
+    Drain();
+    m_sink->Write(document.Markup(markup));
+  } else {
+    m_out += document.Markup(markup);
+  }
+}
+
+void DomWriter::Drain() {
+  if (!m_sink || m_out.empty()) return;
+  m_sink->Write(m_out);
+  m_out.clear();
 }
 
 void DomWriter::CloseElement(const DomNode& element) {
@@ -318,6 +329,7 @@ void DomWriter::WriteNode(const DomNode& start) {
   }
   const DomNode* node = &start;
   while (true) {
+    DrainWhenFull();
     if (node != &start) Indent(node->IndentBefore());
     if (node->IsElement()) {
       OpenElement(*node);

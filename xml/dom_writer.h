@@ -19,6 +19,11 @@ class DomWriter {
   };
 
   explicit DomWriter(std::string& out) noexcept : m_out(out) {}
+  // From here on `out` is a buffer: once it holds kSinkChunk bytes or more it is handed to
+  // `sink` and emptied, and markup goes to `sink` straight. Drain hands over the rest.
+  void SetSink(DomSaveSink* sink) noexcept { m_sink = sink; }
+  void Drain();
+  static constexpr size_t kSinkChunk = 64 * 1024;
 
   // Appends the node and its subtree (walked without recursion); the indentation set on
   // the node itself is its parent's business and left out.
@@ -51,7 +56,12 @@ class DomWriter {
   void Declare(std::u16string_view prefix, std::u16string_view uri);
   void CloseScope() noexcept;
 
+  void DrainWhenFull() {
+    if (m_sink && m_out.size() >= kSinkChunk) Drain();
+  }
+
   std::string& m_out;
+  DomSaveSink* m_sink = nullptr;
   std::vector<Binding> m_bindings;
   std::vector<size_t> m_scopeStarts;
   bool m_silent = false;  // EnterScope: declarations are bound but not written

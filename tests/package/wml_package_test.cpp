@@ -297,5 +297,63 @@ TEST(WmlPackage, GetArchiveOnlyIntoAnEmptyBlock) {
   EXPECT_EQ(f.package->GetArchive(block), 0u);  // the handle is not empty any more
 }
 
+// A package whose document holds `paragraphs` finished paragraphs of varied text, some
+// hundreds of kilobytes once saved.
+struct LargeDocument {
+  std::shared_ptr<CWmlPackage> package = CreatePackage();
+  CWmlDomTree* tree = nullptr;
+  CWmlDomNode* lastParagraph = nullptr;
+
+  explicit LargeDocument(int paragraphs) {
+    const PackageUri name(u"/word/document.xml", PackageUriKind::kPart);
+    tree = package->AddPart(name, Id(ContentType::DocumentMain))->GetDomTree();
+    package->AddRelationship(name, TargetMode::kInternal, Id(RelationshipType::OfficeDocument), 0);
+    tree->CreateRootElement(El::document, u"w", NamespaceUri(Ns::WordMain), {Ns::WordMain});
+    CWmlDomNode* body = AppendElement(tree, El::body, u"w");
+    for (int i = 0; i < paragraphs; ++i) {
+      lastParagraph = AppendElement(body, El::p, u"w");
+      CWmlDomNode* t = AppendElement(AppendElement(lastParagraph, El::r, u"w"), El::t, u"w");
+      const std::string text = "Paragraph " + std::to_string(i * 7919 % 100003) + " of the document";
+      SetElementText(t, std::u16string(text.begin(), text.end()));
+      FinishAndFreeTree(lastParagraph);
+    }
+  }
+};
+
+TEST(WmlPackage, APartThatFailsWhileItIsWrittenLeavesNothingOfItBehind) {
+  {
+    // The document outgrows the largest entry while its compression runs: the save fails
+    // (the export's code 3), no entry of it is in the archive and no archive comes out.
+    LargeDocument d(20000);
+    FinishAndFreeTree(d.tree);
+    d.package->SetMaxEntryBytes(64 * 1024);
+    EXPECT_FALSE(d.package->Save());
+    EXPECT_FALSE(d.package->Saved());
+    EXPECT_EQ(d.package->Archive().Entries().count("word/document.xml"), 0u);
+    EXPECT_EQ(d.package->Archive().Entries().count("_rels/.rels"), 1u);  // the parts before it were small
+    GlobalBlock block;
+    EXPECT_EQ(d.package->GetArchive(block), 0u);
+    EXPECT_TRUE(block.Empty());
+  }
+  {
+    // The last paragraph's saved bytes cannot be written where they stand (their scope
+    // changed after they were made): the save raises the internal error once most of the
+    // part went into the compression, and the part is not in the archive.
+    LargeDocument d(20000);
+    SetAttributeString(ElementOf(d.lastParagraph), u"xmlns:w", u"urn:other");
+    FinishAndFreeTree(d.tree);
+    try {
+      d.package->Save();
+      ADD_FAILURE() << "the save went through";
+    } catch (const kw::exception& e) {
+      EXPECT_EQ(e.code, err::kInternal);
+    }
+    EXPECT_FALSE(d.package->Saved());
+    EXPECT_EQ(d.package->Archive().Entries().count("word/document.xml"), 0u);
+    GlobalBlock block;
+    EXPECT_EQ(d.package->GetArchive(block), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace kw

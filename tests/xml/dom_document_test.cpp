@@ -247,5 +247,52 @@ TEST(DomDocumentDeathTest, ReleaseNeedsNoMemory) {
 }
 #endif
 
+TEST(DomDocument, SavedIntoASinkGivesTheSameTextInBoundedPieces) {
+  // Frozen groups of paragraphs between plain ones, a large plain one among them.
+  DomDocument doc;
+  doc.AppendChild(doc.Root(), *doc.CreateProcessingInstruction(u"xml", u"version='1.0'"));
+  DomNode* root = doc.CreateElement(u"w:document", u"urn:w");
+  doc.AppendChild(doc.Root(), *root);
+  DomNode* body = doc.CreateElement(u"w:body", u"urn:w");
+  doc.AppendChild(*root, *body);
+  const DomNode* ancestors[] = {root, body};
+  for (int group = 0; group < 300; ++group) {
+    DomNode* p = doc.CreateElement(u"w:p", u"urn:w");
+    doc.AppendChild(*body, *p);
+    for (int r = 0; r < (group == 151 ? 20000 : 12); ++r) {
+      DomNode* run = doc.CreateElement(u"w:r", u"urn:w");
+      doc.AppendChild(*p, *run);
+      run->SetText(u"text & more " + std::u16string(static_cast<size_t>(r % 7), u'x'));
+    }
+    if (group % 2 == 0) doc.FreezeContent(*p, ancestors);
+  }
+  struct Pieces final : DomSaveSink {
+    std::string text;
+    size_t count = 0, largest = 0;
+    void Write(std::string_view bytes) override {
+      text += bytes;
+      ++count;
+      largest = std::max(largest, bytes.size());
+    }
+  } sink;
+  doc.Save(sink);
+  EXPECT_EQ(sink.text, Save(doc));
+  EXPECT_GT(sink.count, 10u);
+  EXPECT_TRUE(Read(sink.text).ok);
+  // However large the part, no piece is much above the buffer's size.
+  EXPECT_GT(sink.text.size(), 8 * DomWriter::kSinkChunk);
+  EXPECT_LT(sink.largest, DomWriter::kSinkChunk + 1024);
+
+  // A sink that cannot take more raises out of the save.
+  struct Refusing final : DomSaveSink {
+    size_t left = 100000;
+    void Write(std::string_view bytes) override {
+      if (bytes.size() > left) throw std::bad_alloc();
+      left -= bytes.size();
+    }
+  } refusing;
+  EXPECT_THROW(doc.Save(refusing), std::bad_alloc);
+}
+
 }  // namespace
 }  // namespace kw
