@@ -37,6 +37,12 @@ size_t DomNode::ChildCount() const noexcept {
   return n;
 }
 
+std::string_view DomNode::NameUtf8() const noexcept { return m_document->Utf8(m_name); }
+
+std::string_view DomNode::AttributeNameUtf8(size_t i) const noexcept {
+  return m_document->Utf8(m_attributes[i].name);
+}
+
 const std::u16string& DomNode::AttributeName(size_t i) const noexcept {
   return m_document->String(m_attributes[i].name);
 }
@@ -96,6 +102,7 @@ std::u16string DomNode::Text() const {
 
 DomDocument::DomDocument() {
   m_strings.emplace_back();
+  m_utf8.emplace_back();
   m_stringIds.emplace(std::u16string_view(m_strings.front()), 0);
   m_root = NewNode(DomNodeType::kDocument);
 }
@@ -150,7 +157,10 @@ uint32_t DomDocument::Intern(std::u16string_view text) {
   auto it = m_stringIds.find(text);
   if (it != m_stringIds.end()) return it->second;
   const auto id = static_cast<uint32_t>(m_strings.size());
+  std::string utf8;
+  DomWriter::AppendUtf8(utf8, text);
   m_strings.emplace_back(text);
+  m_utf8.push_back(std::move(utf8));
   m_stringIds.emplace(std::u16string_view(m_strings.back()), id);
   return id;
 }

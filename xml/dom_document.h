@@ -50,6 +50,8 @@ class DomNode {
 
   // Elements: the qualified name; processing instructions: the target; else empty.
   const std::u16string& Name() const noexcept;
+  // The same as saved (UTF-8, characters XML cannot carry left out), made once per name.
+  std::string_view NameUtf8() const noexcept;
   std::u16string_view Prefix() const noexcept;     // before the ":" of the name, or empty
   std::u16string_view LocalName() const noexcept;  // elements only; empty for other nodes
   const std::u16string& NamespaceUri() const noexcept;
@@ -68,6 +70,7 @@ class DomNode {
   // in place, as a DOM does.
   size_t AttributeCount() const noexcept { return m_attributes.size(); }
   const std::u16string& AttributeName(size_t i) const noexcept;
+  std::string_view AttributeNameUtf8(size_t i) const noexcept;
   std::u16string_view AttributeLocalName(size_t i) const noexcept;
   const std::u16string& AttributeUri(size_t i) const noexcept;
   const std::u16string& AttributeValue(size_t i) const noexcept { return m_attributes[i].value; }
@@ -174,6 +177,8 @@ class DomDocument {
   // Interns `prefix:localName` (`localName` for an empty prefix) without a string of its own.
   uint32_t InternQualified(std::u16string_view prefix, std::u16string_view localName);
   const std::u16string& String(uint32_t id) const noexcept { return m_strings[id]; }
+  // Its saved form (DomWriter::AppendUtf8).
+  const std::string& Utf8(uint32_t id) const noexcept { return m_utf8[id]; }
 
  private:
   DomNode* NewNode(DomNodeType type);
@@ -182,6 +187,7 @@ class DomDocument {
   std::deque<DomNode> m_nodes;
   DomNode* m_freeNodes = nullptr;  // released nodes, chained through m_next
   std::deque<std::u16string> m_strings;  // stable addresses for the views in m_stringIds
+  std::deque<std::string> m_utf8;        // by id, as saved
   std::unordered_map<std::u16string_view, uint32_t, std::hash<std::u16string_view>, detail::SameTextEqual> m_stringIds;
   // Markup bytes by slot (a markup node's m_name); a released node's slot is emptied.
   std::deque<std::string> m_markup;

@@ -1,6 +1,7 @@
 // Serialising document nodes as UTF-8 XML.
 #include "xml/dom_writer.h"
 
+#include <array>
 #include <cstdint>
 
 #include "frame/error.h"
@@ -33,24 +34,36 @@ void PutCodePoint(std::string& out, uint32_t c) {
   }
 }
 
-// Characters copied as they are: printable ASCII other than the markup characters, and in
-// text also TAB and LF.
-bool IsPlain(char16_t c, Escape escape) noexcept {
+// Characters copied as they are, by escape mode: printable ASCII other than the markup
+// characters, and in text also TAB and LF.
+constexpr bool IsPlain(char16_t c, Escape escape) noexcept {
   if (c >= 0x80) return false;
   if (c < 0x20) return escape != Escape::kAttribute && (c == u'\t' || c == u'\n');
   if (escape == Escape::kNone) return true;
   return c != u'&' && c != u'<' && c != u'>' && (c != u'"' || escape != Escape::kAttribute);
 }
 
+using PlainTable = std::array<bool, 128>;
+constexpr PlainTable MakePlainTable(Escape escape) {
+  PlainTable table{};
+  for (char16_t c = 0; c < 128; ++c) table[c] = IsPlain(c, escape);
+  return table;
+}
+constexpr std::array<PlainTable, 3> kPlain = {MakePlainTable(Escape::kNone), MakePlainTable(Escape::kText),
+                                              MakePlainTable(Escape::kAttribute)};
+
 void Append(std::string& out, std::u16string_view text, Escape escape) {
+  const PlainTable& plain = kPlain[static_cast<size_t>(escape)];
   const size_t n = text.size();
+  const char16_t* const data = text.data();
   for (size_t i = 0; i < n; ++i) {
-    if (IsPlain(text[i], escape)) {
+    if (data[i] < 0x80 && plain[data[i]]) {
       size_t end = i + 1;
-      while (end < n && IsPlain(text[end], escape)) ++end;
+      while (end < n && data[end] < 0x80 && plain[data[end]]) ++end;
       const size_t at = out.size();
       out.resize(at + (end - i));
-      for (size_t k = i; k < end; ++k) out[at + (k - i)] = static_cast<char>(text[k]);
+      char* to = out.data() + at;
+      for (size_t k = i; k < end; ++k) *to++ = static_cast<char>(data[k]);
       i = end - 1;
       continue;
     }
@@ -189,12 +202,12 @@ void DomWriter::EnterScope(const DomNode& element) {
 
 void DomWriter::OpenElement(const DomNode& element) {
   m_out += '<';
-  AppendUtf8(m_out, element.Name());
+  m_out += element.NameUtf8();
   OpenScope(element);
   const size_t count = element.AttributeCount();
   for (size_t i = 0; i < count; ++i) {
     m_out += ' ';
-    AppendUtf8(m_out, element.AttributeName(i));
+    m_out += element.AttributeNameUtf8(i);
     m_out += "=\"";
     AppendAttributeValue(m_out, element.AttributeValue(i));
     m_out += '"';
@@ -275,7 +288,7 @@ void DomWriter::Drain() {
 
 void DomWriter::CloseElement(const DomNode& element) {
   m_out += "</";
-  AppendUtf8(m_out, element.Name());
+  m_out += element.NameUtf8();
   m_out += '>';
   CloseScope();
 }
