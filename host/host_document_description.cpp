@@ -486,9 +486,9 @@ void Parser::Line(std::string_view line) {
     else r.name = Text(Rest(line, 3));
     std::vector<HostDescRange>* list;
     std::vector<HostDescRawName>* rawNames;
-    if (cmd == "docbookmark") {
-      list = &m_doc.record.bookmarks;
-      rawNames = &m_doc.record.rawBookmarkNames;
+    if (cmd == "docbookmark") {  // of the text frame being described, if any
+      list = &Record().bookmarks;
+      rawNames = &Record().rawBookmarkNames;
     } else {
       auto& ex = Story().Extras(CurrentBlock());
       list = cmd == "bookmark" ? &ex.bookmarks : &ex.permissions;

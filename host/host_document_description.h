@@ -24,6 +24,7 @@
 //                                          a permission without a name is for everyone;
 //                                          index=N instead of a name writes that raw index
 //   docbookmark FIRST LAST NAME|index=N      a bookmark range of the document record
+//                                          (inside a frame: of the frame's own record)
 //   revision insert|delete FIRST LAST AUTHOR
 //   table ROWS COLUMNS FIRST-PARAGRAPH [WIDTH ...] [list=base|further|main] [format=N]
 //         [merge=F,F,...]                  cells: consecutive paragraphs of the block

@@ -184,6 +184,9 @@ CExport::CExport(CExport& parent, ExportObject& frame)
 }
 
 void CExport::WriteTextBoxBody(CWmlDomNode* parent) {
+  // The frame's bookmarks are those of its own document record, with its names; names and
+  // ids are the root's, so they stay unique across the document.
+  BuildStoryBookmarkEvents();
   m_storyKind = kStoryFrame;
   m_objectStoryIndex = 0;
   m_objectStoryKind = -1;

@@ -3,9 +3,11 @@
 // with their places, sizes, wrap and z-order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
 
 #include "drawing/export/object_export_state.h"
 #include "export/export_harness.h"
@@ -328,6 +330,51 @@ TEST_F(ObjectExport, TextFramesAndOleObjectsAsVml) {
   EXPECT_NE(xml.find(R"re(fillcolor="#CCCCCC" stroked="f")re"), std::string::npos);
   EXPECT_NE(xml.find(R"re(<v:textbox inset="5pt,5pt,5pt,5pt"><w:txbxContent><w:p><w:r><w:rPr><w:sz w:val="16"/></w:rPr><w:t>Problem with OLE-object</w:t>)re"),
             std::string::npos);
+}
+
+// A frame's ranged bookmarks are those of its own document record, its collapsed marks
+// those of its blocks; names and ids are unique across the document, frames included.
+TEST_F(ObjectExport, TextFramesWriteTheirOwnBookmarks) {
+  const ExportResult r = ExportDescription(
+      "paragraph\nrun : Body \\u0001 and \\u0001 end.\n"
+      "docbookmark 0 3 body\n"
+      "frame inline width=2000 height=500\n"
+      "paragraph\nrun : Inside the first frame.\n"
+      "docbookmark 0 5 inner\n"
+      "docbookmark 7 15 body\n"
+      "mark 3 point\n"
+      "end\n"
+      "frame anchored width=2000 height=500 x=100 y=200\n"
+      "paragraph\nrun : Second frame.\n"
+      "docbookmark 0 4 inner\n"
+      "end\n");
+  ASSERT_EQ(r.code, 0);
+  const std::string xml = Compact(r.Part("word/document.xml"));
+  // The anchored frame is written first, after the paragraph's properties: its "inner" is
+  // the first, the inline frame's is decorated, as is that frame's "body".
+  std::vector<std::string> names = Matches(xml, R"re(<w:bookmarkStart w:id="[0-9]+" w:name="([^"]*)")re");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"body", "inner", "point", "qxbm_1_inner", "qxbm_2_body"})) << xml;
+  const std::vector<std::string> ids = Matches(xml, R"re(<w:bookmarkStart w:id="([0-9]+)")re");
+  EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
+  EXPECT_EQ(Count(xml, "<w:bookmarkStart "), Count(xml, "<w:bookmarkEnd "));
+  // Each frame's marks stand in its own text box, around its own text.
+  auto box = [&](const std::string& text) {
+    const size_t at = xml.find(text);
+    if (at == std::string::npos) return std::string();
+    const size_t start = xml.rfind("<w:txbxContent>", at);
+    return xml.substr(start, xml.find("</w:txbxContent>", at) - start);
+  };
+  const std::string inlineBox = box(">Ins<"), anchoredBox = box(">Seco<");
+  EXPECT_NE(inlineBox.find(R"re(w:name="qxbm_1_inner"/><w:p>)re"), std::string::npos) << inlineBox;
+  EXPECT_TRUE(std::regex_search(inlineBox, std::regex(R"re(>Ins</w:t></w:r><w:bookmarkStart w:id="([0-9]+)" w:name="point"/><w:bookmarkEnd w:id="\1"/>)re")))
+      << inlineBox;
+  EXPECT_NE(inlineBox.find(R"re(w:name="qxbm_2_body"/><w:r>)re"), std::string::npos);
+  EXPECT_EQ(Count(inlineBox, "<w:bookmarkEnd "), 3u);
+  EXPECT_NE(anchoredBox.find(R"re(<w:bookmarkStart w:id="1" w:name="inner"/><w:p>)re"), std::string::npos) << anchoredBox;
+  EXPECT_EQ(Count(anchoredBox, "<w:bookmarkEnd "), 1u);
+  // The body's own bookmark stays outside the frames.
+  EXPECT_LT(xml.find(R"re(w:name="body")re"), xml.find("<w:txbxContent>"));
 }
 
 TEST_F(ObjectExport, ThePageFrameStaysOnThePage) {
