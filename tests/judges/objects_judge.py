@@ -18,7 +18,11 @@ Reads a manifest (JSON):
              "pandoc_compare": true,                #   and pandoc the same images
              "skip_text_shapes": true,              #   (shapes with text aside)
              "dumps": ["a.json", "a-back.json"],    # host dumps: exported from, imported back
-             "dump_skip_types": ["ole"], "dump_skip_names": ["Group"]}]}
+             "dump_skip_types": ["ole"], "dump_skip_names": ["Group"],
+             "dump_back_records": [{"name": "Rectangle 3", "x": 2000, ...}],  # made anew
+             "dump_back_skip_names": ["Canvas"],
+             "dissolve_groups": [0]}]}             # with "reference": groups given back as
+                                                     #   their members (index in order)
 and checks, for every package:
   - every XML part is well-formed (xmllint --noout --nonet);
   - the Open XML SDK validator reports no error;
@@ -32,7 +36,8 @@ and checks, for every package:
   - with "dumps": the host document imported back from the package holds the object
     records of the one it was exported from (type, size and position within 1 twip, wrap,
     name, behind the text, stored drawing's root, the order of the z-order words), but
-    the types and names the import does not read back yet.
+    the types and names the import does not read back yet, and the records it makes anew
+    (a group's members) as given.
 Prints one line per failure and exits 1 when any check failed.
 """
 import argparse
@@ -169,7 +174,8 @@ def describe(e, behind):
         o["members"] = len(inner_objects(e, behind))
     elif tag == q("draw", "g"):
         o["kind"] = "group"
-        o["members"] = sum(1 for c in e if describe(c, behind) is not None)
+        o["parts"] = [m for m in (describe(c, behind) for c in e) if m is not None]
+        o["members"] = len(o["parts"])
     else:
         return None
     return o
@@ -270,8 +276,25 @@ def comparable(o):
     return keep
 
 
+def dissolved(objects, groups):
+    """The objects with the groups of these indexes (in document order) replaced by their
+    members, which stand where the group stands, as the import gives them back."""
+    out, index = [], 0
+    for o in objects:
+        if o["kind"] != "group":
+            out.append(o)
+            continue
+        if index in groups:
+            out.extend(dict(m, anchor=o["anchor"], background=o["background"]) for m in o["parts"])
+        else:
+            out.append(o)
+        index += 1
+    return out
+
+
 def check_against_reference(d, objects, reference):
     name = d["file"]
+    reference = dissolved(reference, set(d.get("dissolve_groups", [])))
     kinds = set(d.get("compare", []))
     # Shapes with text wait for the import of text boxes: neither side's are compared.
     textless = d.get("skip_text_shapes", False)
@@ -369,7 +392,10 @@ def record_view(x):
     behind flag (or a negative rank) and the stored drawing's root."""
     p = x.get("position") or {}
     size = x.get("naturalSize") or [p.get("width"), p.get("height")]
-    return {"type": x.get("type"), "size": size, "x": p.get("x"), "y": p.get("y"),
+    # Where the frame stands: the record's position plus its wrap distances.
+    dist = (x.get("wrap") or {}).get("distances") or [0, 0, 0, 0]
+    at = lambda k, i: None if p.get(k) is None else p[k] + dist[i]
+    return {"type": x.get("type"), "size": size, "x": at("x", 0), "y": at("y", 1),
             "wrap": (x.get("wrap") or {}).get("code"), "name": x.get("name"),
             # Only a positioned object can stand behind the text.
             "behind": bool(p) and ("behindText" in (x.get("flags") or []) or (x.get("zOrder") or 0) < 0),
@@ -384,6 +410,14 @@ def check_dumps(d, base):
     skip_types, skip_names = set(d.get("dump_skip_types", [])), set(d.get("dump_skip_names", []))
     want = [record_view(x) for x in first if x.get("type") not in skip_types and x.get("name") not in skip_names]
     got = [record_view(x) for x in back]
+    # Records the import makes anew (a group's members): each as given, then left out.
+    for extra in d.get("dump_back_records", []):
+        found = [g for g in got if g["name"] == extra["name"]]
+        if len(found) != 1 or any(found[0][k] != v for k, v in extra.items() if k not in ("x", "y")) or \
+                not all(abs(found[0][k] - extra[k]) <= 1 for k in ("x", "y") if k in extra):
+            fail(name, f"the import gives back {found} for {extra}")
+        got = [g for g in got if g["name"] != extra["name"]]
+    got = [g for g in got if g["name"] not in set(d.get("dump_back_skip_names", []))]
     if len(want) != len(got):
         fail(name, f"the import gives back {len(got)} object records for {len(want)}: {got}")
         return

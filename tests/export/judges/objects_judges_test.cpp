@@ -76,7 +76,7 @@ std::string Normalised(const std::string& xml) {
 struct Fixture {
   const char* name;
   std::string expectations;
-  const char* notReadBack;  // what the import does not read back yet (dump_skip_*)
+  const char* notReadBack;  // what the import does not read back yet, or reads back otherwise
 };
 
 const Fixture kFixtures[] = {
@@ -97,7 +97,14 @@ const Fixture kFixtures[] = {
         {"kind": "group", "anchor": "char", "members": 2, "z": 1},
         {"kind": "ole", "anchor": "as-char", "width": 1440, "height": 1440}],
       "pandoc_images": [[2880, 1440], [1000, 1000], [1440, 720], [720, 720], [1440, 1440], [2880, 2000], [null, null]])",
-     R"("dump_skip_types": ["textFrame", "ole"], "dump_skip_names": ["Group", "Canvas"])"},
+     // The group comes back as its members, placed by the group's transform. The canvas
+     // comes back 20 twips smaller, moved by 10: the export writes it inside its 1-point
+     // outline, and the import does not grow it by the outline again.
+     R"("dump_skip_types": ["textFrame", "ole"], "dump_skip_names": ["Group", "Canvas"],
+      "dump_back_records": [
+        {"type": "drawing", "name": "Rectangle 3", "size": [1440, 1440], "x": 2000, "y": 100, "root": "w:document"},
+        {"type": "drawing", "name": "Rectangle 4", "size": [1440, 1440], "x": 3440, "y": 100, "root": "w:document"}],
+      "dump_back_skip_names": ["Canvas"], "dissolve_groups": [0])"},
     {"objects-frames",
      // The page frame's box lies inside its border in LibreOffice: its size is not asked.
      R"("objects": [
@@ -110,10 +117,17 @@ const Fixture kFixtures[] = {
      R"("dump_skip_types": ["textFrame"])"},
 };
 
-// The samples of the shared corpus with pictures and shapes.
-const char* const kCorpusSamples[] = {
-    "docxjs/docxjs-drawings.docx", "libreoffice/lo-features.docx", "libreoffice/lo-html.docx",
-    "pandoc/pandoc-features.docx", "python-docx/python-docx-sample.docx",
+// The samples of the shared corpus with pictures and shapes, and the groups (in LibreOffice's
+// order) that come back as their members; LibreOffice 7.4 drops the canvas that
+// docxjs-drawings' second group is.
+struct CorpusSample {
+  const char* path;
+  const char* groups;
+};
+const CorpusSample kCorpusSamples[] = {
+    {"docxjs/docxjs-drawings.docx", "[0]"},    {"libreoffice/lo-features.docx", "[0]"},
+    {"libreoffice/lo-html.docx", "[]"},        {"pandoc/pandoc-features.docx", "[]"},
+    {"python-docx/python-docx-sample.docx", "[]"},
 };
 
 TEST_F(ObjectReaders, ShowTheObjectsOfTheFixturesAndTheirRoundTrips) {
@@ -148,7 +162,7 @@ TEST_F(ObjectReaders, ShowTheObjectsOfTheFixturesAndTheirRoundTrips) {
         ".json\", \"" + name + "-back.json\"], " + f.notReadBack + "}");
   }
   if (std::filesystem::is_directory(JUDGE_CORPUS)) {
-    for (const char* sample : kCorpusSamples) {
+    for (const auto& [sample, groups] : kCorpusSamples) {
       const std::filesystem::path path = std::filesystem::path(JUDGE_CORPUS) / sample;
       if (!std::filesystem::exists(path)) continue;
       SCOPED_TRACE(sample);
@@ -172,10 +186,11 @@ TEST_F(ObjectReaders, ShowTheObjectsOfTheFixturesAndTheirRoundTrips) {
       }
       const std::string stem = std::filesystem::path(sample).stem().string() + "-objects-roundtrip";
       WriteFile(dir / (stem + ".docx"), once.package);
-      // Groups, canvases, VML, OLE objects and text boxes are not read back by the import
-      // yet; the pictures and single shapes are, with their anchors, sizes and geometry.
+      // VML, OLE objects and text boxes are not read back by the import yet; the pictures,
+      // single shapes and groups' members are, with their anchors, sizes and geometry.
       add("{\"file\": " + Json(stem + ".docx") + ", \"reference\": " + Json(path.string()) +
-          ", \"compare\": [\"picture\", \"shape\", \"line\"], \"skip_text_shapes\": true, \"pandoc_compare\": true}");
+          ", \"compare\": [\"picture\", \"shape\", \"line\"], \"skip_text_shapes\": true, \"pandoc_compare\": true, "
+          "\"dissolve_groups\": " + groups + "}");
     }
   }
   manifest += "\n]}\n";
