@@ -274,8 +274,10 @@ void CExport::WriteBlockParagraphs(bool moreBlocks) {
     WriteParagraphProperties(m_props, pPr, m_paraFormat, m_paraStyle);
     WriteParagraphObjects(p, mainStory ? 0 : 1);
 
-    // Collapsed bookmarks at the paragraph's start.
+    // Collapsed bookmarks at the paragraph's start; the editable ranges of the table row
+    // that this paragraph begins.
     FlushBookmarkMarksAt(p);
+    FlushRowPermissions(p);
 
     // The characters of the paragraph.
     while (m_blockPos <= m_paraLast) {

@@ -251,6 +251,8 @@ class CExport {
   void FlushPendingMarksInTable(CWmlDomNode* node);
   void FlushBookmarkEventsAtCellEnd(CWmlDomNode* node);
   void FlushBookmarkEventsInTable(CWmlDomNode* node);
+  // Bookmark events due where a table ends, or a row (`lastRow`: the table's last one).
+  void FlushBookmarkEventsLeavingTable(CWmlDomNode* node, bool lastRow);
 
   // ---- Editable ranges (export/marks/) -------------------------------------------------
   // The story's ranges from its blocks, merged where they run on into the next block.
@@ -261,17 +263,21 @@ class CExport {
     uint32_t editor = 0;
   };
   void BuildPermissionEvents(std::span<const CollectedPermission> records);
-  // At each block: drops the events written (the split of ranges over table cells comes
-  // with the table writer).
+  // At each block: drops the events written and splits the ranges that cross table cells
+  // into one pair per cell, which the table writer writes at each row.
   void AdvancePermissionEvents();
+  void SplitPermissionsOverCells();
+  void SkipMovedPermissions();
   bool WritePermStart(PermissionRange& event, CWmlDomNode* node);
   bool WritePermEnd(const PermissionRange& event, CWmlDomNode* node);
   void FlushPermissionsBefore(CWmlDomNode* node);
   void FlushPermissionsAt(CWmlDomNode* node);
   void FlushAllPermissions(CWmlDomNode* node);
-  // Row ranges of the current table (built with the table writer).
+  // The row events of the current table: its starts once the row is selected (flag
+  // kRowPermissions), and without that test (its ends at the row's end).
   void FlushRowPermissions(CWmlDomNode* node);
   void FlushPermissionsInTable(CWmlDomNode* node);
+  void WriteRowPermissions(exp::CTable& table, CWmlDomNode* node);
 
   // ---- Fields (export/fields/) -----------------------------------------------------------
   void CollectFields();

@@ -146,7 +146,7 @@ void CExport::FlushBookmarkMarks(CWmlDomNode* node, MarkDue due) {
 void CExport::FlushBookmarkEvents(CWmlDomNode* node, MarkDue due) {
   PendingMarks<BookmarkEvent>& events = m_bookmarks.events;
   while (!events.Done() && IsMarkDue(events.NextPosition(), due)) {
-    if (!WriteBookmarkEvent(events.cursor, TableDepth(), node)) break;
+    if (!WriteBookmarkEvent(events.cursor, m_tables.depth, node)) break;
     ++events.cursor;
   }
   if (due == MarkDue::kAll) events.Clear();

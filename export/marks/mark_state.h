@@ -48,6 +48,7 @@ struct PermissionRange {
   MarkKind kind = MarkKind::kStart;
   uint32_t partner = 0;    // index of the other event of the range
   bool refused = false;    // an end whose start was not written
+  bool moved = false;      // split into pairs over table cells, which the table writes
 };
 
 // A position-ordered list with the index of the next entry due.

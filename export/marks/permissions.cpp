@@ -132,13 +132,15 @@ void CExport::BuildPermissionEvents(std::span<const CollectedPermission> records
 
 void CExport::AdvancePermissionEvents() {
   PendingMarks<PermissionRange>& events = m_permissions.events;
-  if (events.cursor == 0) return;
-  // The events written so far go; partners of those that stay move with them (an end
-  // whose start went keeps what it needs: whether it was refused).
-  const auto gone = static_cast<uint32_t>(events.cursor);
-  events.items.erase(events.items.begin(), events.items.begin() + static_cast<std::ptrdiff_t>(gone));
-  for (PermissionRange& e : events.items) e.partner = e.partner >= gone ? e.partner - gone : 0;
-  events.cursor = 0;
+  if (events.cursor != 0) {
+    // The events written so far go; partners of those that stay move with them (an end
+    // whose start went keeps what it needs: whether it was refused).
+    const auto gone = static_cast<uint32_t>(events.cursor);
+    events.items.erase(events.items.begin(), events.items.begin() + static_cast<std::ptrdiff_t>(gone));
+    for (PermissionRange& e : events.items) e.partner = e.partner >= gone ? e.partner - gone : 0;
+    events.cursor = 0;
+  }
+  SplitPermissionsOverCells();
 }
 
 bool CExport::WritePermStart(PermissionRange& event, CWmlDomNode* node) {
@@ -171,9 +173,12 @@ void CExport::FlushPermissions(CWmlDomNode* node, MarkDue due) {
     if (due == MarkDue::kAll) events.Clear();
     return;
   }
+  SkipMovedPermissions();
   while (!events.Done() && IsMarkDue(events.NextPosition(), due)) {
     PermissionRange& e = events.items[events.cursor];
-    if (e.kind == MarkKind::kStart) {
+    if (e.moved) {
+      // Written by the table as pairs over its cells.
+    } else if (e.kind == MarkKind::kStart) {
       const size_t partner = e.partner;
       if (WritePermStart(e, node)) {
         m_root->m_flags |= expflag::kEditableRanges;
@@ -185,8 +190,16 @@ void CExport::FlushPermissions(CWmlDomNode* node, MarkDue due) {
       WritePermEnd(e, node);
     }
     ++events.cursor;
+    SkipMovedPermissions();
   }
   if (due == MarkDue::kAll) events.Clear();
+}
+
+void CExport::SkipMovedPermissions() {
+  // The next event due is never one that the table writes, so that its position neither
+  // splits a run nor holds back the events after it.
+  PendingMarks<PermissionRange>& events = m_permissions.events;
+  while (!events.Done() && events.items[events.cursor].moved) ++events.cursor;
 }
 
 void CExport::FlushPermissionsBefore(CWmlDomNode* node) { FlushPermissions(node, MarkDue::kBefore); }

@@ -76,6 +76,8 @@ void CTable::Reset() {
   formatViews.clear();
   grid.clear();
   rowReach.clear();
+  permissions.clear();
+  permissionCursor = 0;
 }
 
 uint32_t CTable::InternFormat(const ExportCellFormat& format) {

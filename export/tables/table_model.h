@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "export/marks/mark_state.h"
 #include "export/tables/row_revisions.h"
 #include "host/host_records.h"
 #include "util/format_table.h"
@@ -97,6 +98,8 @@ class CTable {
   uint32_t rows = 0, columns = 0;
   uint32_t currentRow = 0, currentColumn = 0;
   uint32_t first = 0, last = 0;  // the first cell's first and the last cell's last position
+  // The editable-range events of the row being written: those selected from `permissions`
+  // at `permissionCursor`, and how many of them belong to the row.
   uint32_t selectedEvents = 0, rowEvents = 0;
   RowRevision revision;
   std::array<uint32_t, 6> borderWidths{};  // eighths of a point by TableSide, 0 none
@@ -111,6 +114,10 @@ class CTable {
   std::vector<ExportCellFormat> formatViews;  // the same formats, read back (number - 1)
   std::vector<uint32_t> grid;      // edges, ascending (an edge twice: a zero-width column)
   std::vector<uint32_t> rowReach;  // the largest last position of each row's last cell so far
+  // One start event per cell that an editable range covers, in row order; those before
+  // the cursor have been written with their ends.
+  std::vector<PermissionRange> permissions;
+  size_t permissionCursor = 0;
 
   // Empties the vectors (keeping their storage) and zeroes every other field.
   void Reset();
@@ -169,6 +176,12 @@ void BuildExportTables(ExportTableState& st, HostExportState& host, bool mainSto
 // cell and the cell as indexes); false when none does.
 bool FindTableCell(const exp::CTable& table, uint32_t position, uint32_t& row, uint32_t& column, size_t& rowFirst,
                    size_t& cell);
+
+// The editable-range events of a table's rows (export/tables/table_marks.cpp): once the
+// starts of the selected events are written they stand for their ends; once the ends are
+// written the selected events are dropped.
+void ReleaseRowPermissionRanges(exp::CTable& table);
+void DropRowPermissionRanges(exp::CTable& table);
 
 // Where a position lies against the top-level tables.
 enum class TablePosition : uint8_t { kNoTable = 0, kInside = 1, kBefore = 2, kAfter = 3, kBetween = 4 };
