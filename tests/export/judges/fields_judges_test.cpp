@@ -95,6 +95,19 @@ const Fixture kFixtures[] = {
       "page_fields": [["page-number", "1"], ["page-count", "1"], ["page-number", "i"], ["page-number", "I"],
         ["page-count", "a"], ["page-count", "A"], ["page-number", "I"], ["page-count", "i"]])"},
     {"hostile", R"("marks_only": true)"},  // its parts are checked, and that the readers take it
+    // Spans across cells hold LibreOffice's layout spaces: the names are checked. LibreOffice
+    // shows a range split over cells as a point per cell.
+    {"table-marks",
+     R"("marks_only": true,
+      "tables": [{"rows": [[["p1", 1, 1], ["p2", 1, 1]], [["p3", 1, 1], ["p4", 1, 1]]], "touches_next": false,
+          "columns": 2, "header_rows": 0, "keep_together": 0, "min_height": 0},
+        {"rows": [[["p8", 1, 1, [{"rows": [[["p6", 1, 1]], [["p7", 1, 1]]], "touches_next": false, "columns": 1,
+            "header_rows": 0, "keep_together": 0, "min_height": 0}]], ["p9", 1, 1]]], "touches_next": false,
+          "columns": 2, "header_rows": 0, "keep_together": 0, "min_height": 0}],
+      "bookmarks": [["across", null], ["first_row", null], ["to_the_end", null], ["nested", null],
+        ["between_rows", ""]],
+      "permissions": [["group", "everyone"], ["user", "Ann Editor"], ["user", "Bob Editor"],
+        ["user", "Carl Editor"]])"},
 };
 
 // The samples of the shared corpus that carry fields, links, bookmarks or editable ranges.
