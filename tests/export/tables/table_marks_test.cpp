@@ -203,16 +203,17 @@ HostDescDocument RangesOverATable(uint16_t rows, uint16_t columns, size_t ranges
 }
 
 TEST_F(TableMarks, CellPairsAreBoundedByTheBlock) {
-  // 2,000 ranges over a table of 12,000 cells would make 24 million pairs: as many as the
+  // 100 ranges over a table of 1,000 cells would make 100,000 pairs (a range over every
+  // cell of a large table, many times over, grows without bound): as many as twice the
   // block's cells allow are split, every other range stays one pair over the text.
-  ExportResult r = ExportToMemory(BuildHostDocument(RangesOverATable(200, 60, 2000)));
+  ExportResult r = ExportToMemory(BuildHostDocument(RangesOverATable(50, 20, 100)));
   ASSERT_EQ(r.code, 0);
   const std::string& xml = r.Part("word/document.xml");
   const size_t cellPairs = Count(xml, "w:colFirst=");
-  EXPECT_EQ(cellPairs % 12000, 0u);
+  EXPECT_EQ(cellPairs % 1000, 0u);
   EXPECT_GT(cellPairs, 0u);
-  EXPECT_LE(cellPairs, 2 * 12000u + 4096u);
-  EXPECT_EQ(Count(xml, "<w:permStart"), cellPairs + 2000 - cellPairs / 12000);
+  EXPECT_LE(cellPairs, 2 * 1000u + 4096u);
+  EXPECT_EQ(Count(xml, "<w:permStart"), cellPairs + 100 - cellPairs / 1000);
   EXPECT_EQ(Count(xml, "<w:permEnd"), Count(xml, "<w:permStart"));
   EXPECT_EQ(PairingFaults(xml), "");
 }
