@@ -1,6 +1,8 @@
 // The generated document of the benchmarks.
 #include "bench_documents.h"
 
+#include <zlib.h>
+
 #include <utility>
 
 #include "package/zip_package.h"
@@ -459,7 +461,203 @@ constexpr const char* kCustomXml =
     R"(<property fmtid="{D5CDD505-2E9C-101B-9397-08002B2CF9AE}" pid="4" name="Pages"><vt:i4>40</vt:i4></property>)"
     R"(</Properties>)";
 
+
+void PutBE32(std::string& out, uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<char>((v >> s) & 0xFF));
+}
+
+void PngChunk(std::string& png, const char* type, const std::string& data) {
+  PutBE32(png, static_cast<uint32_t>(data.size()));
+  const std::string body = std::string(type, 4) + data;
+  png += body;
+  PutBE32(png, static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+}
+
+constexpr const char* kDocumentRoot =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+    R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )"
+    R"(xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml" )"
+    R"(xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" )"
+    R"(xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" )"
+    R"(xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" )"
+    R"(xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture" )"
+    R"(xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape" )"
+    R"(xmlns:v="urn:schemas-microsoft-com:vml" xmlns:o="urn:schemas-microsoft-com:office:office" )"
+    R"(mc:Ignorable="w14"><w:body>)";
+
+constexpr const char* kPictureRelationship = "rIdPicture";
+
+// An inline picture of the shared PNG, `id` its drawing's number.
+std::string InlinePicture(size_t id) {
+  const std::string n = std::to_string(id);
+  return R"(<w:r><w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0"><wp:extent cx="1524000" cy="952500"/>)"
+         R"(<wp:docPr id=")" + n + R"(" name="Picture )" + n + R"("/><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture">)"
+         R"(<pic:pic><pic:nvPicPr><pic:cNvPr id=")" + n + R"(" name="chart.png"/><pic:cNvPicPr/></pic:nvPicPr>)"
+         R"(<pic:blipFill><a:blip r:embed=")" + kPictureRelationship + R"("/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>)"
+         R"(<pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="1524000" cy="952500"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr>)"
+         R"(</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>)";
+}
+
+// An anchored rectangle with a fill and an outline.
+std::string AnchoredShape(size_t id) {
+  const std::string n = std::to_string(id);
+  return R"(<w:r><w:drawing><wp:anchor distT="0" distB="0" distL="114300" distR="114300" simplePos="0" relativeHeight=")" +
+         std::to_string(251659264 + id) +
+         R"(" behindDoc="0" locked="0" layoutInCell="1" allowOverlap="1"><wp:simplePos x="0" y="0"/>)"
+         R"(<wp:positionH relativeFrom="column"><wp:posOffset>)" + std::to_string(100000 * (id % 20)) +
+         R"(</wp:posOffset></wp:positionH><wp:positionV relativeFrom="paragraph"><wp:posOffset>63500</wp:posOffset></wp:positionV>)"
+         R"(<wp:extent cx="914400" cy="457200"/><wp:wrapSquare wrapText="bothSides"/><wp:docPr id=")" + n +
+         R"(" name="Rectangle )" + n + R"("/><a:graphic><a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingShape">)"
+         R"(<wps:wsp><wps:cNvSpPr/><wps:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="914400" cy="457200"/></a:xfrm>)"
+         R"(<a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val="4472C4"/></a:solidFill>)"
+         R"(<a:ln w="12700"><a:solidFill><a:srgbClr val="2F528F"/></a:solidFill></a:ln></wps:spPr><wps:bodyPr/></wps:wsp>)"
+         R"(</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>)";
+}
+
+// A VML text box.
+std::string VmlTextBox(size_t id) {
+  const std::string n = std::to_string(id);
+  return R"(<w:r><w:pict><v:shape id="TextBox)" + n + R"(" o:spid="_x0000_s)" + std::to_string(1025 + id) +
+         R"(" type="#_x0000_t202" style="position:absolute;margin-left:0;margin-top:0;width:144pt;height:36pt;z-index:)" + n +
+         R"(" strokeweight=".5pt"><v:textbox><w:txbxContent><w:p><w:r><w:t>VML text box )" + n +
+         R"(</w:t></w:r></w:p></w:txbxContent></v:textbox></v:shape></w:pict></w:r>)";
+}
+
+std::string Paragraph(const std::string& properties, const std::string& runs) {
+  return "<w:p><w:pPr>" + properties + "</w:pPr>" + runs + "</w:p>";
+}
+
+std::string TextRun(const std::string& properties, const std::string& text) {
+  return "<w:r>" + (properties.empty() ? std::string() : "<w:rPr>" + properties + "</w:rPr>") +
+         R"(<w:t xml:space="preserve">)" + text + "</w:t></w:r>";
+}
+
 }  // namespace
+
+std::string SharedPicturePng() {
+  // 160 x 100 RGB with noisy pixels: about 50 KB that deflate cannot shrink much.
+  constexpr uint32_t kWidth = 160, kHeight = 100;
+  std::string raw;
+  uint32_t seed = 12345;
+  for (uint32_t y = 0; y < kHeight; ++y) {
+    raw.push_back('\0');
+    for (uint32_t x = 0; x < kWidth * 3; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      raw.push_back(static_cast<char>((seed >> 16) & 0xFF));
+    }
+  }
+  std::string packed(compressBound(static_cast<uLong>(raw.size())), '\0');
+  uLongf packedSize = static_cast<uLongf>(packed.size());
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+            static_cast<uLong>(raw.size()), 9);
+  packed.resize(packedSize);
+  std::string png = "\x89PNG\r\n\x1a\n";
+  std::string header;
+  PutBE32(header, kWidth);
+  PutBE32(header, kHeight);
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, no interlace
+  PngChunk(png, "IHDR", header);
+  PngChunk(png, "IDAT", packed);
+  PngChunk(png, "IEND", "");
+  return png;
+}
+
+std::string GenerateMixedDocument(size_t targetBytes, std::string& hyperlinkRelationships) {
+  std::string xml = kDocumentRoot;
+  xml.reserve(targetBytes + 65536);
+  hyperlinkRelationships.clear();
+  size_t i = 0, changes = 0, drawings = 0;
+  auto change = [&](const char* element, const std::string& content) {
+    const std::string n = std::to_string(changes++);
+    return std::string("<w:") + element + R"( w:id=")" + n + R"(" w:author="Reviewer )" + std::to_string(changes % 12) +
+           R"(" w:date="2024-05-)" + std::to_string(10 + changes % 20) + R"(T09:30:00Z">)" + content + "</w:" + element + ">";
+  };
+  while (xml.size() < targetBytes) {
+    const std::string n = std::to_string(i);
+    // A heading, then body paragraphs in styles at the ends of basedOn chains, some numbered.
+    xml += Paragraph(R"(<w:pStyle w:val="Heading)" + std::to_string(1 + i % 3) + R"("/>)",
+                     TextRun("", "Chapter " + n + ": results and discussion"));
+    for (int k = 0; k < 5; ++k) {
+      std::string pPr = R"(<w:pStyle w:val=")" + ChainStyleId(static_cast<int>((i + k) % kChains), kChainDepth - 1) + R"("/>)";
+      if (k >= 3)
+        pPr += R"(<w:numPr><w:ilvl w:val=")" + std::to_string(k - 3) + R"("/><w:numId w:val=")" +
+               std::to_string(1 + i % 2) + R"("/></w:numPr>)";
+      if (k == 1) pPr += R"(<w:tabs><w:tab w:val="left" w:pos="2835"/><w:tab w:val="right" w:pos="9072"/></w:tabs>)";
+      std::string runs = TextRun("", "The measurements of series " + n + " were taken twice, ") +
+                         TextRun("<w:b/>", "with the same instrument") +
+                         TextRun(R"(<w:i/><w:color w:val="1F4E79"/>)", " and the results agree within the error") +
+                         TextRun(R"(<w:lang w:val="en-GB"/>)", ", as the table below shows in detail.");
+      if (k == 1) runs += R"(<w:r><w:tab/><w:t>Total</w:t><w:tab/><w:t>)" + n + "</w:t></w:r>";
+      if (k == 2) {
+        // A link, a bookmark and a cross-reference to it.
+        runs += R"(<w:bookmarkStart w:id=")" + n + R"(" w:name="result)" + n + R"("/>)" + TextRun("", " Result " + n) +
+                R"(<w:bookmarkEnd w:id=")" + n + R"("/>)" + R"(<w:hyperlink r:id="L)" + n +
+                R"("><w:r><w:rPr><w:rStyle w:val="Strong"/></w:rPr><w:t>the data set</w:t></w:r></w:hyperlink>)"
+                R"(<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText xml:space="preserve"> REF result)" + n +
+                R"( \h </w:instrText></w:r><w:r><w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>Result )" + n +
+                R"(</w:t></w:r><w:r><w:fldChar w:fldCharType="end"/></w:r>)";
+        hyperlinkRelationships += R"(<Relationship Id="L)" + n +
+                                  R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink" )"
+                                  R"(Target="https://data.example.org/series/)" + n + R"(" TargetMode="External"/>)";
+      }
+      if (k == 4) {
+        // Tracked changes by a dozen reviewers.
+        runs += change("ins", TextRun("", " An added sentence from the review.")) +
+                change("del", R"(<w:r><w:delText xml:space="preserve"> A sentence taken out.</w:delText></w:r>)");
+      }
+      xml += Paragraph(pPr, runs);
+    }
+    // A table with a header row, merges both ways and shading.
+    xml += R"(<w:tbl><w:tblPr><w:tblW w:w="5000" w:type="pct"/><w:tblBorders><w:top w:val="single" w:sz="4"/>)"
+           R"(<w:left w:val="single" w:sz="4"/><w:bottom w:val="single" w:sz="4"/><w:right w:val="single" w:sz="4"/>)"
+           R"(<w:insideH w:val="single" w:sz="4"/><w:insideV w:val="single" w:sz="4"/></w:tblBorders></w:tblPr>)"
+           R"(<w:tblGrid><w:gridCol w:w="2400"/><w:gridCol w:w="2400"/><w:gridCol w:w="2400"/><w:gridCol w:w="2400"/></w:tblGrid>)";
+    for (int r = 0; r < 6; ++r) {
+      auto cell = [](const std::string& pr, const std::string& text) {
+        return R"(<w:tc><w:tcPr><w:tcW w:w="2400" w:type="dxa"/>)" + pr + "</w:tcPr>" +
+               (text.empty() ? std::string("<w:p/>") : "<w:p>" + TextRun("", text) + "</w:p>") + "</w:tc>";
+      };
+      xml += r == 0 ? R"(<w:tr><w:trPr><w:tblHeader/></w:trPr>)" : "<w:tr>";
+      if (r == 0) {
+        xml += cell(R"(<w:shd w:val="clear" w:fill="D9E2F3"/>)", "Series") + cell("", "First") + cell("", "Second") +
+               cell("", "Mean");
+      } else {
+        xml += r % 3 == 1 ? cell(R"(<w:vMerge w:val="restart"/>)", "Group " + std::to_string(r / 3)) : cell("<w:vMerge/>", "");
+        if (r == 4)
+          xml += cell(R"(<w:gridSpan w:val="2"/>)", "not measured") ;
+        else
+          xml += cell("", std::to_string(10 + r) + ".5") + cell("", std::to_string(11 + r) + ".25");
+        xml += cell("", std::to_string(20 + r));
+      }
+      xml += "</w:tr>";
+    }
+    xml += "</w:tbl>";
+    // A picture every sixteenth chapter (about every hundred paragraphs and rows).
+    if (i % 16 == 0) xml += Paragraph(R"(<w:jc w:val="center"/>)", InlinePicture(++drawings));
+    if (i % 50 == 49) xml += Paragraph(R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/></w:sectPr>)", "");
+    ++i;
+  }
+  return xml + "<w:sectPr/></w:body></w:document>";
+}
+
+std::string GenerateDrawingParagraphs(size_t targetBytes) {
+  std::string xml = kDocumentRoot;
+  xml.reserve(targetBytes + 4096);
+  size_t i = 0, drawings = 0;
+  while (xml.size() < targetBytes) {
+    const std::string n = std::to_string(i);
+    std::string runs = TextRun("", "Paragraph " + n + " with a shape, ") + AnchoredShape(drawings + 1);
+    runs += TextRun("", "a picture ") + InlinePicture(drawings + 2);
+    runs += TextRun("", " and a text box.") + VmlTextBox(drawings + 3);
+    drawings += 3;
+    xml += Paragraph(R"(<w:spacing w:after="120"/>)", runs);
+    xml += Paragraph("", TextRun("", "A plain paragraph between the drawings, with some text to read as a real one would."));
+    ++i;
+  }
+  return xml + "<w:sectPr/></w:body></w:document>";
+}
+
 
 std::string GenerateStyledParagraphs(size_t targetBytes) {
   std::string xml =
@@ -494,12 +692,13 @@ std::string GenerateStyledParagraphs(size_t targetBytes) {
   return xml + "<w:sectPr/></w:body></w:document>";
 }
 
-std::vector<uint8_t> PackageWithParts(const std::string& documentXml) {
+std::vector<uint8_t> PackageWithParts(const std::string& documentXml, const std::string& documentRelationships,
+                                      const std::string& picture) {
   const std::string types =
       R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
       R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
       R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-      R"(<Default Extension="xml" ContentType="application/xml"/>)"
+      R"(<Default Extension="xml" ContentType="application/xml"/><Default Extension="png" ContentType="image/png"/>)"
       R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
       R"(<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/>)"
       R"(<Override PartName="/word/numbering.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"/>)"
@@ -518,15 +717,18 @@ std::vector<uint8_t> PackageWithParts(const std::string& documentXml) {
       R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties" Target="docProps/app.xml"/>)"
       R"(<Relationship Id="rId4" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties" Target="docProps/custom.xml"/>)"
       R"(</Relationships>)";
-  const std::string documentRels =
+  std::string documentRels =
       R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
       R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
       R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
       R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering" Target="numbering.xml"/>)"
       R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme" Target="theme/theme1.xml"/>)"
       R"(<Relationship Id="rId4" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/fontTable" Target="fontTable.xml"/>)"
-      R"(<Relationship Id="rId5" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings" Target="settings.xml"/>)"
-      R"(</Relationships>)";
+      R"(<Relationship Id="rId5" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings" Target="settings.xml"/>)";
+  if (!picture.empty())
+    documentRels += std::string(R"(<Relationship Id=")") + kPictureRelationship +
+                    R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" Target="media/chart.png"/>)";
+  documentRels += documentRelationships + "</Relationships>";
   const std::string styles = StylesXml(), numbering = NumberingXml(), theme = ThemeXml(), fonts = FontTableXml();
   const std::string settings = kSettingsXml, core = kCoreXml, app = kAppXml, custom = kCustomXml;
   ZipPackage zip;
@@ -535,7 +737,8 @@ std::vector<uint8_t> PackageWithParts(const std::string& documentXml) {
            {"word/_rels/document.xml.rels", &documentRels}, {"word/styles.xml", &styles},
            {"word/numbering.xml", &numbering}, {"word/theme/theme1.xml", &theme}, {"word/fontTable.xml", &fonts},
            {"word/settings.xml", &settings}, {"docProps/core.xml", &core}, {"docProps/app.xml", &app},
-           {"docProps/custom.xml", &custom}}) {
+           {"docProps/custom.xml", &custom}, {"word/media/chart.png", &picture}}) {
+    if (text->empty()) continue;
     Part part;
     part.SetNameUtf8(name);
     if (part.SetData(reinterpret_cast<const uint8_t*>(text->data()), static_cast<uint32_t>(text->size())) !=

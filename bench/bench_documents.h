@@ -47,6 +47,25 @@ std::string GenerateStyledParagraphs(size_t targetBytes);
 // A package around `documentXml` with every document-level part: styles (chains of
 // basedOn), numbering, theme, font table, settings, and core, extended and custom
 // properties. Empty when the archive cannot be written.
-std::vector<uint8_t> PackageWithParts(const std::string& documentXml);
+// `documentRelationships` are more relationships of the document (Relationship elements);
+// a `picture` becomes word/media/chart.png, the target of the pictures of the generators below.
+std::vector<uint8_t> PackageWithParts(const std::string& documentXml, const std::string& documentRelationships = {},
+                                      const std::string& picture = {});
+
+// About `targetBytes` of document.xml with the mix of a real document, for PackageWithParts
+// with SharedPicturePng: chapters of a heading and body paragraphs in styles at the ends of
+// basedOn chains, some numbered, some with tab stops, a link, a bookmark and a
+// cross-reference field, tracked insertions and deletions, then a table with a header
+// row, shading and merged cells both ways; an inline picture every sixteenth chapter and a
+// section break every fiftieth. `hyperlinkRelationships` receives the links' relationships.
+std::string GenerateMixedDocument(size_t targetBytes, std::string& hyperlinkRelationships);
+
+// About `targetBytes` of document.xml of drawings, for PackageWithParts with
+// SharedPicturePng: every second paragraph holds an anchored DrawingML shape, an inline
+// picture and a VML text box.
+std::string GenerateDrawingParagraphs(size_t targetBytes);
+
+// A 160 x 100 PNG of noise, about 48 KB, the picture the generators above show.
+std::string SharedPicturePng();
 
 }  // namespace kw::bench

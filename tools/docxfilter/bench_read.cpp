@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench_documents.h"
@@ -189,18 +190,27 @@ int BenchImport(Args args) {
 }
 
 int BenchGenerate(Args args) {
-  static const char* kUsage = "bench generate [--parts|--fields|--tables|--review] OUT.docx [MB]";
+  static const char* kUsage =
+      "bench generate [--plain|--parts|--fields|--tables|--review|--drawings] OUT.docx [MB]";
+  // Without a kind: the mix of a real document.
+  enum class Kind { kMixed, kPlain, kParts, kFields, kTables, kReview, kDrawings };
+  static constexpr std::pair<const char*, Kind> kKinds[] = {
+      {"--plain", Kind::kPlain},   {"--parts", Kind::kParts},   {"--fields", Kind::kFields},
+      {"--tables", Kind::kTables}, {"--review", Kind::kReview}, {"--drawings", Kind::kDrawings}};
   std::vector<char*> rest;
-  bool withParts = false, withFields = false, withTables = false, withReview = false;
+  Kind kind = Kind::kMixed;
+  int kinds = 0;
   for (char* a : args) {
-    if (std::strcmp(a, "--parts") == 0) withParts = true;
-    else if (std::strcmp(a, "--fields") == 0) withFields = true;
-    else if (std::strcmp(a, "--tables") == 0) withTables = true;
-    else if (std::strcmp(a, "--review") == 0) withReview = true;
-    else rest.push_back(a);
+    const auto* k = std::find_if(std::begin(kKinds), std::end(kKinds),
+                                 [&](const auto& entry) { return std::strcmp(a, entry.first) == 0; });
+    if (k == std::end(kKinds)) {
+      rest.push_back(a);
+    } else {
+      kind = k->second;
+      ++kinds;
+    }
   }
-  if (rest.empty() || rest.size() > 2 || int{withParts} + int{withFields} + int{withTables} + int{withReview} > 1)
-    return UsageError("bench generate takes an output file", kUsage);
+  if (rest.empty() || rest.size() > 2 || kinds > 1) return UsageError("bench generate takes an output file", kUsage);
   long megabytes = 40;
   if (rest.size() == 2) {
     char* end = nullptr;
@@ -208,14 +218,32 @@ int BenchGenerate(Args args) {
     if (megabytes < 1 || megabytes > 1024 || *end) return UsageError("MB is a size from 1 to 1024", kUsage);
   }
   const size_t bytes = static_cast<size_t>(megabytes) << 20;
-  std::string relationships;
-  const std::string xml = withParts    ? kw::bench::GenerateStyledParagraphs(bytes)
-                          : withFields ? kw::bench::GenerateFieldParagraphs(bytes, relationships)
-                          : withTables ? kw::bench::GenerateTables(bytes)
-                          : withReview ? kw::bench::GenerateReviewParagraphs(bytes)
-                                       : kw::bench::GenerateParagraphs(bytes);
-  const std::vector<uint8_t> archive =
-      withParts ? kw::bench::PackageWithParts(xml) : kw::bench::MinimalPackage(xml, relationships);
+  std::string relationships, xml;
+  std::vector<uint8_t> archive;
+  switch (kind) {
+    case Kind::kMixed:
+      xml = kw::bench::GenerateMixedDocument(bytes, relationships);
+      archive = kw::bench::PackageWithParts(xml, relationships, kw::bench::SharedPicturePng());
+      break;
+    case Kind::kDrawings:
+      xml = kw::bench::GenerateDrawingParagraphs(bytes);
+      archive = kw::bench::PackageWithParts(xml, {}, kw::bench::SharedPicturePng());
+      break;
+    case Kind::kParts:
+      xml = kw::bench::GenerateStyledParagraphs(bytes);
+      archive = kw::bench::PackageWithParts(xml);
+      break;
+    case Kind::kFields:
+    case Kind::kTables:
+    case Kind::kReview:
+    case Kind::kPlain:
+      xml = kind == Kind::kFields   ? kw::bench::GenerateFieldParagraphs(bytes, relationships)
+            : kind == Kind::kTables ? kw::bench::GenerateTables(bytes)
+            : kind == Kind::kReview ? kw::bench::GenerateReviewParagraphs(bytes)
+                                    : kw::bench::GenerateParagraphs(bytes);
+      archive = kw::bench::MinimalPackage(xml, relationships);
+      break;
+  }
   if (archive.empty()) return Fail(3, "the package cannot be written");
   std::ofstream out(rest[0], std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));

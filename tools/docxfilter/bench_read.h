@@ -19,7 +19,7 @@ double Best(int repeat, const std::function<void()>& run);
 int BenchXml(Args args);
 // bench import FILE.docx [-n N]
 int BenchImport(Args args);
-// bench generate [--parts] OUT.docx [MB]
+// bench generate [--plain|--parts|--fields|--tables|--review|--drawings] OUT.docx [MB]
 int BenchGenerate(Args args);
 // bench password [-n N] (bench_password.cpp)
 int BenchPassword(Args args);

@@ -74,8 +74,8 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 int Cmd_bench(Args args) {
   static const char* kUsage =
-      "bench export FILE.host | xml FILE.docx [PART] | import FILE.docx | generate [--parts|--fields|--tables|--review] "
-      "OUT.docx | "
+      "bench export FILE.host | xml FILE.docx [PART] | import FILE.docx | generate "
+      "[--plain|--parts|--fields|--tables|--review|--drawings] OUT.docx | "
       "password";
   if (!args.empty()) {
     const Args rest = args.subspan(1);

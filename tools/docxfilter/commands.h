@@ -18,14 +18,20 @@
     "  bench import " DOCXTOOL_IMPORT_OPTIONS " FILE.docx [-n N]\n"               \
     "                                       time a whole import: MB/s, peak memory, inflate +\n"  \
     "                                       libxml2 for scale (best of N runs, default 5)\n"  \
-    "  bench generate [--parts|--fields|--tables|--review] OUT.docx [MB]\n"               \
-    "                                       write a large test package (default 40 MB); --parts\n" \
+    "  bench generate [--plain|--parts|--fields|--tables|--review|--drawings] OUT.docx [MB]\n"               \
+    "                                       write a large test package (default 40 MB) with the\n" \
+    "                                       mix of a real document: styles, lists, tabs, links,\n" \
+    "                                       fields, bookmarks, tracked changes, tables with merged\n" \
+    "                                       cells, pictures; --plain paragraphs of direct\n"      \
+    "                                       formatting only (the default before); --parts\n" \
     "                                       adds styles, numbering, theme, fonts, settings and\n" \
     "                                       properties, and paragraphs that use them; --fields a\n" \
     "                                       link, a bookmark and a field per paragraph; --tables\n" \
     "                                       tables of 200 rows with merges both ways and nested\n" \
     "                                       tables; --review tracked changes, content controls,\n" \
-    "                                       editable ranges and text boxes\n"                  \
+    "                                       editable ranges and text boxes; --drawings an\n"   \
+    "                                       anchored shape, a picture and a VML text box in\n"    \
+    "                                       every second paragraph\n"                            \
     "  bench password [-n N]              time EncryptPassword and failing VerifyPassword calls\n" \
     "                                       at spin count 100000 and at each algorithm's cap") \
   X(build, "build DESC.txt OUT.host", "build a host document from a text description") \
