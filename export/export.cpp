@@ -27,6 +27,8 @@ CExport::CExport(const ExportArguments& args)
       m_fonts(CurrentFontService(), kUserLanguage) {
   m_props.fonts = &m_fonts;
   m_props.languages = &m_languages;
+  m_props.defaultTabs = &m_host.tabs;
+  m_props.defaultTabsRtl = &m_host.tabsRtl;
   m_paraFormat = DefaultParagraphFormat();
   m_charFormat.font.weight = 0;
   m_objectNames.ResetWithDot();

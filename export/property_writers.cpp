@@ -102,9 +102,26 @@ std::u16string_view TabValue(uint8_t kind) {
   }
 }
 
+// How many of the paragraph's stops (TabStops) are written: the stops at the end of its list
+// that are default stops of its direction are left to the settings' default tab stop.
+size_t StopsBeforeDefaults(const PropertyContext& ctx, const ExportParagraphFormat& f, size_t count) {
+  const bool rtl = IsRtl(f);
+  const auto* defaults = rtl ? ctx.defaultTabsRtl : ctx.defaultTabs;
+  if (!defaults) return count;
+  const uint8_t kind = rtl ? 2 : 1;
+  auto isDefault = [&](const HostTabStop& t) {
+    return t.kind == kind && t.position != 32767 &&
+           std::any_of(defaults->begin(), defaults->end(),
+                       [&](const HostTabStop& d) { return d.kind == kind && d.position == t.position; });
+  };
+  while (count > 0 && isDefault(f.format.tabs[count - 1])) --count;
+  return count;
+}
+
 void WriteTabs(PropertyContext& ctx, CWmlDomNode* pPr, const ExportParagraphFormat& p,
                const ExportParagraphFormat* s) {
   const std::vector<Tab> mine = TabStops(p);
+  const size_t written = StopsBeforeDefaults(ctx, p, mine.size());
   const std::vector<Tab> theirs = s ? TabStops(*s) : std::vector<Tab>{};
   auto has = [](const std::vector<Tab>& list, const Tab& t) {
     return std::any_of(list.begin(), list.end(),
@@ -117,7 +134,8 @@ void WriteTabs(PropertyContext& ctx, CWmlDomNode* pPr, const ExportParagraphForm
     Set(tab, At::val, val);
     SetInt(tab, At::pos, pos);
   };
-  for (const Tab& t : mine) {
+  for (size_t i = 0; i < written; ++i) {
+    const Tab& t = mine[i];
     if (has(theirs, t)) continue;
     if (t.kind == 5) {
       if (s) add(TabValue(5), std::max(ctx.rightTabPosition, 0));

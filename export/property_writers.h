@@ -3,6 +3,7 @@
 // style's is left out, one the style has and the paragraph or run lacks is written off.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ struct PropertyContext {
   ExportFontTable* fonts = nullptr;      // runs' faces are registered here
   LanguageTagCache* languages = nullptr;
   int32_t rightTabPosition = 0;          // the current cell's width, else the section's text width
+  // The default stops that the settings' default tab stop gives (kind 1 for left-to-right
+  // paragraphs, kind 2 for right-to-left ones); none when null. Stops at the end of a
+  // paragraph's list that are among them are not written: the default gives them.
+  const std::array<HostTabStop, kHostTabStopCount>* defaultTabs = nullptr;
+  const std::array<HostTabStop, kHostTabStopCount>* defaultTabsRtl = nullptr;
 };
 
 // "auto" for the automatic and unset colours, else RRGGBB (with "#" when asked).

@@ -109,6 +109,80 @@ TEST(ParagraphProperties, RightToLeftSwapsAlignmentAndTabKinds) {
       << "with a style it takes the text width: " << styled;
 }
 
+TEST(ParagraphProperties, TrailingDefaultStopsAreLeftToTheDefaultTabStop) {
+  // The settings' default tab stop of 1134 gives stops at its multiples past the last
+  // stop written, so those at the end of a list are not written again; a default
+  // position before another stop, one of the other kind, and every stop when no
+  // default is set are written.
+  std::array<HostTabStop, kHostTabStopCount> ltr{}, rtl{};
+  for (size_t i = 0; i < kHostTabStopCount; ++i) {
+    ltr[i] = {1, static_cast<uint16_t>(1134 * (i + 1))};
+    rtl[i] = {2, static_cast<uint16_t>(1134 * (i + 1))};
+  }
+  auto stops = [](std::initializer_list<HostTabStop> list) {
+    ExportParagraphFormat p = DefaultParagraphFormat();
+    size_t i = 0;
+    for (const HostTabStop& t : list) p.format.tabs[i++] = t;
+    return p;
+  };
+  auto tabsOf = [](const std::string& xml) {
+    const size_t start = xml.find("<w:tabs>");
+    return start == std::string::npos ? std::string() : xml.substr(start, xml.find("</w:tabs>") + 9 - start);
+  };
+  ExportParagraphFormat allDefaults = DefaultParagraphFormat();
+  allDefaults.format.tabs = ltr;
+  ExportParagraphFormat rtlDefaults = DefaultParagraphFormat();
+  rtlDefaults.format.tabs = rtl;
+  rtlDefaults.format.flags = 0x100;
+  ExportParagraphFormat rtlRightStops = DefaultParagraphFormat();
+  rtlRightStops.format.tabs[0] = {1, 1134};
+  rtlRightStops.format.flags = 0x100;
+  const struct {
+    const char* what;
+    ExportParagraphFormat paragraph;
+    bool defaults;
+    std::string tabs;
+  } cases[] = {
+      {"the fourteen default stops", allDefaults, true, ""},
+      {"the same without a default tab stop", allDefaults, false, "<w:tabs><w:tab w:val=\"left\" w:pos=\"1134\"/>"},
+      {"a stop of its own, then defaults", stops({{1, 500}, {1, 1134}, {1, 2268}, {1, 3402}}), true,
+       "<w:tabs><w:tab w:val=\"left\" w:pos=\"500\"/></w:tabs>"},
+      {"a default position before a stop of its own", stops({{1, 1134}, {1, 1500}, {1, 2268}}), true,
+       "<w:tabs><w:tab w:val=\"left\" w:pos=\"1134\"/><w:tab w:val=\"left\" w:pos=\"1500\"/></w:tabs>"},
+      {"a centred stop at a default position", stops({{1, 500}, {3, 1134}}), true,
+       "<w:tabs><w:tab w:val=\"left\" w:pos=\"500\"/><w:tab w:val=\"center\" w:pos=\"1134\"/></w:tabs>"},
+      {"a right-to-left paragraph's defaults", rtlDefaults, true, ""},
+      {"a right-to-left paragraph's right stop at a default position", rtlRightStops, true,
+       "<w:tabs><w:tab w:val=\"right\" w:pos=\"1134\"/></w:tabs>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Writers w;
+    if (c.defaults) {
+      w.ctx.defaultTabs = &ltr;
+      w.ctx.defaultTabsRtl = &rtl;
+    }
+    const std::string tabs = tabsOf(Paragraph(w, c.paragraph));
+    if (c.tabs.empty() || c.tabs.ends_with("</w:tabs>")) {
+      EXPECT_EQ(tabs, c.tabs);
+    } else {
+      EXPECT_TRUE(tabs.starts_with(c.tabs)) << tabs;
+      size_t count = 0;
+      for (size_t at = tabs.find("<w:tab "); at != std::string::npos; at = tabs.find("<w:tab ", at + 1)) ++count;
+      EXPECT_EQ(count, kHostTabStopCount) << "all fourteen written: " << tabs;
+    }
+  }
+
+  // Against a style: the paragraph's defaults that the style lacks are not written, the
+  // style's stops that the paragraph lacks are still cleared.
+  Writers w;
+  w.ctx.defaultTabs = &ltr;
+  w.ctx.defaultTabsRtl = &rtl;
+  ExportStyleView style;
+  style.paragraph = stops({{1, 3000}});
+  EXPECT_EQ(tabsOf(Paragraph(w, allDefaults, &style)), "<w:tabs><w:tab w:val=\"clear\" w:pos=\"3000\"/></w:tabs>");
+}
+
 HostFontSpec Font(int16_t height, int16_t weight) {
   HostFontSpec f{};
   f.font.height = height;
