@@ -18,6 +18,7 @@ namespace kw {
 
 class CFIShape;
 class CFObj;
+class ImportSection;
 class COleObject;
 namespace ooxml {
 struct CT_ShapeStyle;
@@ -59,6 +60,11 @@ struct DrawingImportState {
   // the name id for VML) and kind, in document order.
   std::unordered_map<uint64_t, std::deque<std::shared_ptr<COleObject>>> pendingOle;
   static uint64_t OleKey(uint32_t key, bool drawingML) noexcept { return (uint64_t{key} << 1) | (drawingML ? 1 : 0); }
+
+  // The section and story kind of the header or footer story being laid out, whose
+  // object lists take the page-level records (null outside that layout).
+  ImportSection* pageSection = nullptr;
+  uint32_t pageKind = 0;
 
   // Message 1169 goes to the host once per import, before its first frame is measured.
   bool hostPrepared = false;

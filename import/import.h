@@ -457,6 +457,9 @@ class CImport : public SaxEngine, private TextRangeObserver, private BlockObject
   void ReadCanvasWholeChild();
   void EndCanvas();
   void PlaceTextBoxMember(const std::shared_ptr<CFIShape>& member, bool inlineContainer);
+  // The page objects of a section's header and footer pair onto the page
+  // (drawing/output/page_objects.cpp), the hook of the story assembly.
+  void PlacePageObjects(ImportSection& section, HostStoryKind headerKind, HostStoryKind footerKind);
   // What the object output needs of the import (drawing/output/).
   // ---- Body and story ----------------------------------------------------------------
   void ReadDocumentChild();
@@ -767,6 +770,7 @@ class CImport : public SaxEngine, private TextRangeObserver, private BlockObject
   const CDocData& DocData() const { return m_docData; }
   CDocData& DocData() { return m_docData; }
   const std::vector<ImportSection>& Sections() const { return m_sections; }
+  std::vector<ImportSection>& Sections() { return m_sections; }
   const TBlockList& MainStory() const { return m_mainStory; }
   uint32_t ImportCodePage() const { return m_importCodePage; }
   // The font-signature bit of the default code page (0 when it is not installed).

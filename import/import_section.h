@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "import/text_block.h"
 
 namespace kw {
+
+class CFIShape;
 
 class ImportSection {
  public:
@@ -68,6 +71,9 @@ class ImportSection {
   std::array<TBlockList, 6> stories;
   std::array<std::vector<std::vector<uint8_t>>, 6> objectLists;  // by story kind
   std::array<uint32_t, 6> objectListBytes{};
+  // The drawing objects placed against the page in each story kind; the records of their
+  // pictures are in objectLists (each object's pageRecord is the 1-based number there).
+  std::array<std::vector<std::shared_ptr<CFIShape>>, 6> pageObjects;
   std::array<uint32_t, 2> evenLinks{};  // even-page header and footer links
   uint32_t effectiveStoryFlags = 0;
   uint32_t placeholderFlags = 0;

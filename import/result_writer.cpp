@@ -22,7 +22,17 @@ constexpr size_t kAfterColour = 48;
 
 uint32_t CImport::AssembleStories() {
   StoryAssemblyHooks hooks;
-  hooks.layoutStory = [this](TBlockList& blocks) { return WriteAnchoredObjects(*this, blocks, false); };
+  hooks.layoutStory = [this](TBlockList& blocks, ImportSection& section, HostStoryKind kind) {
+    // Objects placed against the page go to the section and kind whose story this is.
+    m_drawing.pageSection = &section;
+    m_drawing.pageKind = static_cast<uint32_t>(kind);
+    const uint32_t size = WriteAnchoredObjects(*this, blocks, false);
+    m_drawing.pageSection = nullptr;
+    return size;
+  };
+  hooks.placeObjects = [this](ImportSection& section, HostStoryKind header, HostStoryKind footer) {
+    PlacePageObjects(section, header, footer);
+  };
   return AssembleSectionStories(m_sections, (m_modeFlags & mode::kEvenOddHeaders) != 0, hooks);
 }
 

@@ -26,6 +26,7 @@ void ClearStory(ImportSection& s, HostStoryKind k) {
   s.host.totalSize -= ObjectListSize(s, k);
   s.objectLists[Index(k)].clear();
   s.objectListBytes[Index(k)] = 0;
+  s.pageObjects[Index(k)].clear();
   s.placementWord &= ~static_cast<uint32_t>(Flags(k).text);
 }
 
@@ -56,6 +57,7 @@ void HandOnFirstPageStory(std::vector<ImportSection>& sections, size_t i, HostSt
       t.placementWord |= s.placementWord & f.text;
       if (!s.objectLists[Index(k)].empty()) {
         t.objectLists[Index(k)] = s.objectLists[Index(k)];
+        t.pageObjects[Index(k)] = s.pageObjects[Index(k)];
         t.objectListBytes[Index(k)] = s.objectListBytes[Index(k)];
         t.host.totalSize += ObjectListSize(t, k);
         t.host.storyFlags |= f.objectList;
@@ -208,8 +210,14 @@ uint32_t AssembleSectionStories(std::vector<ImportSection>& sections, bool evenA
     uint64_t size = s.host.totalSize;
     for (size_t k = 0; k < kHostStoryKindCount; ++k) {
       if (s.stories[k].empty()) continue;
-      if (hooks.layoutStory) size += hooks.layoutStory(s.stories[k]);
-      else for (const auto& b : s.stories[k]) size += b ? b->ByteSize() : 0;
+      if (hooks.layoutStory) {
+        // Page-level records the layout adds grow the section record as they are added.
+        const uint32_t before = s.host.totalSize;
+        size += hooks.layoutStory(s.stories[k], s, static_cast<HostStoryKind>(k));
+        size += s.host.totalSize - before;
+      } else {
+        for (const auto& b : s.stories[k]) size += b ? b->ByteSize() : 0;
+      }
       s.host.storyFlags |= Flags(static_cast<HostStoryKind>(k)).text;
     }
     if ((s.placementWord & 0x808F) && hooks.placeObjects) {

@@ -40,8 +40,10 @@ class HeaderFooterSharing {
 };
 
 struct StoryAssemblyHooks {
-  // Lays out a story's blocks and serialises their objects; returns the story's byte size.
-  std::function<uint32_t(TBlockList&)> layoutStory;
+  // Lays out a story's blocks (the story of kind `kind` of `section`) and serialises their
+  // objects; returns the story's byte size. Object records it adds to the section's
+  // object lists count in the section's size by themselves.
+  std::function<uint32_t(TBlockList&, ImportSection& section, HostStoryKind kind)> layoutStory;
   // Places the objects of a (header kind, footer kind) pair of a section against its page.
   std::function<void(ImportSection&, HostStoryKind, HostStoryKind)> placeObjects;
 };

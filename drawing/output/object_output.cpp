@@ -15,6 +15,8 @@
 #include "host/host_block_reader.h"
 #include "host/host_objects.h"
 #include "import/import.h"
+#include "import/import_section.h"
+#include "util/code_pages.h"
 #include "util/value_parsers.h"
 
 namespace kw {
@@ -104,10 +106,12 @@ int64_t HorizontalPosition(CFIShape& o, const PageFrame& p, const AnchorContext&
   const int32_t a = pct ? -1 : o.hAlign;  // 0 none, 1 left, 2 centre, 3 right, 4 inside, 5 outside
   const bool lowSide = a == 1 || a == 4, highSide = a == 3 || a == 5, centre = a == 2;
   const bool group = o.IsGroup();
-  // Inside a layout cell the cell stands for the text area.
-  const int64_t t = c.layoutCell ? c.w : p.textWidth;
+  // Inside a layout cell the cell's text area (its width within its inner distances)
+  // stands for the text area and the column.
+  const int64_t cellText = c.w - c.insetLeft - c.insetRight;
+  const int64_t t = c.layoutCell ? cellText : p.textWidth;
   const int64_t x0 = c.layoutCell ? 0 : c.x0;
-  const int64_t width = c.w;
+  const int64_t width = c.layoutCell ? cellText : c.w;
   const int64_t inset = c.insetLeft;
   const int64_t pageLeft = p.left + x0;
   auto flag = [&](int32_t f) {
@@ -303,6 +307,89 @@ void WriteGroupObjects(CImport& import, std::vector<uint8_t>& bytes, CFIShape& g
   }
 }
 
+// The page-level record of a picture placed against the page in a header or footer: a
+// 36-byte head with the object's box (its position from the page, clamped sizes), the
+// picture record, and the extension with the full size and the name; handed to the
+// section's object list of the story's kind.
+void WritePagePicture(CImport& import, ImportSection& section, uint32_t kind, CFIShape& o) {
+  std::shared_ptr<CFObj> picture = std::move(o.picture);
+  if (!picture) return;
+  bool hasName = false;
+  const uint32_t size = GetHostObjectRecordSize(import, *picture, hasName, HeadForm::kList);
+  if (size == 0) return;
+  const uint32_t nameId = hasName ? picture->nameIndex : o.nameId;
+  const UniqueStringTable& names = import.Names();
+  const std::string name =
+      nameId != 0 && nameId <= names.Count() ? NarrowString(names.At(nameId), import.ImportCodePage()) : std::string();
+  std::vector<uint8_t> extension(44 + name.size() + 1, 0);
+  StoreLE32(extension.data() + 8, static_cast<uint32_t>(name.size() + 1));
+  std::copy(name.begin(), name.end(), extension.begin() + 44);
+  std::vector<uint8_t> record(uint64_t{size} + extension.size());
+  const std::span<uint8_t> head(record.data(), recsize::kListHead);
+  const auto set = [&](HeadField f, int64_t v) { SetHeadField(head, HeadForm::kList, f, v); };
+  int32_t width = o.Width(), height = o.Height();
+  UpdateScaleFromSize(*picture, width, height);
+  set(HeadField::kExtensionSize, static_cast<int64_t>(extension.size()));
+  set(HeadField::kWrapCode, WrapCode(o.wrapMode));
+  set(HeadField::kX, o.posX);
+  set(HeadField::kY, o.posY);
+  set(HeadField::kWidth, width);
+  set(HeadField::kHeight, height);
+  set(HeadField::kScaleX, std::clamp(picture->scaleX, 0, 0xFFFF));
+  set(HeadField::kScaleY, std::clamp(picture->scaleY, 0, 0xFFFF));
+  // The position is the page's, not one below the story's top.
+  set(HeadField::kFlags, static_cast<uint32_t>(o.hostAlignFlags) | hostobj::kAbsolutePosition);
+  set(HeadField::kDistanceLeft, std::clamp(o.wrapDistance.left, 0, 0xFFFF));
+  set(HeadField::kDistanceTop, std::clamp(o.wrapDistance.top, 0, 0xFFFF));
+  set(HeadField::kDistanceRight, std::clamp(o.wrapDistance.right, 0, 0xFFFF));
+  set(HeadField::kDistanceBottom, std::clamp(o.wrapDistance.bottom, 0, 0xFFFF));
+  StoreLE32(extension.data() + 18, static_cast<uint32_t>(width));
+  StoreLE32(extension.data() + 22, static_cast<uint32_t>(height));
+  ByteWriter out(record.data(), record.size());
+  WriteHostObjectRecord(import, out, *picture, HeadForm::kList);
+  if (out.Position() != size) ThrowError(err::kInternal);
+  out.Bytes(extension);
+  o.pageRecord = section.AddStoryBlock(std::move(record), kind, true);
+}
+
+// An object of a header or footer placed against the page: laid out (a group with its
+// members), listed with the section's page objects of its story, and its pictures (a
+// group's: its members') written as page-level records, which the section's placement
+// then moves onto the page.
+void WritePageObject(CImport& import, const std::shared_ptr<CFIShape>& shape) {
+  CFIShape& o = *shape;
+  LayoutGroup(o);
+  // The story being laid out names its section and kind (a first-page story may have
+  // moved to a later section); outside that layout the object's own.
+  DrawingImportState& drawing = import.Drawing();
+  auto& sections = import.Sections();
+  ImportSection* target = drawing.pageSection;
+  const uint32_t kind = target ? drawing.pageKind : o.headerFooterKind;
+  if (!target && o.sectionIndex < sections.size()) target = &sections[o.sectionIndex];
+  if (!target || kind >= kHostStoryKindCount) {
+    o.picture.reset();
+    return;
+  }
+  ImportSection& section = *target;
+  section.pageObjects[kind].push_back(shape);
+  if (!o.IsGroup()) {
+    WritePagePicture(import, section, kind, o);
+    return;
+  }
+  std::vector<CFIShape*> pending;
+  auto pushMembers = [&](CFIShape& g) {
+    for (auto it = g.children.rbegin(); it != g.children.rend(); ++it)
+      if (*it && !(*it)->Has(CFIShape::kDropText)) pending.push_back(it->get());
+  };
+  pushMembers(o);
+  while (!pending.empty()) {
+    CFIShape* m = pending.back();
+    pending.pop_back();
+    if (m->IsGroup()) pushMembers(*m);
+    else if (m->picture) WritePagePicture(import, section, kind, *m);
+  }
+}
+
 bool HasPictureMember(const CFIShape& group) {
   std::vector<const CFIShape*> pending{&group};
   while (!pending.empty()) {
@@ -384,9 +471,8 @@ void WriteBlockObjects(CImport& import, TBlock& block) {
     if (!shape || shape->Has(CFIShape::kDropText)) continue;
     if (shape->IsGroup() ? !HasPictureMember(*shape) : !shape->picture) continue;
     FinishPlacementDefaults(*shape);
-    // Objects placed against the page of a header or footer are not carried.
     if (shape->Has(CFIShape::kPageAnchored)) {
-      shape->picture.reset();
+      WritePageObject(import, shape);
       continue;
     }
     objects.push_back(shape.get());

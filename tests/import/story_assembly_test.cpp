@@ -193,7 +193,7 @@ TEST(StoryAssembly, LayoutAndPlacementHooksAreCalled) {
   int layouts = 0;
   std::vector<std::pair<K, K>> pairs;
   StoryAssemblyHooks hooks;
-  hooks.layoutStory = [&](TBlockList&) { ++layouts; return 77u; };
+  hooks.layoutStory = [&](TBlockList&, ImportSection&, HostStoryKind) { ++layouts; return 77u; };
   hooks.placeObjects = [&](ImportSection&, K h, K f) { pairs.emplace_back(h, f); };
   EXPECT_EQ(AssembleSectionStories(v, false, hooks), secrec::kSmallestSectionSize + 77);
   EXPECT_EQ(layouts, 1);
