@@ -12,6 +12,8 @@
 #include "drawing/drawing_test_support.h"
 #include "drawing/png_writer.h"
 #include "host/host_block_reader.h"
+#include "host/host_document.h"
+#include "host/host_format.h"
 #include "host/host_objects.h"
 #include "import/import_test_support.h"
 
@@ -79,5 +81,56 @@ inline int64_t Field(const std::vector<uint8_t>& record, HeadForm form, HeadFiel
 }
 
 inline size_t CountUnits(const std::u16string& text, char16_t c) { return std::count(text.begin(), text.end(), c); }
+
+// A package whose document (`body` inside w:body) relates the PNG (rImg) and a default
+// header (rH, header1.xml, holding `header` inside w:hdr) that relates the same PNG;
+// `namespaces` are the declarations of both roots (w, r and the drawing prefixes).
+inline importtest::Parts PartsWithHeader(const std::string& body, const std::string& header, const char* namespaces) {
+  static const std::vector<uint8_t> png = drawingtest::SolidPng(4, 3, 255, 0, 0);
+  importtest::Parts parts = drawingtest::PictureParts(
+      {{"rImg", "image", "media/a.png"}, {"rH", "header", "header1.xml"}},
+      {{"word/media/a.png", drawingtest::AsString(png)}},
+      {{"/word/header1.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml"}});
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+  parts["word/document.xml"] = declaration + "<w:document" + namespaces + "><w:body>" + body + "</w:body></w:document>";
+  parts["word/header1.xml"] = declaration + "<w:hdr" + namespaces + ">" + header + "</w:hdr>";
+  parts["word/_rels/header1.xml.rels"] =
+      declaration +
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+      "Id=\"rImg\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+      "Target=\"media/a.png\"/></Relationships>";
+  return parts;
+}
+
+// One story of the first section of a result: the records of its object list (36-byte
+// heads) and the number of positioned records in its block.
+struct SectionStory {
+  std::vector<std::vector<uint8_t>> records;
+  size_t positioned = 0;
+};
+
+inline SectionStory ReadSectionStory(const std::vector<uint8_t>& result, HostStoryKind kind) {
+  SectionStory out;
+  const importtest::HostDocument d = importtest::ReadHostDocument(result);
+  if (d.sections.empty()) return out;
+  std::vector<HostParsedSection> parsed;
+  const std::vector<uint8_t>& section = d.sections[0];
+  ReadSectionTable(parsed, section, 0, 1);
+  const size_t k = static_cast<size_t>(kind);
+  size_t at = parsed[0].objectList[k];
+  for (size_t i = 0; i < parsed[0].objectCount[k] && at + 36 <= section.size(); ++i) {
+    const size_t end = std::min(section.size(), at + 36 + LoadLE32(&section[at + 22]));
+    out.records.emplace_back(section.begin() + static_cast<std::ptrdiff_t>(at),
+                             section.begin() + static_cast<std::ptrdiff_t>(end));
+    at = end;
+  }
+  if (const size_t block = parsed[0].storyBlock[k]) {
+    HostBlockReader reader;
+    reader.SetBuffer(section);
+    reader.Read(block);
+    out.positioned = reader.PositionedObjectCount();
+  }
+  return out;
+}
 
 }  // namespace kw::frametest

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "drawing/frames/frame_import.h"
-#include "host/host_document.h"
 #include "host/host_format.h"
 
 namespace kw {
@@ -73,50 +72,22 @@ struct HeaderResult {
 // A document of one section (page 12240 x 15840, left and right margins 1800) whose
 // default header holds `header` as its paragraph's content.
 HeaderResult ImportHeader(const std::string& header) {
-  static const std::vector<uint8_t> png = drawingtest::SolidPng(4, 3, 255, 0, 0);
-  importtest::Parts parts = drawingtest::PictureParts(
-      {{"rH", "header", "header1.xml"}}, {{"word/media/a.png", drawingtest::AsString(png)}},
-      {{"/word/header1.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml"}});
-  parts["word/document.xml"] =
-      std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document") + kNs +
-      "><w:body><w:p><w:r><w:t>body</w:t></w:r></w:p><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rH\"/>"
+  const importtest::Parts parts = PartsWithHeader(
+      "<w:p><w:r><w:t>body</w:t></w:r></w:p><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rH\"/>"
       "<w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1800\" w:bottom=\"1440\" "
-      "w:left=\"1800\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>";
-  parts["word/header1.xml"] = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:hdr") +
-                              kNs + "><w:p>" + header + "<w:r><w:t>head</w:t></w:r></w:p></w:hdr>";
-  parts["word/_rels/header1.xml.rels"] =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><Relationships "
-      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rImg\" "
-      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" Target=\"media/a.png\"/>"
-      "</Relationships>";
+      "w:left=\"1800\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/></w:sectPr>",
+      "<w:p>" + header + "<w:r><w:t>head</w:t></w:r></w:p>", kNs);
   const importtest::ImportResult r = importtest::ImportParts(parts);
   HeaderResult out;
   out.code = r.code;
   if (r.code != 0) return out;
-  const importtest::HostDocument d = importtest::ReadHostDocument(r.block);
-  if (d.sections.size() != 1) {
-    ADD_FAILURE() << "sections: " << d.sections.size();
-    return out;
-  }
-  std::vector<HostParsedSection> parsed;
-  const std::vector<uint8_t>& section = d.sections[0];
-  ReadSectionTable(parsed, section, 0, 1);
-  const size_t kind = static_cast<size_t>(HostStoryKind::kDefaultHeader);
-  size_t at = parsed[0].objectList[kind];
-  for (size_t i = 0; i < parsed[0].objectCount[kind]; ++i) {
-    std::vector<uint8_t> record(section.begin() + static_cast<std::ptrdiff_t>(at),
-                                section.begin() + static_cast<std::ptrdiff_t>(at + 36 + LoadLE32(&section[at + 22])));
+  const SectionStory story = ReadSectionStory(r.block, HostStoryKind::kDefaultHeader);
+  for (const auto& record : story.records) {
     auto f = [&](HeadField h) { return Field(record, HeadForm::kList, h); };
     out.records.push_back({f(HeadField::kType), f(HeadField::kX), f(HeadField::kY), f(HeadField::kWidth),
                            f(HeadField::kHeight), f(HeadField::kWrapCode)});
-    at += record.size();
   }
-  if (const size_t block = parsed[0].storyBlock[kind]) {
-    HostBlockReader reader;
-    reader.SetBuffer(section);
-    reader.Read(block);
-    out.headerPositioned = reader.PositionedObjectCount();
-  }
+  out.headerPositioned = story.positioned;
   return out;
 }
 
