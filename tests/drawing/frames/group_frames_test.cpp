@@ -239,6 +239,8 @@ TEST(GroupFrames, EmptyIgnoredAndTooDeepGroupsGiveNothing) {
     EXPECT_EQ(r.blocks[0].inlineObjects.size(), c.objects);
     EXPECT_EQ(CountUnits(r.blocks[0].text, u'\u0001'), c.objects);
   }
+  // Nesting beyond what the XML reader takes is malformed input.
+  EXPECT_EQ(ImportBody("<w:p>" + InlineFrame(nested(10000)) + "</w:p>").code, 2);
 }
 
 // An inline canvas is one stored drawing holding its shapes (not its picture), followed
