@@ -409,7 +409,8 @@ def check_dumps(d, base):
     first, back = (dump_objects(os.path.join(base, f)) for f in d["dumps"])
     skip_types, skip_names = set(d.get("dump_skip_types", [])), set(d.get("dump_skip_names", []))
     want = [record_view(x) for x in first if x.get("type") not in skip_types and x.get("name") not in skip_names]
-    got = [record_view(x) for x in back]
+    # The types not read back yet are left out on both sides, should they come back.
+    got = [record_view(x) for x in back if x.get("type") not in skip_types]
     # Records the import makes anew (a group's members): each as given, then left out.
     for extra in d.get("dump_back_records", []):
         found = [g for g in got if g["name"] == extra["name"]]

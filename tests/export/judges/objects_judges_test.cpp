@@ -77,6 +77,7 @@ struct Fixture {
   const char* name;
   std::string expectations;
   const char* notReadBack;  // what the import does not read back yet, or reads back otherwise
+  const char* description = nullptr;  // instead of tests/data/host/<name>.txt
 };
 
 const Fixture kFixtures[] = {
@@ -115,6 +116,13 @@ const Fixture kFixtures[] = {
       "texts": ["Second frame.", "Page frame text.", "Inside the frame with a picture."],
       "pandoc_images": [[720, 720]])",
      R"("dump_skip_types": ["textFrame"])"},
+    {"ole-error-box",
+     // An OLE record without the host's item: the grey box that says so.
+     R"("objects": [{"kind": "textbox", "anchor": "as-char", "width": 1440, "height": 720}],
+      "texts": ["Problem with OLE-object"], "pandoc_images": [])",
+     R"("dump_skip_types": ["ole"])",
+     "paragraph\nrun : An object that cannot be written \\u0001.\n"
+     "object ole inline width=1440 height=720 noitem hex=01\n"},
 };
 
 // The samples of the shared corpus with pictures and shapes, and the groups (in LibreOffice's
@@ -143,7 +151,8 @@ TEST_F(ObjectReaders, ShowTheObjectsOfTheFixturesAndTheirRoundTrips) {
   for (const Fixture& f : kFixtures) {
     SCOPED_TRACE(f.name);
     const std::string name = f.name;
-    const std::string description = ReadText(std::filesystem::path(DOCX_TEST_DATA) / "host" / (name + ".txt"));
+    const std::string description =
+        f.description ? f.description : ReadText(std::filesystem::path(DOCX_TEST_DATA) / "host" / (name + ".txt"));
     const std::vector<uint8_t> host = BuildHostDocument(ParseHostDescription(description));
     const ExportResult r = ExportToMemory(host);
     ASSERT_EQ(r.code, 0);
