@@ -535,14 +535,13 @@ std::string TextRun(const std::string& properties, const std::string& text) {
 
 }  // namespace
 
-std::string SharedPicturePng() {
-  // 160 x 100 RGB with noisy pixels: about 50 KB that deflate cannot shrink much.
-  constexpr uint32_t kWidth = 160, kHeight = 100;
+std::string SharedPicturePng(uint32_t width, uint32_t height) {
+  // RGB with noisy pixels, which deflate cannot shrink much.
   std::string raw;
   uint32_t seed = 12345;
-  for (uint32_t y = 0; y < kHeight; ++y) {
+  for (uint32_t y = 0; y < height; ++y) {
     raw.push_back('\0');
-    for (uint32_t x = 0; x < kWidth * 3; ++x) {
+    for (uint32_t x = 0; x < width * 3; ++x) {
       seed = seed * 1103515245u + 12345u;
       raw.push_back(static_cast<char>((seed >> 16) & 0xFF));
     }
@@ -554,8 +553,8 @@ std::string SharedPicturePng() {
   packed.resize(packedSize);
   std::string png = "\x89PNG\r\n\x1a\n";
   std::string header;
-  PutBE32(header, kWidth);
-  PutBE32(header, kHeight);
+  PutBE32(header, width);
+  PutBE32(header, height);
   header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, no interlace
   PngChunk(png, "IHDR", header);
   PngChunk(png, "IDAT", packed);

@@ -60,12 +60,13 @@ std::vector<uint8_t> PackageWithParts(const std::string& documentXml, const std:
 // section break every fiftieth. `hyperlinkRelationships` receives the links' relationships.
 std::string GenerateMixedDocument(size_t targetBytes, std::string& hyperlinkRelationships);
 
-// About `targetBytes` of document.xml of drawings, for PackageWithParts with
-// SharedPicturePng: every second paragraph holds an anchored DrawingML shape, an inline
-// picture and a VML text box.
+// About `targetBytes` of document.xml of drawings, for PackageWithParts with a small
+// SharedPicturePng (the host keeps each picture's bytes, so a large one would measure
+// copying): every second paragraph holds an anchored DrawingML shape, an inline picture
+// and a VML text box.
 std::string GenerateDrawingParagraphs(size_t targetBytes);
 
-// A 160 x 100 PNG of noise, about 48 KB, the picture the generators above show.
-std::string SharedPicturePng();
+// A PNG of noise, about 48 KB at 160 x 100, the picture the generators above show.
+std::string SharedPicturePng(uint32_t width = 160, uint32_t height = 100);
 
 }  // namespace kw::bench

@@ -227,7 +227,7 @@ int BenchGenerate(Args args) {
       break;
     case Kind::kDrawings:
       xml = kw::bench::GenerateDrawingParagraphs(bytes);
-      archive = kw::bench::PackageWithParts(xml, {}, kw::bench::SharedPicturePng());
+      archive = kw::bench::PackageWithParts(xml, {}, kw::bench::SharedPicturePng(16, 10));
       break;
     case Kind::kParts:
       xml = kw::bench::GenerateStyledParagraphs(bytes);
