@@ -40,9 +40,14 @@ struct DrawingImportState {
   // (a shape type in a shape type is not read).
   bool insideObject = false;
   bool insideShapeType = false;
-  // The anchored objects the paragraph held when the current w:pict or w:object began.
+  // The anchored and the inline objects the paragraph held when the current w:pict or
+  // w:object began.
   size_t pictObjectsAtStart = 0;
+  size_t pictInlineObjectsAtStart = 0;
   bool insidePict = false;
+  // The drawing cursor while a v:shapetype is read (it has no place in the tree).
+  std::shared_ptr<CFIShape> beforeShapeType;
+  std::shared_ptr<CFObj> hostBeforeShapeType;
   // The last "o:spt" read.
   int32_t shapeTypeNumber = 0;
   // The child of wp:positionH or wp:positionV whose text is being collected.

@@ -9,6 +9,9 @@ namespace kw {
 void CImport::ReadDocumentPart(uint32_t passCode) {
   if (m_passCode != pass::kNone) ThrowError(err::kInternal);
   if (passCode == pass::kContent) {
+    // A choice of VML in a run is read as the run reads w:pict and w:object (also in the
+    // headers, footers and text boxes read after this part).
+    SetVmlChoiceHandler(Handler(&CImport::ReadPictOrObject));
     m_currentSection = 0;
     if (ImportSection* s = CurrentSection()) s->firstPosition = 1;
     UpdateColumnWidth();

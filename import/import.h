@@ -41,7 +41,6 @@
 #include "util/uri.h"
 #include "util/value_parsers.h"
 #include "xml/sax_engine.h"
-#include "drawing/text_box_reader.h"
 
 namespace kw {
 
@@ -460,6 +459,32 @@ class CImport : public SaxEngine, private TextRangeObserver, private BlockObject
   // The page objects of a section's header and footer pair onto the page
   // (drawing/output/page_objects.cpp), the hook of the story assembly.
   void PlacePageObjects(ImportSection& section, HostStoryKind headerKind, HostStoryKind footerKind);
+  // VML in w:pict and w:object, OLE references (drawing/vml/vml_readers.cpp). Run content
+  // and the VML choice of markup compatibility start at ReadPictOrObject.
+  void ReadPictOrObject();
+  void ReadPict();
+  void ReadObject();
+  void BeginPictOrObject();
+  void ReadPictChild();
+  void ReadObjectChild();
+  void ReadVmlContainerChild(bool objectElement);
+  void EndPictOrObject();
+  void ExamineObjectName(CFIShape& object);
+  bool ReadVmlCommonAttribute(CFIShape& object);
+  void ReadVmlFillStrokeAttribute(CFIShape& object, bool fillOnly);
+  void ApplyShapeType(CFIShape& object, std::u16string_view name);
+  void ReadVmlShapeAttributes(CFIShape& object, bool shapeElement);
+  void ReadVmlShape(int32_t element);
+  void ReadVmlShapeChild();
+  void EndVmlObject();
+  void ReadVmlShapeType();
+  void EndVmlShapeType();
+  void ReadVmlGroup();
+  void ReadVmlGroupChild();
+  void EndVmlGroup();
+  void ReadVmlTextBox(bool newObject);
+  void ReadVmlImageData();
+  void ReadOleReference(bool objectEmbed);
   // What the object output needs of the import (drawing/output/).
   // ---- Body and story ----------------------------------------------------------------
   void ReadDocumentChild();
@@ -746,12 +771,6 @@ class CImport : public SaxEngine, private TextRangeObserver, private BlockObject
   // Where wps:txbx (drawing/shapes/) or v:textbox holds w:txbxContent: its capture.
   void RequestDrawingTextBoxCapture();
   void RequestVmlTextBoxCapture();
-  // The text boxes of w:pict until the VML reader reads pictures (drawing/text_box_reader.cpp).
-  void ReadPict();
-  void ReadVmlChild();
-  void ReadVmlShapeChild();
-  void EndVmlObject();
-  void EndPict();
 
   // ---- Access for the document-level services and tests ------------------------------
   ParagraphBuilder* Builder() const { return m_currentBuilder; }
@@ -914,7 +933,6 @@ class CImport : public SaxEngine, private TextRangeObserver, private BlockObject
   ImportControlState m_controls;
   ImportRevisionState m_revisions;
   ImportPermissionState m_permissions;
-  TextBoxReaderState m_textBoxReader;
   void TakeCapture(int32_t elementId, std::string&& markup) override;
   void AbandonCapture(int32_t elementId) override;
   void DecideContentControl(ContentControlRecord& record);

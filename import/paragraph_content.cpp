@@ -131,14 +131,12 @@ void CImport::ReadRunContent() {
       }
       break;
     case El::pict:
-      if (CurrentFrame().nsId == Id(Ns::WordMain) && CanAddRunText()) {
-        Take();
-        ReadPict();
-      }
+    case El::object:
+      // VML pictures and shapes, embedded objects (drawing/vml/).
+      ReadPictOrObject();
       break;
     default:
-      // Objects, references and the rest are skipped with their content until they are
-      // imported.
+      // Footnote and comment references and the rest are skipped with their content.
       break;
   }
 }

@@ -22,6 +22,8 @@ void DrawingImportState::ReleasePending() noexcept {
   shapeStyle.reset();
   shapeTypes.clear();
   shapeTypeByName.clear();
+  beforeShapeType.reset();
+  hostBeforeShapeType.reset();
   pendingOle.clear();
   dxaOrig = dyaOrig = 0;
 }

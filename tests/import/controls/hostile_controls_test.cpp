@@ -102,7 +102,7 @@ TEST(HostileControls, ManyDeletionsInsideInsertionsWithOneDate) {
 TEST(HostileControls, ACaptureThatRunsOutOfMemoryFailsTheImport) {
   const std::string control = P("<w:sdt><w:sdtPr><w:tag w:val=\"t\"/></w:sdtPr><w:sdtContent>" + R("x") + "</w:sdtContent></w:sdt>");
   const std::string box =
-      P("<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:textbox><w:txbxContent>" + P(R("t")) +
+      P("<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"width:100pt;height:50pt\"><v:textbox><w:txbxContent>" + P(R("t")) +
         "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>");
   for (const std::string& body : {control, box}) {
     kw::CImport::SetCaptureFailureForTesting(true);

@@ -49,7 +49,8 @@ TEST(TextBoxStories, WhichTextBoxesKeepTheirText) {
        {}},
       {"a canvas", P(Drawing(std::string("<wpc:wpc xmlns:wpc=\"") + kWpc + "\">" + Shape(box) + "</wpc:wpc>")), {}},
       {"a VML group",
-       P(std::string("<w:r><w:pict><v:group xmlns:v=\"") + kV + "\"><v:shapetype/><v:rect><v:textbox><w:txbxContent>" +
+       P(std::string("<w:r><w:pict><v:group xmlns:v=\"") + kV +
+         "\" style=\"width:100pt;height:50pt\" coordsize=\"100,50\"><v:shapetype/><v:rect style=\"width:50;height:50\"><v:textbox><w:txbxContent>" +
          P(TextRun("in group")) + "</w:txbxContent></v:textbox></v:rect><v:oval/></v:group></w:pict></w:r>"),
        {u"in group" + kEnd}},
       {"a choice read once",
@@ -58,7 +59,7 @@ TEST(TextBoxStories, WhichTextBoxesKeepTheirText) {
          "\"><wp:docPr id=\"2\" name=\"Text Box 2\"/><a:graphic xmlns:a=\"" + kA + "\"><a:graphicData uri=\"" + kWps +
          "\">" + Shape(box) +
          "</a:graphicData></a:graphic></wp:inline></w:drawing></mc:Choice><mc:Fallback><w:pict><v:shape xmlns:v=\"" + kV +
-         "\"><v:textbox><w:txbxContent>" + box + "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback>"
+         "\" style=\"width:100pt;height:50pt\"><v:textbox><w:txbxContent>" + box + "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback>"
          "</mc:AlternateContent></w:r>"),
        {u"Box text" + kEnd}},
       {"markup-like text stays text", P(Drawing(Shape(P(TextRun("&lt;w:p&gt; &amp;amp;"))))), {u"<w:p> &amp;" + kEnd}},
@@ -170,15 +171,20 @@ TEST(TextBoxStories, CapturedContentMustBeTextBoxContent) {
 }
 
 TEST(TextBoxStories, GroupsNestedToTheDepthLimitAreWalkedWithoutRecursion) {
-  std::string groups;
-  const int depth = 900;
-  const std::string open = std::string("<v:group xmlns:v=\"") + kV + "\">";
-  for (int i = 0; i < depth; ++i) groups += open;
-  groups += "<v:rect><v:textbox><w:txbxContent>" + P(TextRun("deep")) + "</w:txbxContent></v:textbox></v:rect>";
-  for (int i = 0; i < depth; ++i) groups += "</v:group>";
-  const Imported r = ImportBody(P("<w:r><w:pict>" + groups + "</w:pict></w:r>"));
-  ASSERT_EQ(r.code, 0u);
-  EXPECT_EQ(r.boxes, (std::vector<std::u16string>{u"deep" + kEnd}));
+  // Groups to the object depth limit keep their text box; deeper ones are skipped with
+  // their content.
+  const std::string open = std::string("<v:group xmlns:v=\"") + kV + "\" style=\"width:100pt;height:50pt\">";
+  for (const int depth : {63, 64, 900}) {
+    SCOPED_TRACE(depth);
+    std::string groups;
+    for (int i = 0; i < depth; ++i) groups += open;
+    groups += "<v:rect style=\"width:50;height:50\"><v:textbox><w:txbxContent>" + P(TextRun("deep")) +
+              "</w:txbxContent></v:textbox></v:rect>";
+    for (int i = 0; i < depth; ++i) groups += "</v:group>";
+    const Imported r = ImportBody(P("<w:r><w:pict>" + groups + "</w:pict></w:r>"));
+    ASSERT_EQ(r.code, 0u);
+    EXPECT_EQ(r.boxes, depth < 64 ? std::vector<std::u16string>{u"deep" + kEnd} : std::vector<std::u16string>{});
+  }
   // Beyond the engine's depth limit the part is refused.
   std::string tooDeep;
   for (int i = 0; i < 2100; ++i) tooDeep += open;

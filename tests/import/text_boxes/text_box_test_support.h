@@ -108,8 +108,9 @@ inline std::string Group(const std::string& members) {
   return std::string("<wpg:wgp xmlns:wpg=\"") + kWpg + "\"><wpg:cNvGrpSpPr/><wpg:grpSpPr/>" + members + "</wpg:wgp>";
 }
 
+// A VML shape of 100 x 50 points holding a text box.
 inline std::string VmlBox(const std::string& content) {
-  return std::string("<w:r><w:pict><v:shape xmlns:v=\"") + kV + "\"><v:textbox><w:txbxContent>" + content +
+  return std::string("<w:r><w:pict><v:shape xmlns:v=\"") + kV + "\" style=\"width:100pt;height:50pt\"><v:textbox><w:txbxContent>" + content +
          "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>";
 }
 
