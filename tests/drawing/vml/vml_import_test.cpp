@@ -157,6 +157,8 @@ struct Result {
   }
 };
 
+constexpr const char* kOleType = "application/vnd.openxmlformats-officedocument.oleObject";
+
 std::string ReadFileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -171,11 +173,23 @@ Result ImportBody(const std::string& body) {
       {"rOle", "oleObject", "embeddings/oleObject1.bin"},
       {"rNotOle", "package", "embeddings/oleObject1.bin"},
       {"rLinked", "image", "file:///C:/pictures/b.png", true},
+      {"rGif", "image", "media/c.gif"},
+      {"rBadOle", "oleObject", "embeddings/bad.bin"},
+      {"rSmallOle", "oleObject", "embeddings/small.bin"},
   };
+  // A compound file's signature before a header that lies, and a real storage cut to 512 bytes.
+  std::string bad = storage.substr(0, 8) + std::string(1000, '\xff');
+  static const std::string gif = std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14);
   importtest::Parts parts =
       drawingtest::PictureParts(rels, {{"word/media/a.png", drawingtest::AsString(png)},
-                                       {"word/embeddings/oleObject1.bin", storage}},
-                                {{"/word/embeddings/oleObject1.bin", "application/vnd.openxmlformats-officedocument.oleObject"}});
+                                       {"word/media/c.gif", gif},
+                                       {"word/embeddings/oleObject1.bin", storage},
+                                       {"word/embeddings/bad.bin", bad},
+                                       {"word/embeddings/small.bin", storage.substr(0, 512)}},
+                                {{"/word/embeddings/oleObject1.bin", kOleType},
+                                 {"/word/embeddings/bad.bin", kOleType},
+                                 {"/word/embeddings/small.bin", kOleType},
+                                 {"/word/media/c.gif", "image/gif"}});
   parts["word/document.xml"] = importtest::Document(body);
   const importtest::ImportResult r = importtest::ImportParts(parts);
   Result out;
@@ -343,6 +357,26 @@ TEST(VmlImport, OleReferencesMakeTheHostsOleItem) {
       {"another shape's reference", Object("", kShapeType75 + shape +
                                                    "<o:OLEObject Type=\"Embed\" ShapeID=\"other\" DrawAspect=\"Content\" r:id=\"rOle\"/>"),
        hostobj::kPicture},
+      // A picture the presentation cannot take: the storage is kept as it is.
+      {"a GIF picture", Object("", Shape("style=\"width:24pt;height:24pt\"", "<v:imagedata r:id=\"rGif\"/>") + kOleEmbed),
+       hostobj::kOleObject},
+      // An embedding that is no usable storage leaves the picture.
+      {"a corrupt storage", Object("", shape + "<o:OLEObject Type=\"Embed\" ShapeID=\"_x0000_i1025\" DrawAspect=\"Content\" r:id=\"rBadOle\"/>"),
+       hostobj::kPicture},
+      {"an embedding of 512 bytes", Object("", shape + "<o:OLEObject Type=\"Embed\" ShapeID=\"_x0000_i1025\" DrawAspect=\"Content\" r:id=\"rSmallOle\"/>"),
+       hostobj::kPicture},
+      // w:objectEmbed names a DrawingML picture of the element by its drawing id.
+      {"a DrawingML picture with w:objectEmbed",
+       Object("w:dxaOrig=\"480\" w:dyaOrig=\"480\"",
+              std::string("<w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\">"
+                          "<wp:extent cx=\"304800\" cy=\"304800\"/><wp:docPr id=\"5\" name=\"Object 5\"/>"
+                          "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+                          "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+                          "<pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:nvPicPr>"
+                          "<pic:cNvPr id=\"0\" name=\"\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rImg\"/>"
+                          "</pic:blipFill><pic:spPr/></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing>"
+                          "<w:objectEmbed w:drawAspect=\"content\" r:id=\"rOle\" w:shapeId=\"5\"/>")),
+       hostobj::kOleObject},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
