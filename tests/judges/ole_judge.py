@@ -15,6 +15,10 @@ what our own readers find.
                            the presentation stream (clipboard format, target device,
                            aspect, lindex, advf, reserved, width, height, size, data)
   svgpng SVG OUT           writes the first inline image of an SVG to OUT (a PNG)
+  docx FILE [DIR]          "entry size=<n> hash=<fnv64> <name>" for each part of a
+                           package, then "ole <attributes>" for each o:OLEObject of
+                           word/document.xml; with DIR every part under
+                           word/embeddings/ and word/media/ is also written there
   png FILE                 size, bounding box of the non-white pixels and counts of
                            pure red, green, blue, black pixels, and the mean colour of
                            the box's top and bottom halves
@@ -185,6 +189,21 @@ def cmd_png(path):
             print("%s %d %d %d" % ((name,) + tuple(t // max(n, 1) for t in total)))
 
 
+def cmd_docx(path, outdir=None):
+    import zipfile
+    with zipfile.ZipFile(path) as z:
+        for info in z.infolist():
+            data = z.read(info.filename)
+            print("entry size=%d hash=%s %s" % (len(data), fnv(data), info.filename))
+            if outdir and info.filename.startswith(("word/embeddings/", "word/media/")):
+                with open(os.path.join(outdir, os.path.basename(info.filename)), "wb") as f:
+                    f.write(data)
+        xml = z.read("word/document.xml").decode("utf-8")
+    for m in re.finditer(r"<o:OLEObject\b([^>]*)/?>", xml):
+        attrs = dict(re.findall(r'(\w+)="([^"]*)"', m.group(1)))
+        print("ole " + " ".join("%s=%s" % (k, attrs[k]) for k in sorted(attrs)))
+
+
 def cmd_svgpng(svg, out):
     import base64
     text = open(svg, encoding="utf-8", errors="replace").read()
@@ -207,6 +226,8 @@ def main():
         cmd_pres(args[1])
     elif len(args) == 3 and args[0] == "svgpng":
         cmd_svgpng(args[1], args[2])
+    elif len(args) in (2, 3) and args[0] == "docx":
+        cmd_docx(args[1], args[2] if len(args) == 3 else None)
     elif len(args) == 2 and args[0] == "png":
         cmd_png(args[1])
     else:

@@ -1,10 +1,14 @@
 // Independent readers judge the storage the import makes of the committed fixture (the
 // corpus's package object with a PNG picture): python3-olefile and libgsf's gsf find the
 // object's streams unchanged and the new presentation stream, which decodes by its fields
-// as a content metafile in the object's size (tests/judges/ole_judge.py).
+// as a content metafile in the object's size (tests/judges/ole_judge.py). The driver
+// carries the fixture's object through import, dump, export and repeated round trips; the
+// validator accepts the export and LibreOffice draws its picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -100,6 +104,96 @@ TEST(OleObjectJudges, OlefileAndGsfReadTheImportedStorage) {
   for (const char* field : {"marker=ffffffff", "format=3", "targetdevice=4", "aspect=1", "lindex=ffffffff",
                             "advf=2", "width=847", "height=847", "trailing=0"})
     EXPECT_NE(streams[0].find(field), std::string::npos) << field << "\n" << pres.out;
+}
+
+// A driver command's exit status and output.
+Outcome Driver(const std::string& args) {
+  Outcome r;
+  FILE* pipe = popen(("'" DOCX_BIN_DIR "/docxfilter' " + args + " 2>&1").c_str(), "r");
+  if (!pipe) return r;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, pipe)) r.out.append(buf, n);
+  const int status = pclose(pipe);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// The "entry" line of a package part (its size and hash) from the judge's docx listing.
+std::string EntryLine(const std::string& listing, const std::string& part) {
+  const std::vector<std::string> lines = Lines(listing, " " + part);
+  return lines.size() == 1 ? lines[0] : std::string();
+}
+
+TEST(OleObjectJudges, TheDriverCarriesTheFixturesObjectBothWays) {
+  const fs::path dir = fs::path(JUDGE_WORK) / "ole-driver";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "parts");
+  const std::string fixture = DOCX_TEST_DATA "/drawing/ole-png.docx";
+  const std::string host = (dir / "o.host").string(), out = (dir / "o.docx").string();
+  const Outcome imported = Driver("import '" + fixture + "' '" + host + "'");
+  ASSERT_EQ(imported.status, 0) << imported.out;
+  const Outcome dump = Driver("dump '" + host + "'");
+  ASSERT_EQ(dump.status, 0) << dump.out;
+  for (const char* text : {"\"type\": \"ole\"", "\"\\u0001Ole10Native\"", "\"\\u0001CompObj\"", "\"\\u0003ObjInfo\"",
+                           "\"\\u0002OlePres000\"", "\"format\": 3", "\"aspect\": 1", "847"})
+    EXPECT_NE(dump.out.find(text), std::string::npos) << text;
+
+  const Outcome exported = Driver("export '" + host + "' '" + out + "'");
+  ASSERT_EQ(exported.status, 0) << exported.out;
+  const Outcome listing = Judge("docx '" + out + "' '" + (dir / "parts").string() + "'");
+  ASSERT_EQ(listing.status, 0) << listing.out;
+  EXPECT_NE(EntryLine(listing.out, "word/media/OLEImage1.wmf"), "") << listing.out;
+  const std::vector<std::string> ole = Lines(listing.out, "ole ");
+  ASSERT_EQ(ole.size(), 1u) << listing.out;
+  for (const char* attribute : {"ProgID=Package", "DrawAspect=Content", "Type=Embed"})
+    EXPECT_NE(ole[0].find(attribute), std::string::npos) << attribute << "\n" << ole[0];
+  // The exported embedding is the imported storage: the object's streams and its picture.
+  const Outcome before = Judge("olefile '" DOCX_TEST_DATA "/platform/ole/package-object.bin'");
+  const Outcome after = Judge("olefile '" + (dir / "parts" / "OLEObject1.bin").string() + "' --strict");
+  ASSERT_EQ(after.status, 0) << after.out;
+  const std::vector<std::string> was = Lines(before.out), is = Lines(after.out);
+  ASSERT_EQ(is.size(), was.size() + 1) << after.out;
+  for (const std::string& line : was) EXPECT_NE(std::find(is.begin(), is.end(), line), is.end()) << line;
+
+  // Round trips of the export keep the same embedding and picture from the first on.
+  const std::string embedding = EntryLine(listing.out, "word/embeddings/OLEObject1.bin");
+  const std::string picture = EntryLine(listing.out, "word/media/OLEImage1.wmf");
+  ASSERT_NE(embedding, "");
+  std::string previous = out;
+  for (int cycle = 1; cycle <= 2; ++cycle) {
+    const std::string next = (dir / ("r" + std::to_string(cycle) + ".docx")).string();
+    const Outcome trip = Driver("roundtrip '" + previous + "' '" + next + "'");
+    ASSERT_EQ(trip.status, 0) << trip.out;
+    const Outcome again = Judge("docx '" + next + "'");
+    EXPECT_EQ(EntryLine(again.out, "word/embeddings/OLEObject1.bin"), embedding) << cycle;
+    EXPECT_EQ(EntryLine(again.out, "word/media/OLEImage1.wmf"), picture) << cycle;
+    previous = next;
+  }
+
+  {
+    FILE* pipe = popen(("'" JUDGE_VALIDATOR "' '" + out + "' --officeVersion Microsoft365 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string report;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, pipe)) report.append(buf, n);
+    pclose(pipe);
+    EXPECT_NE(report.find("\"ok\": true"), std::string::npos) << report;
+    EXPECT_NE(report.find("\"errors\": []"), std::string::npos) << report;
+  }
+
+  // LibreOffice draws the object's picture beside the text: what is not white on the page
+  // is as tall as the 24-point picture, not as a line of 10-point text.
+  const fs::path profile = dir / "lo-profile", png = dir / "o.png";
+  const std::string convert = "soffice '-env:UserInstallation=file://" + profile.string() +
+                              "' --headless --norestore --convert-to png --outdir '" + dir.string() + "' '" + out +
+                              "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(convert.c_str()), 0);
+  const Outcome page = Judge("png '" + png.string() + "'");
+  ASSERT_EQ(page.status, 0) << page.out;
+  int left = 0, top = 0, right = -1, bottom = -1;
+  ASSERT_EQ(std::sscanf(Lines(page.out, "box ").at(0).c_str(), "box %d %d %d %d", &left, &top, &right, &bottom), 4)
+      << page.out;
+  EXPECT_GE(bottom - top, 28) << page.out;
 }
 
 }  // namespace
