@@ -40,11 +40,13 @@ struct DrawingImportState {
   // (a shape type in a shape type is not read).
   bool insideObject = false;
   bool insideShapeType = false;
-  // The anchored and the inline objects the paragraph held when the current w:pict or
-  // w:object began.
+  // The anchored objects the paragraph held when the current w:pict or w:object began.
   size_t pictObjectsAtStart = 0;
-  size_t pictInlineObjectsAtStart = 0;
   bool insidePict = false;
+  // The pictures the current w:pict or w:object made, by the key an OLE reference names
+  // them with (OleKey), the first of each key: a reference after its picture finds it
+  // here in one look-up.
+  std::unordered_map<uint64_t, std::weak_ptr<CFObj>> elementPictures;
   // The drawing cursor while a v:shapetype is read (it has no place in the tree).
   std::shared_ptr<CFIShape> beforeShapeType;
   std::shared_ptr<CFObj> hostBeforeShapeType;

@@ -24,6 +24,7 @@ void DrawingImportState::ReleasePending() noexcept {
   shapeTypeByName.clear();
   beforeShapeType.reset();
   hostBeforeShapeType.reset();
+  elementPictures.clear();
   pendingOle.clear();
   dxaOrig = dyaOrig = 0;
 }

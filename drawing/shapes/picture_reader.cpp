@@ -154,6 +154,9 @@ void CImport::EndPicture() {
     if (fits && hasSource) {
       keep = true;
       if (!host.oleObject) AttachPendingOleObject(host, object->hostObjectId, true);
+      // A w:objectEmbed after the picture in its w:object finds it by its drawing id.
+      if (m_drawing.insidePict)
+        m_drawing.elementPictures.emplace(DrawingImportState::OleKey(object->hostObjectId, true), object->hostObject);
       if (!object->parent) {
         if (floating) PlaceFloatingObject(*object);
         else PlaceInlineObject(*object, true);

@@ -72,22 +72,6 @@ void ResolveOleRelationship(CImport& import, COleObject& ole, Name id) {
   import.ResolveRelationshipTarget(ole.partName);
 }
 
-// The picture of a drawing object whose name index is `nameId`, searched through the
-// trees of the given objects (members too); null when none has one without a reference.
-CFObj* FindPictureByName(std::span<const std::shared_ptr<CFIShape>> objects, uint32_t nameId) {
-  std::vector<CFIShape*> stack;
-  for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-    if (*it) stack.push_back(it->get());
-  while (!stack.empty()) {
-    CFIShape* node = stack.back();
-    stack.pop_back();
-    if (node->nameId == nameId && node->picture && !node->picture->oleObject) return node->picture.get();
-    for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
-      if (*it) stack.push_back(it->get());
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 // ---- w:pict and w:object ---------------------------------------------------------------------
@@ -109,7 +93,7 @@ void CImport::BeginPictOrObject() {
   m_drawing.topLevel.reset();
   m_drawing.insidePict = true;
   m_drawing.pictObjectsAtStart = m_currentBuilder ? m_currentBuilder->AnchoredShapes().size() : 0;
-  m_drawing.pictInlineObjectsAtStart = m_currentBuilder ? m_currentBuilder->Objects().size() : 0;
+  m_drawing.elementPictures.clear();
 }
 
 void CImport::ReadPict() {
@@ -197,6 +181,7 @@ void CImport::EndPictOrObject() {
   m_currentDrawing.reset();
   m_drawing.currentObject.reset();
   m_drawing.topLevel.reset();
+  m_drawing.elementPictures.clear();
 }
 
 void CImport::ExamineObjectName(CFIShape& object) {
@@ -557,6 +542,8 @@ void CImport::ReadVmlImageData() {
   }
   if (!host->oleObject) AttachPendingOleObject(*host, object->nameId, false);
   LoadPicturePart(*this, *host);
+  if (object->nameId != 0)
+    m_drawing.elementPictures.emplace(DrawingImportState::OleKey(object->nameId, false), host);
   object->picture = host;
   object->hostObjectType = host->type = host->oleObject ? hostobj::kOleObject : hostobj::kPicture;
   object->shapeType = kPictureFrameType;
@@ -595,33 +582,17 @@ void CImport::ReadOleReference(bool objectEmbed) {
   }
   if (!ole->IsUsable()) return;
   // The object it belongs to may stand before it in the same element: it takes the
-  // reference at once. The search covers what the element added, so that a paragraph of
-  // many objects is not searched again for each reference.
-  if (ParagraphBuilder* builder = m_currentBuilder) {
-    CFObj* target = nullptr;
-    auto& shapes = builder->AnchoredShapes();
-    const size_t shapesStart = std::min(m_drawing.pictObjectsAtStart, shapes.size());
-    if (objectEmbed) {
-      auto& objects = builder->Objects();
-      for (size_t i = objects.size(); i > std::min(m_drawing.pictInlineObjectsAtStart, objects.size()) && !target; --i) {
-        CFObj* o = objects[i - 1].get();
-        if (o && o->objectNumber == ole->shapeId && !o->oleObject) target = o;
-      }
-      for (size_t i = shapes.size(); i > shapesStart && !target; --i) {
-        CFIShape* s = shapes[i - 1].get();
-        if (s && s->picture && s->picture->objectNumber == ole->shapeId && !s->picture->oleObject)
-          target = s->picture.get();
-      }
-    } else {
-      target = FindPictureByName(std::span(shapes).subspan(shapesStart), ole->shapeId);
-    }
-    if (target) {
+  // reference at once. Otherwise the reference waits for its object.
+  const uint64_t key = DrawingImportState::OleKey(ole->shapeId, objectEmbed);
+  const auto it = m_drawing.elementPictures.find(key);
+  if (it != m_drawing.elementPictures.end()) {
+    if (const std::shared_ptr<CFObj> target = it->second.lock(); target && !target->oleObject) {
       target->oleObject = std::move(ole);
       target->type = hostobj::kOleObject;
       return;
     }
   }
-  m_drawing.pendingOle[DrawingImportState::OleKey(ole->shapeId, objectEmbed)].push_back(std::move(ole));
+  m_drawing.pendingOle[key].push_back(std::move(ole));
 }
 
 }  // namespace kw

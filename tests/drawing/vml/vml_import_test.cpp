@@ -407,6 +407,13 @@ TEST(VmlImport, HostileVmlEndsWithACodeNotACrash) {
   for (int i = 0; i < 5000; ++i) manyPictures += Pict(Shape("style=\"width:1pt;height:1pt\""));
   for (int i = 0; i < 5000; ++i)
     manyReferences += "<o:OLEObject Type=\"Embed\" ShapeID=\"s" + std::to_string(i) + "\" DrawAspect=\"Content\" r:id=\"rOle\"/>";
+  std::string floatingWithReferences;
+  for (int i = 0; i < 1000; ++i)
+    floatingWithReferences += "<v:shape id=\"f" + std::to_string(i) +
+                              "\" style=\"position:absolute;width:1pt;height:1pt\"><v:imagedata r:id=\"rImg\"/></v:shape>";
+  for (int i = 0; i < 1000; ++i)
+    floatingWithReferences += "<o:OLEObject Type=\"Embed\" ShapeID=\"f" + std::to_string(999 - i) +
+                              "\" DrawAspect=\"Content\" r:id=\"rBadOle\"/>";
   for (int i = 0; i < 3000; ++i)
     manyTypes += "<v:shapetype id=\"t" + std::to_string(i) + "\" type=\"#t" + std::to_string(i == 0 ? 0 : i - 1) + "\"/>";
   for (int i = 0; i < 1000; ++i) deepGroups += "<v:group style=\"width:10pt;height:10pt\" coordsize=\"-5,-5\">";
@@ -427,6 +434,7 @@ TEST(VmlImport, HostileVmlEndsWithACodeNotACrash) {
       {"chained shape types", Pict(manyTypes + Shape("type=\"#t2999\" style=\"width:1pt;height:1pt\"")), 0, 1},
       {"groups 1,000 deep", Pict(deepGroups), 0, 0},
       {"many pictures", manyPictures, 0, 5000},
+      {"many floating pictures with their references after them", Pict(floatingWithReferences), 0, 0},
       {"many references without their object", Object("", manyReferences + Shape("style=\"width:1pt;height:1pt\"")), 0, 1},
       {"nesting beyond the reader's limit", Pict(tooDeep), 2, 0},
   };
