@@ -305,6 +305,30 @@ TEST(VmlImport, ObjectsSizesFloatingPicturesAndShapeTypes) {
   }
 }
 
+TEST(VmlImport, AFloatingGroupsPicturesArePositionedWithTheGroup) {
+  // 200 x 100 points over a coordinate space of 2000 x 1000: the members' units are
+  // 2 twips; the second picture lies 1000 units (2000 twips) right of the first.
+  const Result r = ImportBody(
+      "<w:p><w:r><w:t>x</w:t></w:r>" +
+      Pict("<v:group style=\"position:absolute;margin-left:0;margin-top:0;width:200pt;height:100pt\" coordsize=\"2000,1000\">"
+           "<v:shape id=\"a\" style=\"position:absolute;left:0;top:0;width:500;height:500\"><v:imagedata r:id=\"rImg\"/></v:shape>"
+           "<v:rect style=\"position:absolute;left:0;top:0;width:100;height:100\"/>"
+           "<v:shape id=\"b\" style=\"position:absolute;left:1000;top:500;width:1000;height:500\"><v:imagedata r:id=\"rImg\"/></v:shape>"
+           "</v:group>") +
+      "</w:p>");
+  ASSERT_EQ(r.code, 0);
+  ASSERT_EQ(r.blocks.size(), 1u);
+  EXPECT_TRUE(r.blocks[0].inlineObjects.empty());
+  ASSERT_EQ(r.blocks[0].positioned.size(), 2u);
+  const auto& a = r.blocks[0].positioned[0];
+  const auto& b = r.blocks[0].positioned[1];
+  EXPECT_EQ(Field(a, HeadForm::kPositioned, HeadField::kWidth), 1000);
+  EXPECT_EQ(Field(b, HeadForm::kPositioned, HeadField::kWidth), 2000);
+  EXPECT_EQ(Field(b, HeadForm::kPositioned, HeadField::kHeight), 1000);
+  EXPECT_EQ(Field(b, HeadForm::kPositioned, HeadField::kX) - Field(a, HeadForm::kPositioned, HeadField::kX), 2000);
+  EXPECT_EQ(Field(b, HeadForm::kPositioned, HeadField::kY) - Field(a, HeadForm::kPositioned, HeadField::kY), 1000);
+}
+
 TEST(VmlImport, WhatGivesNoObject) {
   const struct {
     const char* what;
