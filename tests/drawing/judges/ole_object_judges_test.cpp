@@ -181,6 +181,23 @@ TEST(OleObjectJudges, TheDriverCarriesTheFixturesObjectBothWays) {
     EXPECT_NE(report.find("\"errors\": []"), std::string::npos) << report;
   }
 
+  // A host document whose OLE item holds a storage that cannot be opened: code 5, no output.
+  {
+    std::vector<uint8_t> bytes = ReadFile(host);
+    const uint8_t signature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(signature), std::end(signature));
+    ASSERT_NE(at, bytes.end());
+    // The first directory sector, far beyond the storage.
+    const size_t directory = static_cast<size_t>(at - bytes.begin()) + 0x30;
+    for (size_t i = 0; i < 4; ++i) bytes[directory + i] = i == 3 ? 0x7F : 0xFF;
+    const fs::path bad = dir / "bad.host", badOut = dir / "bad.docx";
+    WriteFile(bad, bytes);
+    const Outcome refused = Driver("export '" + bad.string() + "' '" + badOut.string() + "'");
+    EXPECT_EQ(refused.status, 5) << refused.out;
+    EXPECT_NE(refused.out.find("docxfilter: error 5"), std::string::npos) << refused.out;
+    EXPECT_FALSE(fs::exists(badOut));
+  }
+
   // LibreOffice draws the object's picture beside the text: what is not white on the page
   // is as tall as the 24-point picture, not as a line of 10-point text.
   const fs::path profile = dir / "lo-profile", png = dir / "o.png";
