@@ -128,6 +128,51 @@ void ParagraphBuilder::EraseRuns(size_t from, size_t to) {
   m_runs.erase(m_runs.begin() + static_cast<ptrdiff_t>(from), m_runs.begin() + static_cast<ptrdiff_t>(to));
 }
 
+size_t ParagraphBuilder::MergeWithNeighbours(size_t index) {
+  if (index > 0 && m_runs[index - 1].SameAttributes(m_runs[index])) {
+    m_runs[index - 1].length += m_runs[index].length;
+    EraseRuns(index, index + 1);
+    --index;
+  }
+  if (index + 1 < m_runs.size() && m_runs[index + 1].SameAttributes(m_runs[index])) {
+    m_runs[index].length += m_runs[index + 1].length;
+    EraseRuns(index + 1, index + 2);
+  }
+  return index;
+}
+
+void ParagraphBuilder::ChangeRunsIn(uint32_t first, uint32_t last, bool (*qualifies)(const RunRecord&),
+                                    size_t (ParagraphBuilder::*change)(size_t)) {
+  if (first > last) return;
+  size_t i = RunAt(first);
+  while (i < m_runs.size() && m_runs[i].first <= last) {
+    RunRecord& r = m_runs[i];
+    const int64_t end = int64_t{r.first} + r.length - 1;
+    if (end < first || !qualifies(r)) {
+      ++i;
+      continue;
+    }
+    if (r.first < first) {
+      // The part before the range stays as it is; the walk goes on with the rest.
+      RunRecord rest = r;
+      rest.first = first;
+      rest.length = r.length - (first - r.first);
+      m_runs[i].length = first - m_runs[i].first;
+      InsertRun(i + 1, rest);
+      ++i;
+      continue;
+    }
+    if (end > last) {
+      RunRecord rest = r;
+      rest.first = last + 1;
+      rest.length = static_cast<uint32_t>(end - last);
+      m_runs[i].length = last - m_runs[i].first + 1;
+      InsertRun(i + 1, rest);
+    }
+    i = (this->*change)(i) + 1;
+  }
+}
+
 void ParagraphBuilder::CountCharacterFormatUses() {
   m_charUses.assign(m_charFormats.Size() + 1, 0);
   for (const auto& r : m_runs)

@@ -330,6 +330,14 @@ class ParagraphBuilder {
   // Clears the run's field marks and merges it with equal neighbours; the index of the
   // run that then holds its text.
   size_t ClearAndMerge(size_t index);
+  // Gives the run white text (from automatic) and merges it likewise.
+  size_t WhitenAndMerge(size_t index);
+  size_t MergeWithNeighbours(size_t index);
+  // The runs over characters first..last that `qualifies` takes, split at the range's
+  // edges, each changed by `change` (which returns the index of the run that then holds
+  // its text).
+  void ChangeRunsIn(uint32_t first, uint32_t last, bool (*qualifies)(const RunRecord&),
+                    size_t (ParagraphBuilder::*change)(size_t));
   void EraseRunAt(size_t index);
   void SortBookmarks();
 

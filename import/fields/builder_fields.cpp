@@ -169,16 +169,7 @@ void ParagraphBuilder::MergeLastRun() {
 
 size_t ParagraphBuilder::ClearAndMerge(size_t index) {
   m_runs[index].ClearFieldAttributes();
-  if (index > 0 && m_runs[index - 1].SameAttributes(m_runs[index])) {
-    m_runs[index - 1].length += m_runs[index].length;
-    EraseRuns(index, index + 1);
-    --index;
-  }
-  if (index + 1 < m_runs.size() && m_runs[index + 1].SameAttributes(m_runs[index])) {
-    m_runs[index].length += m_runs[index + 1].length;
-    EraseRuns(index + 1, index + 2);
-  }
-  return index;
+  return MergeWithNeighbours(index);
 }
 
 void ParagraphBuilder::EraseRunAt(size_t index) {
@@ -305,34 +296,7 @@ uint32_t ParagraphBuilder::RenumberFields(bool /*reorder*/) {
 }
 
 void ParagraphBuilder::ClearFieldMarks(uint32_t first, uint32_t last) {
-  if (first > last) return;
-  size_t i = RunAt(first);
-  while (i < m_runs.size() && m_runs[i].first <= last) {
-    RunRecord& r = m_runs[i];
-    const int64_t end = int64_t{r.first} + r.length - 1;
-    if (end < first || r.fieldId == 0) {
-      ++i;
-      continue;
-    }
-    if (r.first < first) {
-      // The part before the range keeps the field; the walk goes on with the rest.
-      RunRecord rest = r;
-      rest.first = first;
-      rest.length = r.length - (first - r.first);
-      m_runs[i].length = first - m_runs[i].first;
-      InsertRun(i + 1, rest);
-      ++i;
-      continue;
-    }
-    if (end > last) {
-      RunRecord rest = r;
-      rest.first = last + 1;
-      rest.length = static_cast<uint32_t>(end - last);
-      m_runs[i].length = last - m_runs[i].first + 1;
-      InsertRun(i + 1, rest);
-    }
-    i = ClearAndMerge(i) + 1;
-  }
+  ChangeRunsIn(first, last, [](const RunRecord& r) { return r.fieldId != 0; }, &ParagraphBuilder::ClearAndMerge);
 }
 
 }  // namespace kw

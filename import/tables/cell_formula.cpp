@@ -137,44 +137,14 @@ void ParagraphBuilder::ConvertCellFormula() {
 }
 
 void ParagraphBuilder::WhitenAutomaticText(uint32_t first, uint32_t last) {
-  if (first > last) return;
-  size_t i = RunAt(first);
-  const auto qualifies = [](const RunRecord& r) { return r.colour == 0x40000000u && r.background == 0x50000000u; };
-  while (i < m_runs.size() && m_runs[i].first <= last) {
-    RunRecord& r = m_runs[i];
-    const int64_t end = int64_t{r.first} + r.length - 1;
-    if (end < first || !qualifies(r)) {
-      ++i;
-      continue;
-    }
-    if (r.first < first) {
-      RunRecord rest = r;
-      rest.first = first;
-      rest.length = r.length - (first - r.first);
-      m_runs[i].length = first - m_runs[i].first;
-      InsertRun(i + 1, rest);
-      ++i;
-      continue;
-    }
-    if (end > last) {
-      RunRecord rest = r;
-      rest.first = last + 1;
-      rest.length = static_cast<uint32_t>(end - last);
-      m_runs[i].length = last - m_runs[i].first + 1;
-      InsertRun(i + 1, rest);
-    }
-    m_runs[i].colour = 0x00FFFFFFu;
-    if (i > 0 && m_runs[i - 1].SameAttributes(m_runs[i])) {
-      m_runs[i - 1].length += m_runs[i].length;
-      EraseRuns(i, i + 1);
-      --i;
-    }
-    if (i + 1 < m_runs.size() && m_runs[i + 1].SameAttributes(m_runs[i])) {
-      m_runs[i].length += m_runs[i + 1].length;
-      EraseRuns(i + 1, i + 2);
-    }
-    ++i;
-  }
+  ChangeRunsIn(
+      first, last, [](const RunRecord& r) { return r.colour == 0x40000000u && r.background == 0x50000000u; },
+      &ParagraphBuilder::WhitenAndMerge);
+}
+
+size_t ParagraphBuilder::WhitenAndMerge(size_t index) {
+  m_runs[index].colour = 0x00FFFFFFu;
+  return MergeWithNeighbours(index);
 }
 
 }  // namespace kw
