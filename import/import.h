@@ -682,6 +682,10 @@ class CImport : public SaxEngine, private TextRangeObserver, private BlockObject
   void ReadCellProperties();
   void ReadCellExtension();
   void EndCellExtensionText();
+  // The sides of a w:tblBorders or w:tcBorders (unset at first), of a w:tblCellMar or
+  // w:tcMar (from the given margins), then `end`.
+  void BeginTableBorderSides(SaxHandler end);
+  void BeginTableMarginSides(const CellMargins& from, bool strictSides, SaxHandler end);
   void ReadTableBorderSide();
   void ReadTableMarginSide();
   void EndTableBorders();

@@ -27,6 +27,20 @@ int32_t MarginSlot(int32_t ns, int32_t el, bool strictSides) {
   return -1;
 }
 
+// The index of the element's w:val among the table justifications, -1 when it names none.
+int32_t ReadJustification(SaxEngine& r) {
+  if (!r.IsValInWordNamespace()) return -1;
+  return FindSortedName(std::u16string_view(r.Cursor().value), kTableJustification);
+}
+
+// Whether a w:tblLayout's type (in its own namespace) is "fixed".
+bool ReadFixedLayout(SaxEngine& r) {
+  bool fixed = false;
+  while (r.NextAttribute())
+    if (r.Cursor().id == Id(At::type) && r.Cursor().nsId == r.CurrentFrame().nsId) fixed = r.Cursor().value == u"fixed";
+  return fixed;
+}
+
 }  // namespace
 
 CTbl* CImport::CurrentTable() const {
@@ -54,16 +68,11 @@ void CImport::ReadTableProperties() {
       break;
     case El::jc:
       Take();
-      if (IsValInWordNamespace()) {
-        const int32_t i = FindSortedName(std::u16string_view(m_cursor.value), kTableJustification);
-        if (i >= 0) tf.alignment = static_cast<uint32_t>(i);
-      }
+      if (const int32_t i = ReadJustification(*this); i >= 0) tf.alignment = static_cast<uint32_t>(i);
       break;
     case El::tblLayout:
       Take();
-      tf.fixedLayout = 0;
-      while (NextAttribute())
-        if (m_cursor.id == Id(At::type) && m_cursor.nsId == CurrentFrame().nsId) tf.fixedLayout = m_cursor.value == u"fixed";
+      tf.fixedLayout = ReadFixedLayout(*this);
       break;
     case El::tblLook:
       Take();
@@ -88,14 +97,11 @@ void CImport::ReadTableProperties() {
       break;
     case El::tblBorders:
       Take();
-      m_tables.borders = UnsetBorders();
-      InstallChildHandler(Handler(&CImport::ReadTableBorderSide), Handler(&CImport::EndTableBorders));
+      BeginTableBorderSides(Handler(&CImport::EndTableBorders));
       break;
     case El::tblCellMar:
       Take();
-      m_tables.margins = tf.margins;
-      m_tables.strictMarginSides = true;
-      InstallChildHandler(Handler(&CImport::ReadTableMarginSide), Handler(&CImport::EndTableMargins));
+      BeginTableMarginSides(tf.margins, true, Handler(&CImport::EndTableMargins));
       break;
     case El::shd:
       Take();
@@ -104,6 +110,17 @@ void CImport::ReadTableProperties() {
     default:
       break;  // w:tblpPr, w:tblOverlap, w:tblCellSpacing, w:tblCaption and the rest: not read
   }
+}
+
+void CImport::BeginTableBorderSides(SaxHandler end) {
+  m_tables.borders = UnsetBorders();
+  InstallChildHandler(Handler(&CImport::ReadTableBorderSide), end);
+}
+
+void CImport::BeginTableMarginSides(const CellMargins& from, bool strictSides, SaxHandler end) {
+  m_tables.margins = from;
+  m_tables.strictMarginSides = strictSides;
+  InstallChildHandler(Handler(&CImport::ReadTableMarginSide), end);
 }
 
 void CImport::ReadTableBorderSide() {
@@ -140,10 +157,7 @@ void CImport::ReadTablePropertyExceptions() {
   switch (static_cast<El>(el)) {
     case El::jc:
       Take();
-      if (IsValInWordNamespace()) {
-        const int32_t i = FindSortedName(std::u16string_view(m_cursor.value), kTableJustification);
-        if (i >= 0) rf.alignment = i;
-      }
+      if (const int32_t i = ReadJustification(*this); i >= 0) rf.alignment = i;
       break;
     case El::shd:
       Take();
@@ -151,14 +165,11 @@ void CImport::ReadTablePropertyExceptions() {
       break;
     case El::tblBorders:
       Take();
-      m_tables.borders = UnsetBorders();
-      InstallChildHandler(Handler(&CImport::ReadTableBorderSide), Handler(&CImport::EndRowBorders));
+      BeginTableBorderSides(Handler(&CImport::EndRowBorders));
       break;
     case El::tblCellMar:
       Take();
-      m_tables.margins = table->Format().margins;
-      m_tables.strictMarginSides = true;
-      InstallChildHandler(Handler(&CImport::ReadTableMarginSide), Handler(&CImport::EndRowMargins));
+      BeginTableMarginSides(table->Format().margins, true, Handler(&CImport::EndRowMargins));
       break;
     case El::tblInd:
       Take();
@@ -166,9 +177,7 @@ void CImport::ReadTablePropertyExceptions() {
       break;
     case El::tblLayout:
       Take();
-      rf.fixedLayout = 0;
-      while (NextAttribute())
-        if (m_cursor.id == Id(At::type) && m_cursor.nsId == CurrentFrame().nsId) rf.fixedLayout = m_cursor.value == u"fixed";
+      rf.fixedLayout = ReadFixedLayout(*this);
       break;
     case El::tblLook:
       Take();
@@ -216,10 +225,7 @@ void CImport::ReadRowProperties() {
       break;
     case El::jc:
       Take();
-      if (IsValInWordNamespace()) {
-        const int32_t i = FindSortedName(std::u16string_view(m_cursor.value), kTableJustification);
-        if (i >= 0) rf.alignment = i;
-      }
+      if (const int32_t i = ReadJustification(*this); i >= 0) rf.alignment = i;
       break;
     case El::gridBefore:
     case El::gridAfter:
@@ -313,14 +319,11 @@ void CImport::ReadCellProperties() {
       break;
     case El::tcBorders:
       Take();
-      m_tables.borders = UnsetBorders();
-      InstallChildHandler(Handler(&CImport::ReadTableBorderSide), Handler(&CImport::EndCellBorders));
+      BeginTableBorderSides(Handler(&CImport::EndCellBorders));
       break;
     case El::tcMar:
       Take();
-      m_tables.margins = table->CurrentRowFormat().margins;
-      m_tables.strictMarginSides = false;
-      InstallChildHandler(Handler(&CImport::ReadTableMarginSide), Handler(&CImport::EndCellMargins));
+      BeginTableMarginSides(table->CurrentRowFormat().margins, false, Handler(&CImport::EndCellMargins));
       break;
     default:
       break;  // w:cnfStyle, w:noWrap, w:textDirection, w:hideMark and the rest: not read
