@@ -84,6 +84,21 @@ bool ReplayBorders(BorderSet& borders, const uint32_t*& c, const uint32_t* end, 
 // Conditions in the order rows and cells apply them (indexes of kTableConditionMasks).
 constexpr std::array<size_t, 12> kConditionOrder{0, 2, 1, 3, 4, 6, 5, 7, 9, 8, 11, 10};
 
+// What a table's or a cell's list gives at element `el` for the box both have: the borders
+// (under their own element), the margins (likewise) and the shading. kOther when `el` is
+// none of these, kBroken when its recorded group is damaged.
+enum class BoxReplay { kOther, kDone, kBroken };
+BoxReplay ReplayBoxProperty(int32_t el, El bordersElement, El marginsElement, BorderSet& borders,
+                            CellMargins& margins, Shading& shading, const uint32_t*& c, const uint32_t* end,
+                            bool& lineSet) {
+  bool ok = false;
+  if (el == Id(bordersElement)) ok = ReplayBorders(borders, c, end, lineSet);
+  else if (el == Id(marginsElement)) ok = ReplayMargins(margins, c, end);
+  else if (el == Id(El::shd)) ok = ApplyShadingList(shading, c, end);
+  else return BoxReplay::kOther;
+  return ok ? BoxReplay::kDone : BoxReplay::kBroken;
+}
+
 }  // namespace
 
 // ---- Recording ----------------------------------------------------------------------------
@@ -228,18 +243,10 @@ bool CTbl::ApplyTablePropertyList(const std::vector<uint32_t>& list, BorderSet& 
     const uint32_t key = *c++;
     if (!WordKey(key)) break;
     const int32_t el = ElementOf(key);
-    if (el == Id(El::tblBorders)) {
-      if (!ReplayBorders(borders, c, end, lineSet)) break;
-      continue;
-    }
-    if (el == Id(El::tblCellMar)) {
-      if (!ReplayMargins(tf.margins, c, end)) break;
-      continue;
-    }
-    if (el == Id(El::shd)) {
-      if (!ApplyShadingList(tf.shading, c, end)) break;
-      continue;
-    }
+    const BoxReplay box =
+        ReplayBoxProperty(el, El::tblBorders, El::tblCellMar, borders, tf.margins, tf.shading, c, end, lineSet);
+    if (box == BoxReplay::kBroken) break;
+    if (box == BoxReplay::kDone) continue;
     if (el == Id(El::tblW) || el == Id(El::tblInd)) {
       WidthValue w;
       if (!ApplyWidthList(w, c, end)) break;
@@ -316,18 +323,10 @@ bool CTbl::ApplyCellPropertyList(const std::vector<uint32_t>& list, BorderSet& b
     const uint32_t key = *c++;
     if (!WordKey(key)) break;
     const int32_t el = ElementOf(key);
-    if (el == Id(El::tcBorders)) {
-      if (!ReplayBorders(borders, c, end, lineSet)) break;
-      continue;
-    }
-    if (el == Id(El::tcMar)) {
-      if (!ReplayMargins(cf.margins, c, end)) break;
-      continue;
-    }
-    if (el == Id(El::shd)) {
-      if (!ApplyShadingList(cf.shading, c, end)) break;
-      continue;
-    }
+    const BoxReplay box =
+        ReplayBoxProperty(el, El::tcBorders, El::tcMar, borders, cf.margins, cf.shading, c, end, lineSet);
+    if (box == BoxReplay::kBroken) break;
+    if (box == BoxReplay::kDone) continue;
     if (el == Id(El::tcW)) {
       WidthValue w;
       if (!ApplyWidthList(w, c, end)) break;
