@@ -275,6 +275,15 @@ TEST(VmlImport, ObjectsSizesFloatingPicturesAndShapeTypes) {
     EXPECT_EQ(Field(rec, HeadForm::kInline, HeadField::kScaleX), 50);
     EXPECT_EQ(Field(rec, HeadForm::kInline, HeadField::kScaleY), 50);
   }
+  // The same in the Strict namespace.
+  {
+    const Result r = ImportBody(std::string("<w:p><w:r><s:object xmlns:s=\"http://purl.oclc.org/ooxml/wordprocessingml/main\"") +
+                                kNs + " s:dxaOrig=\"2880\" s:dyaOrig=\"1440\">" +
+                                Shape("style=\"width:72pt;height:36pt\"") + "</s:object></w:r></w:p>");
+    ASSERT_EQ(r.code, 0);
+    ASSERT_EQ(r.InlineCount(), 1u);
+    EXPECT_EQ(Field(r.blocks[0].inlineObjects[0], HeadForm::kInline, HeadField::kScaleX), 50);
+  }
   // A floating picture: a positioned record of the style's size, no character; its shape
   // type lends it its wrap distances.
   {
