@@ -13,6 +13,7 @@ struct FormFieldRecord {
   // Bits of `flags`.
   static constexpr uint32_t kEnabled = 1;
   static constexpr uint32_t kCalcOnExit = 2;
+  static constexpr uint32_t kDropDown = 4;
   static constexpr uint32_t kHelpTextIsText = 8;
   static constexpr uint32_t kStatusTextIsText = 16;
   static constexpr uint32_t kAutoSize = 32;
@@ -20,6 +21,9 @@ struct FormFieldRecord {
   // A state or entry that was not given.
   static constexpr uint32_t kNotGiven = 25;
   static constexpr uint8_t kNoType = 0xFF;
+  static constexpr uint8_t kText = 0;
+  static constexpr uint8_t kCheckBox = 1;
+  static constexpr uint8_t kDropDownList = 2;
 
   std::u16string name;
   std::u16string defaultText;
@@ -40,6 +44,11 @@ struct FormFieldRecord {
   // Type none, both states not given, enabled with automatic size, every text and entry
   // emptied.
   void Clear();
+  // Clear, then the type of a field of type 70 (FORMTEXT: text, result 0), 71 (FORMCHECKBOX:
+  // check box) or 83 (FORMDROPDOWN: drop-down list, flag 4).
+  void ResetForType(uint32_t fieldType);
+  // Empties the seven texts.
+  void ClearStrings();
   // The name becomes `text` and flag 64 is cleared.
   void SetName(std::u16string_view text);
 };

@@ -31,4 +31,29 @@ TEST(FormFieldRecord, ClearAndSetName) {
   EXPECT_EQ(r.flags, 33u);
 }
 
+TEST(FormFieldRecord, ResetForType) {
+  struct Case {
+    uint32_t fieldType;
+    uint8_t type;
+    uint32_t checked, flags;
+  } cases[] = {{70, kw::FormFieldRecord::kText, 0, 33},
+               {71, kw::FormFieldRecord::kCheckBox, 25, 33},
+               {83, kw::FormFieldRecord::kDropDownList, 25, 37},
+               {3, kw::FormFieldRecord::kNoType, 25, 33}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fieldType);
+    kw::FormFieldRecord r;
+    r.name = u"n";
+    r.format = u"f";
+    r.entries = {u"a"};
+    r.flags = 0;
+    r.checked = 3;
+    r.ResetForType(c.fieldType);
+    EXPECT_EQ(r.type, c.type);
+    EXPECT_EQ(r.checked, c.checked);
+    EXPECT_EQ(r.flags, c.flags);
+    EXPECT_TRUE(r.name.empty() && r.format.empty() && r.entries.empty());
+  }
+}
+
 }  // namespace
