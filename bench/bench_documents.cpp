@@ -253,6 +253,81 @@ std::string GenerateReviewParagraphs(size_t targetBytes) {
   return xml + "<w:sectPr/></w:body></w:document>";
 }
 
+std::string GenerateFormParagraphs(size_t targetBytes) {
+  std::string xml =
+      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+      R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+      R"(xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml"><w:body>)";
+  xml.reserve(targetBytes + 1024);
+  const std::string text =
+      R"(<w:r><w:t xml:space="preserve"> with plain text that runs on for a while as the body of a real )"
+      R"(document would, and more of it again, with yet another clause to fill the line.</w:t></w:r>)";
+  const std::string begin = R"(<w:r><w:fldChar w:fldCharType="begin"><w:ffData>)";
+  const std::string end = R"(</w:ffData></w:fldChar></w:r>)";
+  size_t i = 0;
+  while (xml.size() < targetBytes) {
+    const std::string n = std::to_string(i);
+    const std::string head = R"(<w:pPr><w:spacing w:after="120"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>Item )" + n +
+                             R"(</w:t></w:r>)";
+    std::string p;
+    if (i % 2 == 0) {
+      const std::string sdtPr = R"(<w:sdtPr><w:alias w:val="Control )" + n + R"("/><w:tag w:val="c)" + n +
+                                R"("/><w:id w:val=")" + std::to_string(100000 + i) + R"("/>)";
+      switch (i / 2 % 4) {
+        case 0:
+          p = "<w:p>" + head + "<w:sdt>" + sdtPr +
+              R"(<w:dropDownList w:lastValue="b"><w:listItem w:displayText="alpha" w:value="a"/>)"
+              R"(<w:listItem w:displayText="beta" w:value="b"/><w:listItem w:displayText="gamma" w:value="c"/>)"
+              R"(</w:dropDownList></w:sdtPr><w:sdtContent><w:r><w:t>beta</w:t></w:r></w:sdtContent></w:sdt>)" +
+              text + "</w:p>";
+          break;
+        case 1:
+          p = "<w:p>" + head + "<w:sdt>" + sdtPr +
+              R"(<w14:checkbox><w14:checked w14:val="1"/><w14:checkedState w14:val="2612" w14:font="MS Gothic"/>)"
+              R"(<w14:uncheckedState w14:val="2610" w14:font="MS Gothic"/></w14:checkbox></w:sdtPr><w:sdtContent>)"
+              R"(<w:r><w:rPr><w:rFonts w:ascii="MS Gothic" w:hAnsi="MS Gothic"/></w:rPr><w:t>&#x2612;</w:t></w:r>)"
+              R"(</w:sdtContent></w:sdt>)" + text + "</w:p>";
+          break;
+        case 2:
+          p = "<w:p>" + head + "<w:sdt>" + sdtPr +
+              R"(<w:date w:fullDate="2020-03-01T00:00:00Z"><w:dateFormat w:val="dd.MM.yyyy"/><w:lid w:val="de-DE"/>)"
+              R"(<w:storeMappedDataAs w:val="dateTime"/><w:calendar w:val="gregorian"/></w:date></w:sdtPr>)"
+              R"(<w:sdtContent><w:r><w:t>01.03.2020</w:t></w:r></w:sdtContent></w:sdt>)" + text + "</w:p>";
+          break;
+        default:
+          p = "<w:sdt>" + sdtPr + R"(<w:richText/></w:sdtPr><w:sdtContent><w:p>)" + head + text +
+              "</w:p></w:sdtContent></w:sdt>";
+          break;
+      }
+    } else {
+      std::string field;
+      switch (i / 2 % 3) {
+        case 0:
+          field = begin + R"(<w:name w:val="Text)" + n + R"("/><w:enabled/><w:calcOnExit w:val="0"/>)"
+                  R"(<w:textInput><w:default w:val="entry"/><w:maxLength w:val="40"/></w:textInput>)" + end +
+                  R"(<w:r><w:instrText xml:space="preserve"> FORMTEXT </w:instrText></w:r>)"
+                  R"(<w:r><w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>entry</w:t></w:r>)";
+          break;
+        case 1:
+          field = begin + R"(<w:name w:val="Check)" + n + R"("/><w:enabled/><w:calcOnExit w:val="0"/>)"
+                  R"(<w:checkBox><w:sizeAuto/><w:default w:val="1"/></w:checkBox>)" + end +
+                  R"(<w:r><w:instrText xml:space="preserve"> FORMCHECKBOX </w:instrText></w:r>)";
+          break;
+        default:
+          field = begin + R"(<w:name w:val="List)" + n + R"("/><w:enabled/><w:calcOnExit w:val="0"/>)"
+                  R"(<w:ddList><w:result w:val="1"/><w:listEntry w:val="one"/><w:listEntry w:val="two"/>)"
+                  R"(<w:listEntry w:val="three"/></w:ddList>)" + end +
+                  R"(<w:r><w:instrText xml:space="preserve"> FORMDROPDOWN </w:instrText></w:r>)";
+          break;
+      }
+      p = "<w:p>" + head + field + R"(<w:r><w:fldChar w:fldCharType="end"/></w:r>)" + text + "</w:p>";
+    }
+    xml += p;
+    ++i;
+  }
+  return xml + "<w:sectPr/></w:body></w:document>";
+}
+
 std::vector<uint8_t> MinimalPackage(const std::string& documentXml, const std::string& documentRelationships) {
   const std::string types =
       R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"

@@ -33,6 +33,12 @@ std::string GenerateTables(size_t targetBytes);
 // forty, and a text box with its VML twin every twenty-one.
 std::string GenerateReviewParagraphs(size_t targetBytes);
 
+// The same paragraphs, every other one holding a content control (an inline drop-down list,
+// check box or date, or a block control around the paragraph, in turn) and the others a
+// legacy form field (FORMTEXT, FORMCHECKBOX, FORMDROPDOWN in turn): about one control and
+// one form field per two kilobytes.
+std::string GenerateFormParagraphs(size_t targetBytes);
+
 // A minimal package around `documentXml`: content types, the package relationships,
 // word/document.xml and, when given, its relationships (deflated). Empty when the archive
 // cannot be written.

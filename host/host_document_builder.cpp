@@ -18,7 +18,7 @@ HostFontSpec HostDescFont::ToSpec() const {
   f.font.strike = strike ? 1 : 0;
   f.font.charset = charset;
   f.font.SetFaceName(NarrowAscii(face));
-  f.ext.SetFaceName(face);
+  if (wideName) f.ext.SetFaceName(face);
   return f;
 }
 

@@ -23,6 +23,7 @@ struct HostDescFont {
   uint8_t underline = 0;
   bool strike = false;
   uint8_t charset = 0;
+  bool wideName = true;  // false: the font's wide face name is left empty (only the ANSI one)
   HostFontSpec ToSpec() const;
 };
 

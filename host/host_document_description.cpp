@@ -159,6 +159,7 @@ bool FontOption(std::string_view tok, HostDescFont& font) {
   if (tok == "bold") font.bold = true;
   else if (tok == "italic") font.italic = true;
   else if (tok == "strike") font.strike = true;
+  else if (tok == "ansiname") font.wideName = false;
   else if (Option(tok, "underline", v)) font.underline = static_cast<uint8_t>(Number(v));
   else if (Option(tok, "size", v)) font.heightTwips = static_cast<int16_t>(Number(v));
   else if (Option(tok, "font", v)) font.face = Text(v);

@@ -11,7 +11,8 @@
 //                                          the list record of the paragraph or style above
 //   run [FONT...] [colour=HEX] [field=ID] [kind=NAME|N] [flags=N] [lcid=N] [cstyle=N] : TEXT
 //                                          (ending in " :", a field run without text)
-// where FONT is bold, italic, strike, underline=N, size=TWIPS, font=FACE, charset=N and
+// where FONT is bold, italic, strike, underline=N, size=TWIPS, font=FACE, charset=N, ansiname
+// (the face has no wide name) and
 // PARAGRAPH is align=left|right|centre|justify, left=N, right=N, first=N, before=N, after=N.
 // KIND is none, bullet, decimal, lowerLetter, upperLetter, upperRoman, lowerRoman or the
 // host's number. A list's prefix, suffix and bullet-font texts go into the names of the

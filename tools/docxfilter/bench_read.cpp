@@ -191,12 +191,13 @@ int BenchImport(Args args) {
 
 int BenchGenerate(Args args) {
   static const char* kUsage =
-      "bench generate [--plain|--parts|--fields|--tables|--review|--drawings] OUT.docx [MB]";
+      "bench generate [--plain|--parts|--fields|--tables|--review|--drawings|--forms] OUT.docx [MB]";
   // Without a kind: the mix of a real document.
-  enum class Kind { kMixed, kPlain, kParts, kFields, kTables, kReview, kDrawings };
+  enum class Kind { kMixed, kPlain, kParts, kFields, kTables, kReview, kDrawings, kForms };
   static constexpr std::pair<const char*, Kind> kKinds[] = {
       {"--plain", Kind::kPlain},   {"--parts", Kind::kParts},   {"--fields", Kind::kFields},
-      {"--tables", Kind::kTables}, {"--review", Kind::kReview}, {"--drawings", Kind::kDrawings}};
+      {"--tables", Kind::kTables}, {"--review", Kind::kReview}, {"--drawings", Kind::kDrawings},
+      {"--forms", Kind::kForms}};
   std::vector<char*> rest;
   Kind kind = Kind::kMixed;
   int kinds = 0;
@@ -236,10 +237,12 @@ int BenchGenerate(Args args) {
     case Kind::kFields:
     case Kind::kTables:
     case Kind::kReview:
+    case Kind::kForms:
     case Kind::kPlain:
       xml = kind == Kind::kFields   ? kw::bench::GenerateFieldParagraphs(bytes, relationships)
             : kind == Kind::kTables ? kw::bench::GenerateTables(bytes)
             : kind == Kind::kReview ? kw::bench::GenerateReviewParagraphs(bytes)
+            : kind == Kind::kForms  ? kw::bench::GenerateFormParagraphs(bytes)
                                     : kw::bench::GenerateParagraphs(bytes);
       archive = kw::bench::MinimalPackage(xml, relationships);
       break;

@@ -18,7 +18,7 @@
     "  bench import " DOCXTOOL_IMPORT_OPTIONS " FILE.docx [-n N]\n"               \
     "                                       time a whole import: MB/s, peak memory, inflate +\n"  \
     "                                       libxml2 for scale (best of N runs, default 5)\n"  \
-    "  bench generate [--plain|--parts|--fields|--tables|--review|--drawings] OUT.docx [MB]\n"               \
+    "  bench generate [--plain|--parts|--fields|--tables|--review|--drawings|--forms] OUT.docx [MB]\n"       \
     "                                       write a large test package (default 40 MB) with the\n" \
     "                                       mix of a real document: styles, lists, tabs, links,\n" \
     "                                       fields, bookmarks, tracked changes, tables with merged\n" \
@@ -31,7 +31,8 @@
     "                                       tables; --review tracked changes, content controls,\n" \
     "                                       editable ranges and text boxes; --drawings an\n"   \
     "                                       anchored shape, a picture and a VML text box in\n"    \
-    "                                       every second paragraph\n"                            \
+    "                                       every second paragraph; --forms a content control\n" \
+    "                                       or a legacy form field per paragraph\n"             \
     "  bench password [-n N]              time EncryptPassword and failing VerifyPassword calls\n" \
     "                                       at spin count 100000 and at each algorithm's cap") \
   X(build, "build DESC.txt OUT.host", "build a host document from a text description") \
