@@ -262,6 +262,12 @@ void CExport::WriteBlockParagraphs(bool moreBlocks) {
       }
     }
     m_flags &= ~expflag::kTableCut;
+    // Block-level controls: one that ended before this paragraph is closed, one that
+    // starts here opens and holds the paragraphs from here on.
+    if ((m_flags & expflag::kControlOpen) && m_controls.level == sdtlevel::kBlock && m_controls.end < m_blockPos &&
+        m_controls.tableDepth == TableDepth())
+      LeaveContentControl();
+    OpenPendingBlockContentControl();
     {
       const ExportTableState& st = m_tables;
       const size_t next = size_t{st.depth} + 1;
@@ -278,6 +284,27 @@ void CExport::WriteBlockParagraphs(bool moreBlocks) {
     // that this paragraph begins.
     FlushBookmarkMarksAt(p);
     FlushRowPermissions(p);
+    // Runs go into the paragraph, or into the content of an inline control open in it.
+    CWmlDomNode* rp = p;
+    if (IsAtInlineContentControlStart()) rp = OpenContentControl(p);
+    // At a field boundary the field that ends is closed in its container, an inline control
+    // that ends is left, one that starts is opened, and only then does the next field begin.
+    auto inlineControls = [&] {
+      if (IsPastInlineContentControlEnd()) {
+        FlushTextRun(rp);
+        LeaveContentControl();
+        rp = p;
+      }
+      if (IsAtInlineContentControlStart()) {
+        FlushTextRun(rp);
+        rp = OpenContentControl(p);
+      }
+    };
+    auto takeField = [&](const HostExportRun* run) {
+      if ((run ? run->fieldId : 0) != m_fields.id && m_fields.id != 0) TakeRunField(rp, nullptr);
+      inlineControls();
+      if (run) TakeRunField(rp, run);
+    };
 
     // The characters of the paragraph.
     while (m_blockPos <= m_paraLast) {
@@ -288,25 +315,29 @@ void CExport::WriteBlockParagraphs(bool moreBlocks) {
       // field of empty runs is written whole where it stands.
       while (m_runIndex < runs && m_blockPos >= m_runEnd &&
              !((m_flags & expflag::kTableCut) && m_blockPos == m_paraLast)) {
-        FlushTextRun(p);
+        FlushTextRun(rp);
         SelectRunFormat(m_runIndex++);
         m_runEnd = m_run.first + m_run.length;
-        TakeRunField(p, &m_run);
+        takeField(&m_run);
         if (m_run.length != 0 || m_runIndex >= runs || m_host.runs[m_runIndex].first > m_blockPos) break;
       }
       // With all runs used the text keeps the last run's format, but its field ends here
       // unless it goes on in the next block.
       if (m_runIndex >= runs && m_blockPos >= m_runEnd && m_fields.id != 0 && !m_fields.continuesAfterBlock)
-        TakeRunField(p, nullptr);
+        takeField(nullptr);
+      inlineControls();
       const size_t at = m_blockPos - 1;
       const char16_t c = at < text.size() ? text[at] : u'\0';
       ++m_absPos;
       ++m_blockPos;
       if (m_blockPos > m_paraLast) break;  // the paragraph mark
       if (HasMarkBeforePosition()) {
-        FlushTextRun(p);
-        FlushPendingMarksBefore(p);
+        FlushTextRun(rp);
+        FlushPendingMarksBefore(rp);
       }
+      // The box character or entry text of a legacy check box or list is not written (an
+      // object in it is passed over below).
+      if ((m_flags & expflag::kFormFieldOpen) && ClassifyHostChar(c) != HostCharAction::kObject) continue;
 
       switch (ClassifyHostChar(c)) {
         case HostCharAction::kAppend:
@@ -319,17 +350,17 @@ void CExport::WriteBlockParagraphs(bool moreBlocks) {
           if (m_lineBreakMarker != 0 && m_lineBreakMarker == m_blockPos - 1) {
             m_lineBreakMarker = 0;
           } else {
-            WriteBreak(p, u"textWrapping");
+            WriteBreak(rp, u"textWrapping");
           }
           break;
         case HostCharAction::kPageBreak:
-          WriteBreak(p, u"page");
+          WriteBreak(rp, u"page");
           break;
         case HostCharAction::kColumnBreak:
-          WriteBreak(p, u"column");
+          WriteBreak(rp, u"column");
           break;
         case HostCharAction::kSoftHyphen:
-          WriteSoftHyphen(p);
+          WriteSoftHyphen(rp);
           break;
         case HostCharAction::kHighSurrogate: {
           const size_t next = m_blockPos - 1;
@@ -353,8 +384,8 @@ void CExport::WriteBlockParagraphs(bool moreBlocks) {
           if (m_flags & expflag::kFormFieldOpen) {
             SkipNextObject(mainStory ? 0 : 1);
           } else {
-            FlushTextRun(p);
-            WriteNextObject(p, mainStory ? 0 : 1, false);
+            FlushTextRun(rp);
+            WriteNextObject(rp, mainStory ? 0 : 1, false);
           }
           break;
         case HostCharAction::kAnchor:
@@ -366,13 +397,19 @@ void CExport::WriteBlockParagraphs(bool moreBlocks) {
     // Paragraph end: the mark's formats, the text, the marks before the mark, the end
     // of a field that the block's last paragraph leaves open, a section break, then the
     // marks at the position (before the next paragraph).
-    FlushTextRun(p);
+    FlushTextRun(rp);
+    if (rp != p) {
+      // An inline control ends with its paragraph at the latest.
+      LeaveContentControl();
+      rp = p;
+    }
     CWmlDomNode* markRPr = Add(pPr, El::rPr);
     if (m_run.inserted) WriteRevisionMark(markRPr, El::ins, m_run.insertAuthor, m_run.insertDate);
     if (m_run.deleted) WriteRevisionMark(markRPr, El::del, m_run.deleteAuthor, m_run.deleteDate);
     WriteCharacterProperties(m_props, markRPr, m_charFormat, m_runValues, nullptr, m_paraStyle, m_charStyle);
     wml::DropIfEmpty(markRPr);
     if (HasMarkBeforePosition()) FlushPendingMarksBefore(p);
+    if (IsAtBlockContentControlEnd()) LeaveContentControl();
     if (m_fields.id != 0 && !m_fields.continuesAfterBlock && IsLastWrittenParagraph(pi)) WriteFieldEnd(p);
 
     // The end of the current cell moves the table writer to the next one.
@@ -419,6 +456,7 @@ void CExport::WriteTextRange(CWmlDomNode* parent, int objectListKind, size_t sto
   m_absPos = 0;
   m_blockFirstAbs = m_blockLastAbs = 0;
   WriteFieldEnd(nullptr);  // no field of another story is open
+  ResetContentControlState();
   CollectPermissionRanges(storyOffset, blockCount);
   const bool mainStory = m_storyKind == kStoryMain;
   if (mainStory) {
@@ -461,9 +499,13 @@ void CExport::WriteTextRange(CWmlDomNode* parent, int objectListKind, size_t sto
     m_sectionLast = 0;
 
     FlushPendingMarksAt(m_container);
+    // A control that does not go on into this block ends with the block before.
+    if ((m_flags & expflag::kControlOpen) && !(m_flags & expflag::kControlContinues)) LeaveContentControl();
+    BuildControlBlockView();
     CollectFields();
     const uint16_t lastField = m_host.runs.empty() ? 0 : m_host.runs.back().fieldId;
     m_fields.continuesAfterBlock = lastField != 0 && FieldContinuesInNextBlock(m_host, lastField);
+    if (FindNextContentControl(true) == 0) LeaveContentControl();
 
     const bool moreBlocks = block < blockCount;
     WriteBlockParagraphs(moreBlocks);
@@ -473,6 +515,8 @@ void CExport::WriteTextRange(CWmlDomNode* parent, int objectListKind, size_t sto
     }
 
     if (HasMarkAtOrBeforePosition()) FlushPendingMarksAt(m_container);
+    // Nothing of a control goes past the story.
+    if (!moreBlocks && (m_flags & expflag::kControlOpen)) LeaveContentControl();
     if (mainStory && !moreBlocks) {
       if (m_section == 0) m_section = 1;
       FlushAllPendingMarks(m_container);

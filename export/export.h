@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "export/controls/control_state.h"
 #include "drawing/export/object_export_state.h"
 #include "export/export_formats.h"
 #include "export/fields/field_state.h"
@@ -55,6 +56,8 @@ inline constexpr uint32_t kPictureShapeType = 0x10000;
 inline constexpr uint32_t kInCell = 0x20000;
 inline constexpr uint32_t kFieldOpen = 0x40000;
 inline constexpr uint32_t kControlOpen = 0x80000;
+inline constexpr uint32_t kControlReachesBlockEnd = 0x100000;
+inline constexpr uint32_t kControlContinues = 0x200000;
 inline constexpr uint32_t kPlaceholderSpaces = 0x400000;
 }  // namespace expflag
 
@@ -317,6 +320,39 @@ class CExport {
   void FlushMarksAfterRow(CWmlDomNode* node);
   void FlushMarksAfterTable(CWmlDomNode* node);
 
+  // ---- Legacy form fields and content controls (export/controls/) --------------------------
+  // The whole field start of a legacy form field from the form-field record.
+  bool WriteFormField(CWmlDomNode* parent);
+  void WriteCheckBoxFormField(CWmlDomNode* parent, const ExportField& field);
+  void WriteDropDownFormField(CWmlDomNode* parent, const ExportField& field, bool placeholder);
+  void WriteTextFormField(CWmlDomNode* parent, const ExportField& field, bool placeholder);
+  void WriteEmptyTextFormField(CWmlDomNode* parent, bool placeholder);
+  void WriteEmptyTextFieldResult(CWmlDomNode* parent);
+  // The text of a field's runs from its first run on, into the following blocks while it
+  // continues there.
+  std::u16string FieldText(const ExportField& field);
+  // The block's paragraphs and tables as the control placement sees them.
+  void BuildControlBlockView();
+  // A host form field of a level that fits becomes a content-control field (kind 7).
+  void ConvertFieldToContentControl(ExportField& field);
+  void ResetContentControlState();
+  // Finds and prepares the next control of the block's field list; 0 when a control that
+  // continues from the previous block cannot go on (it is to be closed).
+  int FindNextContentControl(bool blockStart);
+  bool ParseContentControlXml(const ExportField& field);
+  CWmlDomNode* OpenContentControl(CWmlDomNode* parent);
+  void CloseContentControl();
+  // At a paragraph: opens a block control that starts here (dropping those passed).
+  void OpenPendingBlockContentControl();
+  // Whether an inline control starts at the position (dropping those passed).
+  bool IsAtInlineContentControlStart();
+  bool IsAtBlockContentControlEnd() const noexcept;
+  bool IsPastInlineContentControlEnd() const noexcept;
+  bool IsAtInlineContentControlEnd() const noexcept;
+  // Leaves an open control: the container (block) or run parent (inline) returns to the
+  // control's parent, and the control is closed.
+  CWmlDomNode* LeaveContentControl();
+
   // ---- Arguments and output -------------------------------------------------------------
   QxHandle m_hostDocument;
   QxFile m_outFile;
@@ -396,6 +432,7 @@ class CExport {
 
   // ---- Fields, bookmarks, editable ranges ----------------------------------------------------
   ExportFieldState m_fields;
+  ExportControlState m_controls;  // the empty-list name counter is the root's
   ExportBookmarkState m_bookmarks;      // the name table and counter are the root's
   ExportPermissionState m_permissions;  // the editor table is the root's
 

@@ -99,20 +99,22 @@ void CExport::CollectFields() {
         if (!ClassifyFieldInstruction(field)) field.kind = 0, field.type = 0;
         break;
       case fieldkind::kCheckBox:
-        break;  // becomes a content control with the form-field export
+        ConvertFieldToContentControl(field);
+        break;
       case fieldkind::kDropDown:
       case fieldkind::kTextInput:
       case fieldkind::kDate:
         if (field.start == field.end && field.start >= 1 && field.start <= text.size() &&
             text[field.start - 1] == kPlaceholder)
           field.flags |= exportfield::kPlaceholder;
+        ConvertFieldToContentControl(field);
         break;
       default:
         field.kind = 0;
         field.type = 0;
         break;
     }
-    f.list.push_back(field);
+    f.list.push_back(std::move(field));
     i = j;
   }
 }

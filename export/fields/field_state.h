@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "host/host_records.h"
@@ -34,6 +35,9 @@ struct ExportField {
   uint32_t start = 0, end = 0;         // 1-based block positions, inclusive
   uint32_t flags = 0;
   uint32_t tableDepth = 0;
+  // A host form field made a content control: its data text (an empty field name, its NUL,
+  // the control's markup, a NUL), which then stands for the field data.
+  std::u16string markup;
 };
 
 struct ExportFieldState {

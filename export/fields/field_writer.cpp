@@ -4,6 +4,7 @@
 // the host holds them.
 #include <algorithm>
 
+#include "export/controls/form_field_text.h"
 #include "export/export.h"
 #include "export/fields/field_instructions.h"
 #include "export/fields/link_targets.h"
@@ -62,7 +63,6 @@ void CExport::TakeRunField(CWmlDomNode* runContainer, const HostExportRun* run) 
 }
 
 void CExport::WriteFieldStart(CWmlDomNode* parent, bool placeholder) {
-  (void)placeholder;  // for the form fields shown by their placeholder
   ExportFieldState& f = m_fields;
   if (f.kind == 0) return;
   if (!parent || f.id == 0 || f.cursor >= f.list.size()) {
@@ -104,10 +104,16 @@ void CExport::WriteFieldStart(CWmlDomNode* parent, bool placeholder) {
       WriteNumPagesField(parent, *field);
       break;
     case fieldkind::kCheckBox:
+      WriteCheckBoxFormField(parent, *field);
+      break;
     case fieldkind::kDropDown:
+      WriteDropDownFormField(parent, *field, placeholder);
+      break;
     case fieldkind::kTextInput:
+      WriteEmptyTextFormField(parent, placeholder);
+      break;
     case fieldkind::kDate:
-      // Form fields are written with the form-field export; their result stays as text.
+      WriteTextFormField(parent, *field, placeholder);
       break;
     default:
       f.kind = 0;
@@ -221,12 +227,15 @@ void CExport::WriteTypedField(CWmlDomNode* parent, const ExportField& field) {
     m_fields.type = 0;
     return;
   }
-  // Legacy form fields and content controls are written by their own exports; until then
-  // their result stays as text.
-  if (type == Id(FieldType::FormText) || type == Id(FieldType::FormCheckBox) || type == Id(FieldType::FormDropDown) ||
-      (type >= Id(FieldType::SdtCell) && type <= Id(FieldType::SdtRow)))
-    return;
+  // Content controls are opened and closed by the body and table writers.
+  if (type >= Id(FieldType::SdtCell) && type <= Id(FieldType::SdtRow)) return;
   const std::u16string units = DataUnits(field.data);
+  // Legacy form fields carry their properties as the field's text.
+  if (type == Id(FieldType::FormText) || type == Id(FieldType::FormCheckBox) || type == Id(FieldType::FormDropDown)) {
+    ParseFormFieldText(m_controls.formField, type, units);
+    WriteFormField(parent);
+    return;
+  }
   std::u16string name;
   if (type == Id(FieldType::kUnknown)) {
     // An unknown name is written as the host stored it (without surrounding spaces).
