@@ -72,6 +72,9 @@ void CExport::ConvertFieldToContentControl(ExportField& field) {
     const size_t to = std::min<size_t>(field.end, text.size());
     place.anchorInside = from < to && text.substr(from, to - from).find(kObjectAnchor) != std::u16string_view::npos;
   }
+  // The first runs of a block that carry on the field the block before began are that
+  // field's tail, not a field of their own.
+  if (field.firstRun == 1 && field.head.fieldId == m_fields.id) return;
   const FormFieldLevel level = SettleFormFieldLevel(place, c.paragraphs, c.tables);
   if (level.level == 0) return;
   field.tableDepth = level.tableDepth;
