@@ -129,13 +129,12 @@ const StoredXmlNode* StoredXmlDocument::DocumentElement() const noexcept {
 namespace {
 
 template <typename Input>
-bool LoadInto(StoredXmlDocument& doc, Input input, bool preserveWhiteSpace,
+bool LoadInto(StoredXmlDocument& doc, SaxReader& reader, Input input, bool preserveWhiteSpace,
               std::vector<StoredXmlNode>& nodes, std::vector<uint32_t>& top, int64_t& root) {
   nodes.clear();
   top.clear();
   root = -1;
   StoredXmlBuilder builder(doc, preserveWhiteSpace);
-  SaxReader reader;
   reader.SetContentHandler(&builder);
   reader.SetLexicalHandler(&builder);
   if (reader.Parse(input) != SaxResult::Done) {
@@ -150,12 +149,15 @@ bool LoadInto(StoredXmlDocument& doc, Input input, bool preserveWhiteSpace,
 
 }  // namespace
 
+StoredXmlDocument::StoredXmlDocument() : m_reader(std::make_unique<SaxReader>()) {}
+StoredXmlDocument::~StoredXmlDocument() = default;
+
 bool StoredXmlDocument::Load(std::u16string_view text, bool preserveWhiteSpace) {
-  return LoadInto(*this, text, preserveWhiteSpace, m_nodes, m_top, m_root);
+  return LoadInto(*this, *m_reader, text, preserveWhiteSpace, m_nodes, m_top, m_root);
 }
 
 bool StoredXmlDocument::Load(std::span<const uint8_t> bytes, bool preserveWhiteSpace) {
-  return LoadInto(*this, bytes, preserveWhiteSpace, m_nodes, m_top, m_root);
+  return LoadInto(*this, *m_reader, bytes, preserveWhiteSpace, m_nodes, m_top, m_root);
 }
 
 }  // namespace kw

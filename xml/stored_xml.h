@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@ struct StoredXmlAttribute {
   int32_t nsId = -2;         // -2 no namespace, -1 a URI not in the table
 };
 
+class SaxReader;
 class StoredXmlDocument;
 
 class StoredXmlNode {
@@ -58,9 +60,10 @@ class StoredXmlNode {
 
 class StoredXmlDocument {
  public:
-  StoredXmlDocument() = default;
+  StoredXmlDocument();
   StoredXmlDocument(const StoredXmlDocument&) = delete;  // nodes point back at their document
   StoredXmlDocument& operator=(const StoredXmlDocument&) = delete;
+  ~StoredXmlDocument();
 
   // Parses the text; false (and an empty document) when it is not well-formed, has a
   // DOCTYPE, an unbound prefix or nests too deeply. Without preserveWhiteSpace, text
@@ -81,6 +84,9 @@ class StoredXmlDocument {
   std::vector<StoredXmlNode> m_nodes;  // flat: no recursion to build or free
   std::vector<uint32_t> m_top;
   int64_t m_root = -1;
+  // Kept from one load to the next: a document loaded many times (one control after
+  // another) sets up its reader once.
+  std::unique_ptr<SaxReader> m_reader;
 };
 
 }  // namespace kw

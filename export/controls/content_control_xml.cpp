@@ -18,6 +18,12 @@ bool IsWordElement(const StoredXmlNode& node, El element) {
 }  // namespace
 
 bool ParseContentControlXml(std::u16string_view xml, SdtTokenStream& stream, int32_t& typeElement) {
+  StoredXmlDocument document;
+  return ParseContentControlXml(xml, stream, typeElement, document);
+}
+
+bool ParseContentControlXml(std::u16string_view xml, SdtTokenStream& stream, int32_t& typeElement,
+                            StoredXmlDocument& document) {
   stream.Clear();
   typeElement = -1;
   const size_t end = xml.find(u'\0');
@@ -27,7 +33,6 @@ bool ParseContentControlXml(std::u16string_view xml, SdtTokenStream& stream, int
   if (open == std::u16string_view::npos) return false;
   text.remove_prefix(open);
 
-  StoredXmlDocument document;
   if (!document.Load(text, true)) return false;
   const StoredXmlNode* root = document.DocumentElement();
   if (!root || !IsWordElement(*root, El::sdt) || root->ChildCount() == 0) return false;

@@ -8,6 +8,7 @@
 namespace kw {
 
 class SdtTokenStream;
+class StoredXmlDocument;
 
 // `xml` is the field data after the field name and its NUL. The markup runs to the next
 // NUL (which must be there) and starts at its first '<'. The root must be w:sdt (Strict,
@@ -18,5 +19,8 @@ class SdtTokenStream;
 // loaded (not well-formed, a DOCTYPE, an unbound prefix, nesting past the reader's cap)
 // fails.
 bool ParseContentControlXml(std::u16string_view xml, SdtTokenStream& stream, int32_t& typeElement);
+// The same with a document that is loaded anew for each control (set up once).
+bool ParseContentControlXml(std::u16string_view xml, SdtTokenStream& stream, int32_t& typeElement,
+                            StoredXmlDocument& scratch);
 
 }  // namespace kw

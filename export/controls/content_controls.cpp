@@ -130,7 +130,8 @@ bool CExport::ParseContentControlXml(const ExportField& field) {
     c.typeElement = -1;
     return false;
   }
-  return kw::ParseContentControlXml(std::u16string_view(units).substr(field.nameLength + 1), c.tokens, c.typeElement);
+  return kw::ParseContentControlXml(std::u16string_view(units).substr(field.nameLength + 1), c.tokens, c.typeElement,
+                                    c.markup);
 }
 
 int CExport::FindNextContentControl(bool blockStart) {

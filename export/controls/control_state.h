@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "export/controls/control_ranges.h"
 #include "export/controls/sdt_tokens.h"
 #include "host/form_field_record.h"
+#include "xml/stored_xml.h"
 #include "xml/vocabulary.h"
 
 namespace kw {
@@ -22,6 +24,7 @@ struct ExportControlState {
   int32_t markupNamespace = Id(Ns::WordMain);
   int32_t typeElement = -1;
   SdtTokenStream tokens;
+  StoredXmlDocument markup;  // the stored markup of the control being found, loaded
   uint32_t fieldId = 0;    // of the control found
   uint32_t nextIndex = 0;  // 1-based in the field list, after the control found; 0 none further
   uint32_t tableDepth = 0;
