@@ -27,6 +27,15 @@ std::u16string DataUnits(std::span<const uint8_t> data) {
 
 bool IsControlType(uint32_t type) { return type >= sdtlevel::kCell && type <= sdtlevel::kRow; }
 
+// Whether the kept properties hold w:showingPlcHdr (an element record: no value holds the
+// unit U+FFFE, which XML cannot carry).
+bool KeepsShowingPlaceholder(const SdtTokenStream& tokens) {
+  const std::span<const uint16_t> u = tokens.Units();
+  for (size_t i = 0; i + 2 < u.size(); ++i)
+    if (u[i] == kSdtElement && u[i + 1] == Id(El::showingPlcHdr) && u[i + 2] == Id(Ns::WordMain)) return true;
+  return false;
+}
+
 // The face of a host font: its wide name where the block has one, else its ANSI name read
 // in the system code page.
 std::u16string FaceOf(const HostBlockReader& r, uint16_t fontIndex) {
@@ -183,6 +192,10 @@ int CExport::FindNextContentControl(bool blockStart) {
         c.end = f.end;
         c.tableDepth = f.tableDepth;
         placeholder = (f.flags & exportfield::kPlaceholder) != 0;
+      } else {
+        // A stored control that shows its placeholder shows the blank the import made of
+        // it (U+0002) as spaces, as a host form field's control does.
+        placeholder = KeepsShowingPlaceholder(c.tokens);
       }
       found = true;
     }

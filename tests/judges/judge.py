@@ -63,6 +63,12 @@ and checks, for every package:
     the same, and pandoc's with the consecutive tables of a run read as one (rows, texts,
     RowSpan, nesting; a row that became its own w:tbl has ColSpan 1). Text outside the
     tables is then compared from pandoc's document tree, cell text by the table checks.
+  - with "lo_fieldmarks": [["FORMCHECKBOX", {"Checkbox_Checked": "true"}], ...]: the
+    legacy form fields as LibreOffice's fodt holds them, in order (field:fieldmark or
+    fieldmark-start), each with these field:param values (a list for a repeated name);
+  - with "lo_controls": [{"checkbox": "true", "items": [["alpha", "alpha"]]}, ...]: the
+    inline content controls (loext:content-control) in order, with these loext
+    attributes and list items (display text, value).
 Normalisation: pandoc drops empty paragraphs, collapses spaces and turns a TAB into a
 space; a line break becomes a new line in both readers' text; LibreOffice's text starts
 with a byte-order mark and drops the empty paragraph that carries a section break.
@@ -719,7 +725,56 @@ NS = {
     "fo": "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0",
     "text": "urn:oasis:names:tc:opendocument:xmlns:text:1.0",
     "table": "urn:oasis:names:tc:opendocument:xmlns:table:1.0",
+    "field": "urn:openoffice:names:experimental:ooo-ms-interop:xmlns:field:1.0",
+    "loext": "urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0",
 }
+
+FIELD_TYPE_PREFIX = "vnd.oasis.opendocument.field."
+
+
+def fodt_controls(fodt):
+    """The legacy form fields and the inline content controls of a fodt, in order."""
+    root = ET.parse(fodt).getroot()
+    marks, controls = [], []
+    for el in root.iter():
+        if el.tag in (q("field", "fieldmark"), q("field", "fieldmark-start")):
+            kind = (el.get(q("field", "type")) or "").removeprefix(FIELD_TYPE_PREFIX)
+            params = {}
+            for p in el.iter(q("field", "param")):
+                key, value = p.get(q("field", "name")), p.get(q("field", "value"))
+                if key in params:
+                    params[key] = (params[key] if isinstance(params[key], list) else [params[key]]) + [value]
+                else:
+                    params[key] = value
+            marks.append([kind, params])
+        elif el.tag == q("loext", "content-control"):
+            attrs = {k.split("}")[1]: v for k, v in el.attrib.items() if k.startswith("{" + NS["loext"])}
+            attrs["items"] = [[i.get(q("loext", "display-text")), i.get(q("loext", "value"))]
+                              for i in el.iter(q("loext", "list-item"))]
+            controls.append(attrs)
+    return marks, controls
+
+
+def check_fodt_controls(fodt, name, d):
+    marks, controls = fodt_controls(fodt)
+    if "lo_fieldmarks" in d:
+        want = d["lo_fieldmarks"]
+        if len(marks) != len(want):
+            fail(name, f"LibreOffice shows {len(marks)} form fields, want {len(want)}: {marks!r}")
+        for i, (w, g) in enumerate(zip(want, marks)):
+            if w[0] != g[0]:
+                fail(name, f"form field {i + 1}: LibreOffice shows {g[0]!r}, want {w[0]!r}")
+            for key, value in w[1].items():
+                if g[1].get(key) != value:
+                    fail(name, f"form field {i + 1} ({w[0]}): {key} is {g[1].get(key)!r}, want {value!r}")
+    if "lo_controls" in d:
+        want = d["lo_controls"]
+        if len(controls) != len(want):
+            fail(name, f"LibreOffice shows {len(controls)} content controls, want {len(want)}: {controls!r}")
+        for i, (w, g) in enumerate(zip(want, controls)):
+            for key, value in w.items():
+                if g.get(key, [] if key == "items" else None) != value:
+                    fail(name, f"content control {i + 1}: {key} is {g.get(key)!r}, want {value!r}")
 
 
 def q(prefix, local):
@@ -1163,6 +1218,8 @@ def check_libreoffice(docs, outdir, soffice, profile):
             continue
         if d.get("styles"):
             check_fodt_styles(fodt, name, d["styles"])
+        if "lo_fieldmarks" in d or "lo_controls" in d:
+            check_fodt_controls(fodt, name, d)
         if any(k in d for k in ("meta", "user_defined", "page_colour", "meta_as_reference")):
             reference_fodt = None
             if d.get("reference_copy"):

@@ -13,6 +13,7 @@
 #include "export/export_harness.h"
 #include "export/judges/judge_runner.h"
 #include "export/samples/sample_documents.h"
+#include "host/host_document_description.h"
 #include "host/host_settings_builder.h"
 
 namespace kw::test {
@@ -347,6 +348,60 @@ TEST_F(RealReaders, RoundTripTheCorpusTables) {
     manifest += std::string(first ? "" : ",\n") + "{\"file\": " + Json(std::u16string(name.begin(), name.end())) +
                 ", \"reference\": " + Json(std::u16string(ref.begin(), ref.end())) + ", \"tables_only\": true}";
     first = false;
+  }
+  manifest += "\n]}\n";
+  std::ofstream(dir / "manifest.json") << manifest;
+  std::string report;
+  EXPECT_EQ(RunJudge(dir / "manifest.json", report), 0) << report;
+}
+
+// Legacy form fields and content controls, as the builder's descriptions give them: the
+// validator takes them, LibreOffice shows each legacy field as its fieldmark with its
+// parameters and each inline control with its kind, state and items, and both readers keep
+// every control's content in place.
+TEST_F(RealReaders, FormFieldsAndContentControls) {
+  const std::filesystem::path dir = std::filesystem::path(JUDGE_WORK) / "controls";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string section =
+      "\"sections\": [{\"width\": 12240, \"height\": 15840, \"left\": 1800, \"top\": 1440, \"right\": 1800, "
+      "\"bottom\": 1440, \"compare\": true}]";
+  struct Doc {
+    const char* name;
+    std::string expectations;
+  } docs[] = {
+      {"forms",
+       "\"paragraphs\": [\"Check  end\", \"List  end\", \"Text 42 end\", \"Box \u2612 end\", \"Drop beta end\", "
+       "\"Combo x end\", \"Date 26.12.2026 end\", \"Blank       end\", \"A whole paragraph\", \"Anchored  end\"], "
+       "\"lo_fieldmarks\": [[\"FORMCHECKBOX\", {\"Checkbox_Checked\": \"true\"}], "
+       "[\"FORMDROPDOWN\", {\"Dropdown_ListEntry\": [\"one\", \"two\"], \"Dropdown_Selected\": \"1\"}], "
+       "[\"FORMTEXT\", {\"Content\": \"7\", \"Format\": \"0.00\", \"Type\": \"number\", "
+       "\"Help\": \"a \\\"help\\\" & more\"}], [\"FORMCHECKBOX\", {}]], "
+       "\"lo_controls\": [{\"checkbox\": \"true\", \"checked\": \"true\", \"checked-state\": \"\u2612\", "
+       "\"unchecked-state\": \"\u2610\"}, {\"items\": [[\"alpha\", \"alpha\"], [\"beta\", \"beta\"], "
+       "[\"gam\\\"ma & <d>\", \"gam\\\"ma & <d>\"]]}, {\"items\": [[\"x\", \"x\"], [\"y\", \"y\"]]}, "
+       "{\"date\": \"true\", \"date-format\": \"d.M.yyyy\", \"current-date\": \"2026-12-26T00:00:00Z\"}, "
+       "{\"showing-place-holder\": \"true\"}]"},
+      {"stored",
+       "\"paragraphs\": [\"Choice: beta chosen.\", \"Boxes \u2612 and \u2610.\", \"On 01.03.2020.\", "
+       "\"Name:      .\", \"Contents\", \"Chapter one\", \"Body text.\"], \"lo_fieldmarks\": [], "
+       "\"lo_controls\": [{\"items\": [[\"alpha\", \"a\"], [\"beta\", \"b\"], [\"gamma\", \"c\"]]}, "
+       "{\"checkbox\": \"true\", \"checked\": \"true\", \"checked-state\": \"\u2612\", "
+       "\"unchecked-state\": \"\u2610\"}, {\"checkbox\": \"true\", \"checked\": null, \"checked-state\": \"\u2611\", "
+       "\"unchecked-state\": \"\u2610\"}, {\"date\": \"true\", \"date-format\": \"dd.MM.yyyy\", "
+       "\"date-rfc-language-tag\": \"de-DE\", \"current-date\": \"2020-03-01T00:00:00Z\"}]"},
+  };
+  std::string manifest = "{\"docs\": [\n";
+  for (const Doc& d : docs) {
+    SCOPED_TRACE(d.name);
+    std::ifstream in(std::filesystem::path(DOCX_TEST_DATA) / "export" / "controls" / (std::string(d.name) + ".txt"));
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    const ExportResult r = ExportToMemory(BuildHostDocument(ParseHostDescription(text)));
+    ASSERT_EQ(r.code, 0);
+    std::ofstream(dir / (std::string(d.name) + ".docx"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(r.package.data()), static_cast<std::streamsize>(r.package.size()));
+    manifest += std::string(d.name == docs[0].name ? "" : ",\n") + "{\"file\": \"" + d.name + ".docx\", " +
+                d.expectations + ", " + section + "}";
   }
   manifest += "\n]}\n";
   std::ofstream(dir / "manifest.json") << manifest;
