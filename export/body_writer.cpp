@@ -159,7 +159,13 @@ void CExport::AdvanceSection(const HostSectionRange& range, bool blockStart) {
 // The extra empty paragraph after the one that ends a section: it carries the section's
 // properties (and, outside tables and controls, the last paragraph's formats).
 CWmlDomNode* CExport::WriteSectionBreakParagraph() {
-  CWmlDomNode* p = Add(m_storyParent, El::p);
+  // Inside an open block-level control the break stays in the control's content: in the
+  // story's parent it would come after paragraphs written into the control after it.
+  CWmlDomNode* parent = (m_flags & expflag::kControlOpen) && m_controls.level == sdtlevel::kBlock &&
+                                m_container == m_controls.content
+                            ? m_container
+                            : m_storyParent;
+  CWmlDomNode* p = Add(parent, El::p);
   CWmlDomNode* pPr = Add(p, El::pPr);
   if (m_container == m_storyParent) {
     WriteParagraphProperties(m_props, pPr, m_paraFormat, m_paraStyle);

@@ -257,5 +257,31 @@ TEST_F(ControlsExport, StoredControls) {
   }
 }
 
+TEST_F(ControlsExport, StoriesAndSections) {
+  const std::string control = "fielddata 1 typed 0 " + Stored("SDTBLOCK", "<w:sdtPr><w:tag w:val=\"t\"/></w:sdtPr>");
+  // A section break inside a block control stays in its content, where its paragraph is.
+  ExportResult r = ExportToMemory(BuildHostDocument(ParseHostDescription(
+      "paragraph\nrun field=1 kind=typed : one\nparagraph section=2\nrun field=1 kind=typed : two\n"
+      "paragraph section=2\nrun : after\n" + control + "\nsection\nsection\n")));
+  ASSERT_EQ(r.code, 0);
+  std::string body = std::regex_replace(r.Part("word/document.xml"), std::regex("[\n\t]"), "");
+  body = std::regex_replace(body, std::regex("<w:rPr>.*?</w:rPr>"), "");
+  const size_t sdt = body.find("<w:sdtContent>"), end = body.find("</w:sdtContent>");
+  const size_t one = body.find(">one<"), br = body.find("<w:sectPr>"), two = body.find(">two<");
+  ASSERT_TRUE(sdt != std::string::npos && end != std::string::npos && br != std::string::npos);
+  EXPECT_TRUE(sdt < one && one < br && br < two && two < end) << body;
+  // Every story starts without a control: one in a header and one in the body.
+  r = ExportToMemory(BuildHostDocument(ParseHostDescription(
+      "header default\nparagraph\nrun : h\nrun field=1 kind=typed : in header\nrun : .\nfielddata 1 typed 0 " +
+      Stored("SDTRUN", "<w:sdtPr><w:tag w:val=\"h\"/></w:sdtPr>") +
+      "\nend\nparagraph\nrun : b\nrun field=1 kind=typed : in body\nrun : .\nfielddata 1 typed 0 " +
+      Stored("SDTRUN", "<w:sdtPr><w:tag w:val=\"b\"/></w:sdtPr>") + "\n")));
+  ASSERT_EQ(r.code, 0);
+  EXPECT_NE(Skeleton(r.Part("word/document.xml")).find("<w:sdt><w:sdtPr><w:tag w:val=\"b\"/></w:sdtPr><w:sdtContent>"
+                                                        "<w:r><w:t>in body</w:t></w:r></w:sdtContent></w:sdt>"),
+            std::string::npos);
+  EXPECT_NE(r.Part("word/header1.xml").find("<w:tag w:val=\"h\"/>"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kw::test
