@@ -68,7 +68,9 @@ and checks, for every package:
     fieldmark-start), each with these field:param values (a list for a repeated name);
   - with "lo_controls": [{"checkbox": "true", "items": [["alpha", "alpha"]]}, ...]: the
     inline content controls (loext:content-control) in order, with these loext
-    attributes and list items (display text, value).
+    attributes and list items (display text, value);
+  - with "lo_controls_in_order": the same for controls that must appear in this order
+    among others (each matched by the first later control that has all its values).
 Normalisation: pandoc drops empty paragraphs, collapses spaces and turns a TAB into a
 space; a line break becomes a new line in both readers' text; LibreOffice's text starts
 with a byte-order mark and drops the empty paragraph that carries a section break.
@@ -775,6 +777,16 @@ def check_fodt_controls(fodt, name, d):
             for key, value in w.items():
                 if g.get(key, [] if key == "items" else None) != value:
                     fail(name, f"content control {i + 1}: {key} is {g.get(key)!r}, want {value!r}")
+    if "lo_controls_in_order" in d:
+        at = 0
+        for i, w in enumerate(d["lo_controls_in_order"]):
+            while at < len(controls) and any(controls[at].get(k, [] if k == "items" else None) != v
+                                             for k, v in w.items()):
+                at += 1
+            if at == len(controls):
+                fail(name, f"LibreOffice shows no content control {w!r} after the first {i}: {controls!r}")
+                break
+            at += 1
 
 
 def q(prefix, local):
@@ -1218,7 +1230,7 @@ def check_libreoffice(docs, outdir, soffice, profile):
             continue
         if d.get("styles"):
             check_fodt_styles(fodt, name, d["styles"])
-        if "lo_fieldmarks" in d or "lo_controls" in d:
+        if any(k in d for k in ("lo_fieldmarks", "lo_controls", "lo_controls_in_order")):
             check_fodt_controls(fodt, name, d)
         if any(k in d for k in ("meta", "user_defined", "page_colour", "meta_as_reference")):
             reference_fodt = None

@@ -358,7 +358,8 @@ TEST_F(RealReaders, RoundTripTheCorpusTables) {
 // Legacy form fields and content controls, as the builder's descriptions give them: the
 // validator takes them, LibreOffice shows each legacy field as its fieldmark with its
 // parameters and each inline control with its kind, state and items, and both readers keep
-// every control's content in place.
+// every control's content in place; LibreOffice's own samples round-tripped with form
+// fields kept as their text and made host form fields.
 TEST_F(RealReaders, FormFieldsAndContentControls) {
   const std::filesystem::path dir = std::filesystem::path(JUDGE_WORK) / "controls";
   std::filesystem::remove_all(dir);
@@ -402,6 +403,34 @@ TEST_F(RealReaders, FormFieldsAndContentControls) {
         .write(reinterpret_cast<const char*>(r.package.data()), static_cast<std::streamsize>(r.package.size()));
     manifest += std::string(d.name == docs[0].name ? "" : ",\n") + "{\"file\": \"" + d.name + ".docx\", " +
                 d.expectations + ", " + section + "}";
+  }
+  // LibreOffice's samples through the driver's round trip in both modes: form fields kept
+  // as their text come back as the same legacy fields; made host form fields, they come
+  // back as controls (the check box with its state and characters, the text field as rich
+  // text) and no legacy field is left. Controls the import does not read back are not
+  // asked for, so only those in order are compared in the second mode.
+  const struct {
+    const char* mode;
+    const char* options;
+    const char* expectations;
+  } modes[] = {
+      {"kept", "0x80000",
+       "\"lo_fieldmarks\": [[\"FORMCHECKBOX\", {\"Checkbox_Checked\": \"true\"}], [\"FORMTEXT\", {}]]"},
+      {"host", "0x20080000",
+       "\"lo_fieldmarks\": [], \"lo_controls_in_order\": [{\"checkbox\": \"true\", \"checked\": \"true\", "
+       "\"checked-state\": \"\u2612\", \"unchecked-state\": \"\u2610\"}, {\"items\": []}]"},
+  };
+  for (const char* sample : {"lo-features", "lo-features-ooxml-filter"}) {
+    const std::filesystem::path path = std::filesystem::path(JUDGE_CORPUS) / "libreoffice" / (std::string(sample) + ".docx");
+    if (!std::filesystem::exists(path)) continue;
+    for (const auto& m : modes) {
+      SCOPED_TRACE(std::string(sample) + " " + m.mode);
+      const std::string name = std::string(sample) + "-" + m.mode + ".docx";
+      const std::string command = std::string("'") + DOCX_BIN_DIR + "/docxfilter' roundtrip --options " + m.options +
+                                  " '" + path.string() + "' '" + (dir / name).string() + "' > /dev/null";
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+      manifest += ",\n{\"file\": \"" + name + "\", \"meta_only\": true, " + m.expectations + "}";
+    }
   }
   manifest += "\n]}\n";
   std::ofstream(dir / "manifest.json") << manifest;
