@@ -55,8 +55,10 @@ TEST_F(Fields, FieldsByKindAndName) {
       {"EMBED is not written", OneField("typed", "fielddata 1 typed 0 EMBED|Package\n"), "^[a][r][z]/"},
       {"SHAPE is not written", OneField("typed", "fielddata 1 typed 0 SHAPE|x\n"), "^[a][r][z]/"},
       {"a name of spaces is none", OneField("typed", "fielddata 1 typed 0    |x\n"), "^[a][r][z]/"},
-      {"form fields and content controls wait for their export",
-       OneField("typed", "fielddata 1 typed 0 FORMTEXT|x\n"), "^[a][r][z]/"},
+      // A FORMTEXT is a legacy form field: its begin holds the w:ffData, so the tokens do
+      // not show it as a bare begin.
+      {"a typed FORMTEXT is a legacy form field with its result",
+       OneField("typed", "fielddata 1 typed 0 FORMTEXT|x\n"), "^[a]( FORMTEXT )|[r]}[z]/"},
       {"a stored instruction", OneField("instruction", "fielddata 1 instruction 0  MERGEFIELD  Name \\* Upper\n"),
        "^[a]{( MERGEFIELD  Name \\* Upper )|[r]}[z]/"},
       {"an instruction that runs a command is handed over as it is",
