@@ -280,6 +280,37 @@ size_t AppendPositionedObject(std::vector<uint8_t>& block, uint32_t size) {
   return ApplySplices(block, splices)[0] + 2;
 }
 
+size_t AppendPositionedObjects(std::vector<uint8_t>& block, std::span<const std::vector<uint8_t>> records) {
+  std::vector<uint8_t> bytes;
+  for (const auto& r : records) {
+    if (r.size() <= recsize::kPositionedHead) ThrowError(err::kInternal);
+    bytes.insert(bytes.end(), r.begin(), r.end());
+  }
+  if (records.empty()) return 0;
+  HostBlockReader r = MapAlone(block);
+  const size_t H = r.FormatHeaderOffset();
+  std::vector<Splice> splices;
+  const uint32_t had = r.HasPart(HostBlockPart::kPositionedObjects) ? r.PartCount(HostBlockPart::kPositionedObjects) : 0;
+  // The block counts its positioned objects in 16 bits.
+  if (uint64_t{had} + records.size() > 0xFFFF) ThrowError(err::kInconsistentData);
+  const auto count = static_cast<uint16_t>(had + records.size());
+  ByteWriter w(block);
+  if (r.HasPart(HostBlockPart::kPositionedObjects)) {
+    w.U16At(r.PartOffset(HostBlockPart::kPositionedObjects), count);
+    AddToS(block, H, static_cast<int64_t>(bytes.size()));
+    splices.push_back({r.PartEntries(HostBlockPart::kPositionedObjects) + r.PartBytes(HostBlockPart::kPositionedObjects),
+                       std::move(bytes), 0});
+    return ApplySplices(block, splices)[0];
+  }
+  w.U16At(H + textblk::kFlags, static_cast<uint16_t>(r.Flags() | blkflag::kPositionedObjects));
+  AddToS(block, H, static_cast<int64_t>(bytes.size()) + 2);
+  std::vector<uint8_t> part(bytes.size() + 2, 0);
+  StoreLE16(part.data(), count);
+  std::copy(bytes.begin(), bytes.end(), part.begin() + 2);
+  splices.push_back({r.PartOffset(HostBlockPart::kPositionedObjects), std::move(part), 0});
+  return ApplySplices(block, splices)[0] + 2;
+}
+
 void RewriteBlockNames(std::vector<uint8_t>& block, const std::vector<std::u16string>& names) {
   HostBlockReader r = MapAlone(block);
   const size_t H = r.FormatHeaderOffset();

@@ -198,6 +198,10 @@ size_t InsertInlineObject(std::vector<uint8_t>& block, uint32_t position, uint32
 // Appends a zeroed positioned-object record of `size` bytes (> 60); returns its offset, or
 // 0 when the size is too small.
 size_t AppendPositionedObject(std::vector<uint8_t>& block, uint32_t size);
+// Appends whole positioned records (each more than the 60-byte head) in one edit; the
+// offset of the first, 0 for none. More than 65535 positioned objects in the block are
+// code 2.
+size_t AppendPositionedObjects(std::vector<uint8_t>& block, std::span<const std::vector<uint8_t>> records);
 // Replaces the block's name list.
 void RewriteBlockNames(std::vector<uint8_t>& block, const std::vector<std::u16string>& names);
 // Name `index` (1-based) of `table` found or added in the block's names; index becomes

@@ -2,6 +2,8 @@
 // blocks laid end to end, the floating objects ranked by z-order, placed against their
 // anchor paragraph and section, and written into their block as positioned records.
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "drawing/anchored_objects.h"
@@ -256,18 +258,53 @@ AnchorContext ContextOf(const HostBlockReader& r, size_t paragraph, const CFISha
   return c;
 }
 
+// The block's name table while its objects are written: a name is looked up through an
+// index, and the table is written back once, so that many named objects cost no more
+// than one look-up each.
+class BlockNames {
+ public:
+  explicit BlockNames(const std::vector<uint8_t>& block) {
+    ReadBlockNames(block, m_names);
+    for (size_t i = 0; i < m_names.size(); ++i) m_index.emplace(m_names[i], static_cast<uint32_t>(i + 1));
+  }
+  // The block's number of the document's name `index` (added when new); 0 for none.
+  uint32_t Map(const UniqueStringTable& table, uint32_t index) {
+    if (index == 0 || index > table.Count()) return 0;
+    const std::u16string& name = table.At(index);
+    const auto [it, added] = m_index.emplace(name, static_cast<uint32_t>(m_names.size() + 1));
+    if (added) {
+      m_names.push_back(name);
+      m_changed = true;
+    }
+    return it->second;
+  }
+  void WriteBack(std::vector<uint8_t>& block) const {
+    if (m_changed) RewriteBlockNames(block, m_names);
+  }
+
+ private:
+  std::vector<std::u16string> m_names;
+  std::unordered_map<std::u16string, uint32_t> m_index;
+  bool m_changed = false;
+};
+
+// What a block receives of its floating objects: their names and their positioned
+// records, added in one edit each when the block is done.
+struct BlockOutput {
+  BlockNames names;
+  std::vector<std::vector<uint8_t>> records;
+};
+
 // The positioned record of one picture object at its placed position.
-void WritePicture(CImport& import, std::vector<uint8_t>& bytes, CFIShape& o) {
+void WritePicture(CImport& import, BlockOutput& output, CFIShape& o) {
   std::shared_ptr<CFObj> picture = std::move(o.picture);
   if (!picture) return;
   bool hasName = false;
   const uint32_t size = GetHostObjectRecordSize(import, *picture, hasName, HeadForm::kPositioned);
-  if (size == 0) return;
-  uint32_t nameId = hasName ? picture->nameIndex : o.nameId;
-  if (nameId != 0) RemapBlockName(bytes, import.Names(), nameId);
-  const size_t at = AppendPositionedObject(bytes, size);
-  if (at == 0) return;
-  const std::span<uint8_t> head(bytes.data() + at, recsize::kPositionedHead);
+  if (size <= recsize::kPositionedHead) return;
+  const uint32_t nameId = output.names.Map(import.Names(), hasName ? picture->nameIndex : o.nameId);
+  std::vector<uint8_t> record(size, 0);
+  const std::span<uint8_t> head(record.data(), recsize::kPositionedHead);
   const auto set = [&](HeadField f, int64_t v) { SetHeadField(head, HeadForm::kPositioned, f, v); };
   int32_t width = o.Width(), height = o.Height();
   set(HeadField::kWrapCode, WrapCode(o.wrapMode));
@@ -285,14 +322,14 @@ void WritePicture(CImport& import, std::vector<uint8_t>& bytes, CFIShape& o) {
   UpdateScaleFromSize(*picture, width, height);
   set(HeadField::kWidth, width);
   set(HeadField::kHeight, height);
-  ByteWriter out(bytes.data(), bytes.size());
-  out.Seek(at);
+  ByteWriter out(record.data(), record.size());
   WriteHostObjectRecord(import, out, *picture, HeadForm::kPositioned);
+  output.records.push_back(std::move(record));
 }
 
 // The members of a placed group that carry a picture, in document order, each at the
 // position PlaceGroupMembers gave it.
-void WriteGroupObjects(CImport& import, std::vector<uint8_t>& bytes, CFIShape& group) {
+void WriteGroupObjects(CImport& import, BlockOutput& output, CFIShape& group) {
   std::vector<CFIShape*> pending;
   auto pushMembers = [&](CFIShape& g) {
     for (auto it = g.children.rbegin(); it != g.children.rend(); ++it)
@@ -303,7 +340,7 @@ void WriteGroupObjects(CImport& import, std::vector<uint8_t>& bytes, CFIShape& g
     CFIShape* m = pending.back();
     pending.pop_back();
     if (m->IsGroup()) pushMembers(*m);
-    else if (m->picture) WritePicture(import, bytes, *m);
+    else if (m->picture) WritePicture(import, output, *m);
   }
 }
 
@@ -495,6 +532,7 @@ void WriteBlockObjects(CImport& import, TBlock& block) {
     const uint32_t start = paragraph < r.ParagraphCount() ? r.Paragraph(paragraph).first : 0;
     placed.push_back({o, start, ContextOf(r, paragraph, *o, FrameOf(import, o->sectionIndex))});
   }
+  BlockOutput output{BlockNames(bytes), {}};
   uint32_t lastAnchor = 0;
   int64_t lastTarget = 0;
   bool havePrevious = false;
@@ -530,11 +568,14 @@ void WriteBlockObjects(CImport& import, TBlock& block) {
     if (group) {
       const PlacedMembers members = PlaceGroupMembers(*o);
       if (o->wrapMode != 3 && members.wrappingMember) TakeOverGroupWrap(*o, *members.wrappingMember);
-      WriteGroupObjects(import, bytes, *o);
+      WriteGroupObjects(import, output, *o);
     } else {
-      WritePicture(import, bytes, *o);
+      WritePicture(import, output, *o);
     }
   }
+  if (output.records.empty()) return;
+  output.names.WriteBack(bytes);
+  AppendPositionedObjects(bytes, output.records);
   uint8_t* data = block.bytes.Resize(static_cast<uint32_t>(bytes.size()));
   std::copy(bytes.begin(), bytes.end(), data);
 }

@@ -5,6 +5,7 @@
 // 64 deep are skipped with their content.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,30 @@ TEST(GroupFrames, EmptyIgnoredAndTooDeepGroupsGiveNothing) {
   }
   // Nesting beyond what the XML reader takes is malformed input.
   EXPECT_EQ(ImportBody("<w:p>" + InlineFrame(nested(10000)) + "</w:p>").code, 2);
+}
+
+// The bounds are for release builds; sanitized code runs some ten times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kSlowdown = 10;
+#else
+constexpr double kSlowdown = 1;
+#endif
+
+// A floating group of 15,000 named members (each in a group of its own) gives its block
+// 15,000 positioned records and names in linear time: each record and name is added
+// once, not with an edit of the whole block.
+TEST(GroupFrames, ManyMembersOfAFloatingGroupInLinearTime) {
+  std::string members;
+  for (int i = 0; i < 15000; ++i)
+    members += "<wpg:grpSp><wpg:cNvGrpSpPr/><wpg:grpSpPr/>" + Picture(100 + i, 0, 0, 6350, 6350) + "</wpg:grpSp>";
+  const auto start = std::chrono::steady_clock::now();
+  const Result r = ImportBody("<w:p>" + AnchorFrame(GroupGraphic("<wpg:grpSpPr/>" + members)) + "</w:p>");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(r.code, 0);
+  ASSERT_EQ(r.blocks.size(), 1u);
+  EXPECT_EQ(r.blocks[0].positioned.size(), 15000u);
+  EXPECT_EQ(r.blocks[0].names.size(), 15000u);
+  EXPECT_LT(seconds, 5.0 * kSlowdown);
 }
 
 // An inline canvas is one stored drawing holding its shapes (not its picture), followed
