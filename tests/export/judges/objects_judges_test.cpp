@@ -101,7 +101,7 @@ const Fixture kFixtures[] = {
      // The group comes back as its members, placed by the group's transform. The canvas
      // comes back 20 twips smaller, moved by 10: the export writes it inside its 1-point
      // outline, and the import does not grow it by the outline again.
-     R"("dump_skip_types": ["textFrame", "ole"], "dump_skip_names": ["Group", "Canvas"],
+     R"("dump_skip_types": ["textFrame"], "dump_skip_names": ["Group", "Canvas"],
       "dump_back_records": [
         {"type": "drawing", "name": "Rectangle 3", "size": [1440, 1440], "x": 2000, "y": 100, "root": "w:document"},
         {"type": "drawing", "name": "Rectangle 4", "size": [1440, 1440], "x": 3440, "y": 100, "root": "w:document"}],
@@ -167,7 +167,7 @@ TEST_F(ObjectReaders, ShowTheObjectsOfTheFixturesAndTheirRoundTrips) {
     std::ofstream(dir / (name + "-back.json")) << DumpHostDocument(back.host);
     add("{\"file\": \"" + name + ".docx\", " + f.expectations + "}");
     add("{\"file\": \"" + name + "-roundtrip.docx\", \"reference\": " + Json((dir / (name + ".docx")).string()) +
-        ", \"compare\": [\"picture\", \"shape\", \"line\"], \"pandoc_compare\": true, \"dumps\": [\"" + name +
+        ", \"compare\": [\"picture\", \"shape\", \"line\", \"ole\"], \"pandoc_compare\": true, \"dumps\": [\"" + name +
         ".json\", \"" + name + "-back.json\"], " + f.notReadBack + "}");
   }
   if (std::filesystem::is_directory(JUDGE_CORPUS)) {
@@ -195,10 +195,11 @@ TEST_F(ObjectReaders, ShowTheObjectsOfTheFixturesAndTheirRoundTrips) {
       }
       const std::string stem = std::filesystem::path(sample).stem().string() + "-objects-roundtrip";
       WriteFile(dir / (stem + ".docx"), once.package);
-      // VML, OLE objects and text boxes are not read back by the import yet; the pictures,
-      // single shapes and groups' members are, with their anchors, sizes and geometry.
+      // Text boxes are not read back by the import yet; pictures (DrawingML and VML), single
+      // shapes, groups' members and OLE objects (or their pictures) are, with their anchors,
+      // sizes and geometry.
       add("{\"file\": " + Json(stem + ".docx") + ", \"reference\": " + Json(path.string()) +
-          ", \"compare\": [\"picture\", \"shape\", \"line\"], \"skip_text_shapes\": true, \"pandoc_compare\": true, "
+          ", \"compare\": [\"picture\", \"shape\", \"line\", \"ole\"], \"skip_text_shapes\": true, \"pandoc_compare\": true, "
           "\"dissolve_groups\": " + groups + "}");
     }
   }
