@@ -29,10 +29,13 @@ and checks, for every package:
   - LibreOffice (headless, private profile, all packages and references in one call to
     fodt) finds the objects as given: sizes and positions within 2 twips, anchors as
     given; against a reference the kinds named in "compare" with their anchors, sizes
-    and shape geometries, in any order;
+    and shape geometries, in any order (an OLE object may come back as its picture, and
+    one that comes back as neither, such as a chart LibreOffice shows as an object, is
+    not carried);
   - pandoc (-t json --extract-media) gives one Image per entry of "pandoc_images" with
-    that size (null: pandoc gives none, as for VML objects), or the sized Images of the
-    reference, and has extracted each image's media part with the package's bytes;
+    that size (null: pandoc gives none, as for VML objects), or the Images of the
+    reference (one without a size stands for any), and has extracted each image's media
+    part with the package's bytes;
   - with "dumps": the host document imported back from the package holds the object
     records of the one it was exported from (type, size and position within 1 twip, wrap,
     name, behind the text, stored drawing's root, the order of the z-order words), but
