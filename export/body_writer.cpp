@@ -277,7 +277,11 @@ void CExport::WriteBlockParagraphs(bool moreBlocks) {
     {
       const ExportTableState& st = m_tables;
       const size_t next = size_t{st.depth} + 1;
-      if (next < st.stack.size() && st.stack[next] && st.stack[next]->first <= m_paraLast) StartTablesAtParagraph();
+      if (next < st.stack.size() && st.stack[next] && st.stack[next]->first <= m_paraLast) {
+        StartTablesAtParagraph();
+        // A block control in the first cell of a table that starts here.
+        OpenPendingBlockContentControl();
+      }
     }
 
     CWmlDomNode* p = Add(m_container, El::p);

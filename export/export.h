@@ -248,7 +248,7 @@ class CExport {
   bool HasMarkBeforePosition() const noexcept;
   bool HasMarkAtOrBeforePosition() const noexcept;
   // The depth of tables the writer is in (0 outside tables).
-  uint32_t TableDepth() const noexcept { return 0; }
+  uint32_t TableDepth() const noexcept { return m_tables.depth; }
   // Inside tables (built with the table writer, export/tables/): the marks due in a cell,
   // the bookmark events at a cell's end and inside a table.
   void FlushPendingMarksInTable(CWmlDomNode* node);
@@ -319,6 +319,12 @@ class CExport {
   void FlushRowMarks(CWmlDomNode* node);
   void FlushMarksAfterRow(CWmlDomNode* node);
   void FlushMarksAfterTable(CWmlDomNode* node);
+  // Content controls around a table (level block, opened one table level up), a row or a
+  // cell: opened when the found control starts at the current position at that depth.
+  void OpenTableLevelControl(uint32_t level, uint32_t depth);
+  // Closes an open control of the level opened at that depth (`whenEnded`: only once its
+  // end is reached); the container returns to the control's parent.
+  void CloseTableLevelControl(uint32_t level, uint32_t depth, bool whenEnded);
 
   // ---- Legacy form fields and content controls (export/controls/) --------------------------
   // The whole field start of a legacy form field from the form-field record.

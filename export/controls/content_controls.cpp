@@ -62,8 +62,39 @@ void CExport::BuildControlBlockView() {
     const HostParagraph p = r.Paragraph(i);
     c.paragraphs[i] = {p.first, p.last};
   }
-  // Tables are placed by the table writer's model; without it a block has none here.
-  c.tables = ControlTables{};
+  // The table writer's models, each table with its rows of cells and the tables nested
+  // in it, every list in text order. Walked breadth first, without recursion: a table's
+  // index is its place in the walk.
+  ControlTables& out = c.tables;
+  out.tables.clear();
+  out.top.clear();
+  const ExportTableState& st = m_tables;
+  if (!st.root) return;
+  std::vector<std::pair<const exp::CTable*, int32_t>> walk;
+  for (const exp::CTable* t = st.root->firstChild; t; t = t->next) walk.emplace_back(t, -1);
+  for (size_t i = 0; i < walk.size(); ++i) {
+    const auto [t, parent] = walk[i];
+    const uint32_t index = static_cast<uint32_t>(i);
+    ControlTable table;
+    table.first = t->first;
+    table.last = t->last;
+    table.parent = parent;
+    if (t->columns != 0) {
+      const size_t rows = std::min<size_t>(t->rows, t->cells.size() / t->columns);
+      table.rows.resize(rows);
+      for (size_t row = 0; row < rows; ++row) {
+        table.rows[row].reserve(t->columns);
+        for (size_t col = 0; col < t->columns; ++col) {
+          const exp::ExportTableCell& cell = t->cells[row * t->columns + col];
+          table.rows[row].push_back({cell.first, cell.last});
+        }
+      }
+    }
+    out.tables.push_back(std::move(table));
+    if (parent < 0) out.top.push_back(index);
+    else out.tables[static_cast<size_t>(parent)].nested.push_back(index);
+    for (const exp::CTable* child = t->firstChild; child; child = child->next) walk.emplace_back(child, index);
+  }
 }
 
 void CExport::ConvertFieldToContentControl(ExportField& field) {
@@ -290,7 +321,10 @@ void CExport::OpenPendingBlockContentControl() {
   ExportControlState& c = m_controls;
   while (c.level == sdtlevel::kBlock) {
     if (m_blockPos < c.start) return;
-    if (m_blockPos == c.start && c.tableDepth == TableDepth()) {
+    if (m_blockPos == c.start) {
+      // One that opens deeper in tables starting here waits for the table writer to open
+      // them (it is looked at again once the tables of the paragraph are open).
+      if (c.tableDepth != TableDepth()) return;
       if (CWmlDomNode* content = OpenContentControl(m_container); content && (m_flags & expflag::kControlOpen))
         m_container = content;
       return;
@@ -300,6 +334,24 @@ void CExport::OpenPendingBlockContentControl() {
     c.end = 0;
     FindNextContentControl(false);
   }
+}
+
+void CExport::OpenTableLevelControl(uint32_t level, uint32_t depth) {
+  ExportControlState& c = m_controls;
+  if ((m_flags & expflag::kControlOpen) || !m_container || c.level != level || m_blockPos != c.start ||
+      c.tableDepth != depth)
+    return;
+  if (CWmlDomNode* content = OpenContentControl(m_container); content && (m_flags & expflag::kControlOpen))
+    m_container = content;
+}
+
+void CExport::CloseTableLevelControl(uint32_t level, uint32_t depth, bool whenEnded) {
+  ExportControlState& c = m_controls;
+  if (!(m_flags & expflag::kControlOpen) || c.level != level || c.tableDepth != depth) return;
+  // A row control may cover further rows, a control around a table what follows it.
+  if (whenEnded && c.end > m_paraLast) return;
+  if (c.sdt && c.sdt->Parent()) m_container = c.sdt->Parent();
+  CloseContentControl();
 }
 
 bool CExport::IsAtInlineContentControlStart() {

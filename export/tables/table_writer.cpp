@@ -131,7 +131,8 @@ void CExport::StartTablesAtParagraph() {
 void CExport::WriteTable() {
   if (!m_container) return;
   CTable& t = *m_tables.current;
-  // (A content control around the whole table would open here.)
+  // A content control around the whole table opens one table level up.
+  OpenTableLevelControl(sdtlevel::kBlock, m_tables.depth - 1);
   CWmlDomNode* tbl = Add(m_container, El::tbl);
   m_container = tbl;
   if (t.depth == 1) {
@@ -221,7 +222,7 @@ void CExport::WriteTableRow() {
     if (wAfter < 0) gridAfter = 0;
   }
 
-  // (A content control around the row would open here.)
+  OpenTableLevelControl(sdtlevel::kRow, m_tables.depth);
   CWmlDomNode* tr = Add(m_container, El::tr);
   m_container = tr;
   CWmlDomNode* trPr = Add(tr, El::trPr);
@@ -253,7 +254,7 @@ void CExport::WriteTableCell() {
   const ExportTableCell& c = t.cells[t.currentCell];
   const ExportCellFormat& f = t.Format(c);
   m_flags |= expflag::kInCell;
-  // (A content control around the cell would open here.)
+  if (!c.Empty()) OpenTableLevelControl(sdtlevel::kCell, m_tables.depth);
   CWmlDomNode* tc = Add(m_container, El::tc);
   m_container = tc;
   m_props.rightTabPosition = static_cast<int32_t>(c.width);
@@ -335,10 +336,12 @@ void CExport::WriteTableCell() {
 // ---- Moving on ------------------------------------------------------------------------
 
 void CExport::LeaveTableCell() {
+  // A block control opened in the cell cannot go on past it.
+  CloseTableLevelControl(sdtlevel::kBlock, m_tables.depth, false);
   // A cell always ends with a paragraph.
   if (!EndsWithParagraph(m_container)) WriteEmptyCellParagraph(m_container);
   if (m_container) m_container = m_container->Parent();
-  // (A content control around the cell would close here.)
+  CloseTableLevelControl(sdtlevel::kCell, m_tables.depth, false);
   m_flags &= ~expflag::kInCell;
 }
 
@@ -378,12 +381,13 @@ uint32_t CExport::AdvanceTableCell() {
       }
       break;
     }
-    // The row ends; a row of a top-level table enters the document now (nothing the
-    // body writer still writes to lies in it).
-    if (m_container && t.depth == 1) st.topTableRowEnded = m_container;
+    // The row ends, and a row control that ends with it; a row of a top-level table (or
+    // the row control it ends) enters the document now (nothing the body writer still
+    // writes to lies in it).
     if (m_container) m_container = m_container->Parent();
+    CloseTableLevelControl(sdtlevel::kRow, st.depth, t.currentRow + 1 < t.rows);
+    if (m_container && t.depth == 1 && m_container == st.topTable) st.topTableRowEnded = m_container->LastChild();
     FinishTableRows();
-    // (A content control around the row would close here.)
     FlushMarksAfterRow(m_container);
     ++t.currentRow;
     if (t.currentRow < t.rows) {
@@ -407,7 +411,7 @@ uint32_t CExport::AdvanceTableCell() {
     // The table ends.
     closed = 1;
     if (m_container) m_container = m_container->Parent();
-    // (A content control around the table would close here.)
+    CloseTableLevelControl(sdtlevel::kBlock, st.depth - 1, true);
     FlushMarksAfterTable(m_container);
     SetNextTables(st.depth, t.next);
     --st.depth;

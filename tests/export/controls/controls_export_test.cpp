@@ -257,6 +257,76 @@ TEST_F(ControlsExport, StoredControls) {
   }
 }
 
+// The skeleton of a body with tables, without table, row and cell properties.
+std::string TableSkeleton(const std::string& description) {
+  std::string s = Body(description);
+  for (const char* e : {"tblPr", "tblGrid", "trPr", "tcPr"})
+    s = std::regex_replace(s, std::regex(std::string("<w:") + e + ">.*?</w:" + e + ">"), "");
+  return s;
+}
+
+TEST_F(ControlsExport, ControlsAroundCellsRowsAndTables) {
+  const std::string tag = "<w:sdtPr><w:tag w:val=\"t\"/></w:sdtPr>";
+  auto stored = [&](const char* level) { return "fielddata 1 typed 0 " + Stored(level, tag) + "\n"; };
+  auto sdt = [&](const std::string& content) { return "<w:sdt>" + tag + "<w:sdtContent>" + content + "</w:sdtContent></w:sdt>"; };
+  // Paragraphs p0, p1, ...; those named in `field` carry field 1 of the given kind.
+  auto paragraphs = [](int n, std::initializer_list<int> field, const char* kind = "typed") {
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+      bool in = false;
+      for (int f : field) in = in || f == i;
+      out += "paragraph\nrun" + (in ? std::string(" field=1 kind=") + kind : std::string()) + " : p" +
+             std::to_string(i) + "\n";
+    }
+    return out;
+  };
+  auto p = [](int i) { return "<w:p><w:r><w:t>p" + std::to_string(i) + "</w:t></w:r></w:p>"; };
+  auto tc = [](const std::string& content) { return "<w:tc>" + content + "</w:tc>"; };
+  auto tr = [](const std::string& content) { return "<w:tr>" + content + "</w:tr>"; };
+  auto tbl = [](const std::string& content) { return "<w:tbl>" + content + "</w:tbl>"; };
+  const std::string text = "<w:sdtPr><w:id w:val=\"0\"/><w:richText/></w:sdtPr>";
+  auto made = [&](const std::string& content) { return "<w:sdt>" + text + "<w:sdtContent>" + content + "</w:sdtContent></w:sdt>"; };
+  struct Case {
+    const char* what;
+    std::string description;
+    std::string skeleton;
+  } cases[] = {
+      {"a stored cell control around its cell", paragraphs(3, {1}) + "table 1 2 0\n" + stored("SDTCELL"),
+       tbl(tr(tc(p(0)) + sdt(tc(p(1))))) + p(2)},
+      {"a stored row control over the first row", paragraphs(5, {0, 1}) + "table 2 2 0\n" + stored("SDTROW"),
+       tbl(sdt(tr(tc(p(0)) + tc(p(1)))) + tr(tc(p(2)) + tc(p(3)))) + p(4)},
+      {"a stored row control over the second row", paragraphs(5, {2, 3}) + "table 2 2 0\n" + stored("SDTROW"),
+       tbl(tr(tc(p(0)) + tc(p(1))) + sdt(tr(tc(p(2)) + tc(p(3))))) + p(4)},
+      {"a stored block control around the table", paragraphs(3, {0, 1}) + "table 1 2 0\n" + stored("SDTBLOCK"),
+       sdt(tbl(tr(tc(p(0)) + tc(p(1))))) + p(2)},
+      {"a stored block control over the table and the paragraph after it", paragraphs(4, {0, 1, 2}) +
+           "table 1 2 0\n" + stored("SDTBLOCK"),
+       sdt(tbl(tr(tc(p(0)) + tc(p(1)))) + p(2)) + p(3)},
+      {"a stored block control over the first paragraph of the first cell",
+       paragraphs(4, {0}) + "table 1 2 cells\ncell 0-1\ncell 2\n" + stored("SDTBLOCK"),
+       tbl(tr(tc(sdt(p(0)) + p(1)) + tc(p(2)))) + p(3)},
+      {"a stored block control over a paragraph of the second cell",
+       paragraphs(4, {2}) + "table 1 2 cells\ncell 0\ncell 1-2\n" + stored("SDTBLOCK"),
+       // (a cell ends with a paragraph of its own)
+       tbl(tr(tc(p(0)) + tc(p(1) + sdt(p(2)) + "<w:p></w:p>"))) + p(3)},
+      {"a stored block control around a nested table", paragraphs(3, {0}) +
+           "table 1 1 cells\ncell 0-1\ntable 1 1 0\n" + stored("SDTBLOCK"),
+       tbl(tr(tc(sdt(tbl(tr(tc(p(0))))) + p(1)))) + p(2)},
+      {"a host text field of one cell: a cell control", paragraphs(3, {1}, "textFormField") + "table 1 2 0\n",
+       tbl(tr(tc(p(0)) + made(tc(p(1))))) + p(2)},
+      {"a host text field over two of three rows: a row control", paragraphs(7, {0, 1, 2, 3}, "textFormField") +
+           "table 3 2 0\n",
+       tbl(made(tr(tc(p(0)) + tc(p(1))) + tr(tc(p(2)) + tc(p(3)))) + tr(tc(p(4)) + tc(p(5)))) + p(6)},
+      {"a host text field over the whole table: a block control", paragraphs(3, {0, 1}, "textFormField") +
+           "table 1 2 0\n",
+       made(tbl(tr(tc(p(0)) + tc(p(1))))) + p(2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(TableSkeleton(c.description), c.skeleton);
+  }
+}
+
 TEST_F(ControlsExport, StoriesAndSections) {
   const std::string control = "fielddata 1 typed 0 " + Stored("SDTBLOCK", "<w:sdtPr><w:tag w:val=\"t\"/></w:sdtPr>");
   // A section break inside a block control stays in its content, where its paragraph is.
