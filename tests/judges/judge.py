@@ -70,7 +70,11 @@ and checks, for every package:
     inline content controls (loext:content-control) in order, with these loext
     attributes and list items (display text, value);
   - with "lo_controls_in_order": the same for controls that must appear in this order
-    among others (each matched by the first later control that has all its values).
+    among others (each matched by the first later control that has all its values);
+  - with "compare_controls" (a round trip read against a reference): the content controls
+    of the body's XML, in order, with the element each stands in, its type, the kept
+    properties (alias, tag, lock, list items, date format, check state, characters and
+    fonts, gallery, category, docPartUnique) and its content's text, as the reference's.
 Normalisation: pandoc drops empty paragraphs, collapses spaces and turns a TAB into a
 space; a line break becomes a new line in both readers' text; LibreOffice's text starts
 with a byte-order mark and drops the empty paragraph that carries a section break.
@@ -1150,6 +1154,102 @@ def check_host_items(d):
         missing(f"{counts['pageCount']} page counts (the package has {page_counts})")
 
 
+WORD_NAMESPACES = ("http://schemas.openxmlformats.org/wordprocessingml/2006/main",
+                   "http://purl.oclc.org/ooxml/wordprocessingml/main")
+WORD_2010 = "http://schemas.microsoft.com/office/word/2010/wordml"
+CONTROL_TYPES = {"richText", "text", "dropDownList", "comboBox", "date", "picture", "docPartObj", "docPartList",
+                 "group", "citation", "bibliography", "equation"}
+
+
+def split_tag(tag):
+    ns, _, local = tag[1:].partition("}")
+    return ns, local
+
+
+def on_off(el, ns):
+    """An on/off property: on when present without a value or with an on value."""
+    value = el.get(f"{{{ns}}}val")
+    return value is None or value in ("1", "true", "on")
+
+
+def package_controls(path):
+    """The content controls of a package's body in order: where each stands (the parent
+    element), its type and the properties a round trip keeps, and its content's text."""
+    try:
+        with zipfile.ZipFile(path) as z:
+            root = ET.fromstring(z.read("word/document.xml"))
+    except (zipfile.BadZipFile, KeyError, ET.ParseError):
+        return None
+    parents = {c: p for p in root.iter() for c in p}
+    out = []
+    for sdt in root.iter():
+        ns, local = split_tag(sdt.tag)
+        if local != "sdt" or ns not in WORD_NAMESPACES:
+            continue
+        control = {"in": split_tag(parents[sdt].tag)[1], "type": None}
+        for part in sdt:
+            part_ns, part_local = split_tag(part.tag)
+            if part_local != "sdtPr" or part_ns not in WORD_NAMESPACES:
+                continue
+            for el in part.iter():
+                el_ns, name = split_tag(el.tag)
+                if el_ns in WORD_NAMESPACES:
+                    if name in ("alias", "tag", "lock", "dateFormat", "docPartGallery", "docPartCategory"):
+                        control[name] = el.get(f"{{{el_ns}}}val")
+                    elif name == "docPartUnique":
+                        control[name] = on_off(el, el_ns)
+                    elif name == "listItem":
+                        control.setdefault("items", []).append(
+                            [el.get(f"{{{el_ns}}}displayText"), el.get(f"{{{el_ns}}}value")])
+                    elif name in CONTROL_TYPES and parents.get(el) is part and control["type"] is None:
+                        control["type"] = name
+                elif el_ns == WORD_2010:
+                    if name == "checkbox" and control["type"] is None:
+                        control["type"] = "checkbox"
+                    elif name == "checked":
+                        control[name] = on_off(el, el_ns)
+                    elif name in ("checkedState", "uncheckedState"):
+                        control[name] = [(el.get(f"{{{el_ns}}}val") or "").upper(), el.get(f"{{{el_ns}}}font")]
+        # The text: w:t, a tab, a symbol character, a line break.
+        texts = []
+        for content in sdt:
+            content_ns, content_local = split_tag(content.tag)
+            if content_local != "sdtContent" or content_ns not in WORD_NAMESPACES:
+                continue
+            for el in content.iter():
+                el_ns, name = split_tag(el.tag)
+                if el_ns not in WORD_NAMESPACES:
+                    continue
+                if name == "t":
+                    texts.append(el.text or "")
+                elif name == "tab" and split_tag(parents[el].tag)[1] == "r":
+                    texts.append("\t")
+                elif name in ("br", "cr"):
+                    texts.append("\n")
+                elif name == "sym":
+                    try:
+                        texts.append(chr(int(el.get(f"{{{el_ns}}}char") or "", 16)))
+                    except ValueError:
+                        pass
+        control["text"] = "".join(texts)
+        out.append(control)
+    return out
+
+
+def check_package_controls(d):
+    """The round trip's content controls against its reference's: the same, in order."""
+    name = os.path.basename(d["path"])
+    want, got = package_controls(d["reference_copy"]), package_controls(d["path"])
+    if want is None or got is None:
+        fail(name, "the content controls of the package or its reference cannot be read")
+        return
+    if len(got) != len(want):
+        fail(name, f"{len(got)} content controls, the original has {len(want)}: {got!r}")
+    for i, (w, g) in enumerate(zip(want, got)):
+        if w != g:
+            fail(name, f"content control {i + 1} is {g!r}, the original's {w!r}")
+
+
 def check_pandoc_links(path, d):
     name = os.path.basename(path)
     r = run(["pandoc", "-f", "docx", "-t", "json", path])
@@ -1294,6 +1394,8 @@ def main():
         check_validator(d["path"], args.validator)
         if d.get("pandoc_links"):
             check_pandoc_links(d["path"], d)
+        if d.get("compare_controls") and d.get("reference_copy"):
+            check_package_controls(d)
         if d.get("host_dump"):
             d["host_dump_path"] = os.path.join(base, d["host_dump"])
             check_host_items(d)

@@ -61,9 +61,9 @@ std::vector<uint8_t> ReExport(const std::vector<uint8_t>& package, uint32_t opti
 // for: their text differences are shown as notes, every other check holds.
 const std::pair<const char*, std::u16string_view> kTextAwaits[] = {
     {"fields-lo.docx",
-     u"the export of content controls (the table of contents in w:sdt) and the headings' "
-     u"outline numbering (LibreOffice shows the original's as an indent); LibreOffice leaves "
-     u"the original's page reference empty and shows the round trip's stored result"},
+     u"the headings' outline numbering (LibreOffice shows the original's as an indent); "
+     u"LibreOffice leaves the original's page reference empty and shows the round trip's "
+     u"stored result"},
 };
 
 // The manifest fields of a sample (all but its file): paragraphs, labels, styles, pandoc's
@@ -420,17 +420,48 @@ TEST_F(RealReaders, FormFieldsAndContentControls) {
        "\"lo_fieldmarks\": [], \"lo_controls_in_order\": [{\"checkbox\": \"true\", \"checked\": \"true\", "
        "\"checked-state\": \"\u2612\", \"unchecked-state\": \"\u2610\"}, {\"items\": []}]"},
   };
+  // In the first mode every stored control also comes back at its level with its type,
+  // kept properties and content text as the original has them (compared in the package),
+  // and LibreOffice shows the inline ones as it does the original's.
+  const std::string dropDown = "{\"items\": [[\"alpha\", \"alpha\"], [\"beta\", \"beta\"], [\"gamma\", \"gamma\"]]}";
+  auto reference = [](const std::filesystem::path& path) {
+    const std::string ref = path.string();
+    return ", \"reference\": " + Json(std::u16string(ref.begin(), ref.end())) + ", \"compare_controls\": true";
+  };
+  auto roundTrip = [&](const std::filesystem::path& path, const std::string& name, const char* options) {
+    const std::string command = std::string("'") + DOCX_BIN_DIR + "/docxfilter' roundtrip --options " + options +
+                                " '" + path.string() + "' '" + (dir / name).string() + "' > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  };
   for (const char* sample : {"lo-features", "lo-features-ooxml-filter"}) {
     const std::filesystem::path path = std::filesystem::path(JUDGE_CORPUS) / "libreoffice" / (std::string(sample) + ".docx");
     if (!std::filesystem::exists(path)) continue;
     for (const auto& m : modes) {
       SCOPED_TRACE(std::string(sample) + " " + m.mode);
       const std::string name = std::string(sample) + "-" + m.mode + ".docx";
-      const std::string command = std::string("'") + DOCX_BIN_DIR + "/docxfilter' roundtrip --options " + m.options +
-                                  " '" + path.string() + "' '" + (dir / name).string() + "' > /dev/null";
-      ASSERT_EQ(std::system(command.c_str()), 0) << command;
-      manifest += ",\n{\"file\": \"" + name + "\", \"meta_only\": true, " + m.expectations + "}";
+      roundTrip(path, name, m.options);
+      const bool kept = m.mode == modes[0].mode;
+      manifest += ",\n{\"file\": \"" + name + "\", \"meta_only\": true, " + m.expectations +
+                  (kept ? reference(path) + ", \"lo_controls\": [" + dropDown + "]" : std::string()) + "}";
     }
+  }
+  const struct {
+    const char* sample;
+    const char* expectations;
+  } stored[] = {
+      {"docxjs/docxjs-links-notes",
+       "\"lo_controls\": [{\"checkbox\": \"true\", \"checked\": \"true\", \"checked-state\": \"\u2612\", "
+       "\"unchecked-state\": \"\u2610\"}, {\"checkbox\": \"true\", \"checked\": null, \"checked-state\": \"\u2611\", "
+       "\"unchecked-state\": \"\u2610\"}]"},
+      {"pandoc/pandoc-toc", "\"lo_controls\": []"},
+  };
+  for (const auto& s : stored) {
+    const std::filesystem::path path = std::filesystem::path(JUDGE_CORPUS) / (std::string(s.sample) + ".docx");
+    if (!std::filesystem::exists(path)) continue;
+    SCOPED_TRACE(s.sample);
+    const std::string name = path.stem().string() + "-kept.docx";
+    roundTrip(path, name, modes[0].options);
+    manifest += ",\n{\"file\": \"" + name + "\", \"meta_only\": true, " + s.expectations + reference(path) + "}";
   }
   manifest += "\n]}\n";
   std::ofstream(dir / "manifest.json") << manifest;
