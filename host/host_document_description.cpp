@@ -553,7 +553,7 @@ void Parser::Line(std::string_view line) {
         auto pos = Items(v);
         if (pos.size() != 2) throw BadLine{};
         cell.positions = {static_cast<uint32_t>(Number(pos[0])), static_cast<uint32_t>(Number(pos[1]))};
-      } else if (Option(tok, "left", v)) cell.left = static_cast<uint32_t>(Number(v));
+      } else if (Option(tok, "left", v)) cell.left = static_cast<uint32_t>(static_cast<int32_t>(Signed(v)));
       else if (Option(tok, "width", v)) cell.width = static_cast<uint32_t>(Number(v));
       else if (Option(tok, "format", v)) cell.format = static_cast<uint16_t>(Number(v));
       else if (Option(tok, "merge", v)) cell.mergeFlags = static_cast<uint16_t>(Number(v));

@@ -309,7 +309,7 @@ void DumpBlock(JsonWriter& j, const HostBlockReader& r) {
         j.BeginObject();
         j.Unsigned("first", cell.first);
         j.Unsigned("last", cell.last);
-        j.Unsigned("left", cell.left);
+        j.Number("left", static_cast<int32_t>(cell.left));
         j.Unsigned("width", cell.width);
         j.Unsigned("format", cell.formatIndex);
         if (cell.mergeFlags) j.Hex("merge", cell.mergeFlags, 4);

@@ -123,9 +123,11 @@ void LoadTableCells(ExportTableState& st, CTable& t, const TableSource& src) {
     ExportTableCell& c = t.cells[i];
     c.first = hc.first;
     c.last = hc.last;
-    c.left = hc.left;
+    // The left edge is signed: a table may start left of its paragraph (a negative
+    // indent), as nested tables made by other programs often do.
+    c.left = static_cast<int32_t>(hc.left);
     c.width = hc.width;
-    if (c.left > kMaxEdge || c.Right() > kMaxEdge) OutOfRange();
+    if (c.Right() > kMaxEdge) OutOfRange();
     // A left edge left of the cell before it in the row would give a negative span.
     if (i % t.columns != 0 && c.left < t.cells[i - 1].left) OutOfRange();
     c.flags = hc.mergeFlags & cellflag::kHostFlags;
@@ -296,16 +298,16 @@ void ApplyVerticalMergeFormats(CTable& t) {
 void BuildTableGrid(CTable& t) {
   t.grid.clear();
   if (t.rows == 0 || t.columns == 0) return;
-  std::vector<uint32_t> edges;
+  std::vector<int64_t> edges;
   edges.reserve(t.cells.size() + t.rows);
   for (uint32_t row = 0; row < t.rows; ++row) {
-    for (uint32_t col = 0; col < t.columns; ++col) edges.push_back(static_cast<uint32_t>(t.Cell(row, col).left));
-    edges.push_back(static_cast<uint32_t>(t.Cell(row, t.columns - 1).Right()));
+    for (uint32_t col = 0; col < t.columns; ++col) edges.push_back(t.Cell(row, col).left);
+    edges.push_back(t.Cell(row, t.columns - 1).Right());
   }
   std::sort(edges.begin(), edges.end());
   edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
   auto edgeIndex = [&](int64_t e) -> size_t {
-    auto it = std::lower_bound(edges.begin(), edges.end(), static_cast<uint32_t>(e));
+    auto it = std::lower_bound(edges.begin(), edges.end(), e);
     if (it == edges.end() || *it != e) Inconsistent();
     return static_cast<size_t>(it - edges.begin());
   };

@@ -48,7 +48,7 @@ using ExportCellFormat = HostCellFormat;
 struct ExportTableCell {
   uint32_t first = 0;  // block positions; an empty cell has first > last
   uint32_t last = 0;
-  int64_t left = 0;    // twips; checked to stay within 31 bits, with the width
+  int64_t left = 0;    // twips, signed; the right edge is checked to stay within 31 bits
   int64_t width = 0;
   uint32_t format = 0;  // 1-based into the table's own formats
   uint16_t flags = 0;
@@ -112,7 +112,7 @@ class CTable {
   std::vector<MergedCellRegion> regions;
   FormatTable<80> formats;
   std::vector<ExportCellFormat> formatViews;  // the same formats, read back (number - 1)
-  std::vector<uint32_t> grid;      // edges, ascending (an edge twice: a zero-width column)
+  std::vector<int64_t> grid;       // edges, ascending (an edge twice: a zero-width column)
   std::vector<uint32_t> rowReach;  // the largest last position of each row's last cell so far
   // One start event per cell that an editable range covers, in row order; those before
   // the cursor have been written with their ends.

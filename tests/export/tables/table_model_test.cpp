@@ -72,7 +72,7 @@ TEST(TableModel, NormalisesMergesBuildsTheGridAndSpans) {
     std::string tables;
     std::vector<uint16_t> flags;
     std::vector<int32_t> spans;
-    std::vector<uint32_t> grid;
+    std::vector<int64_t> grid;
     size_t regions;
   };
   const Case cases[] = {
@@ -112,6 +112,12 @@ TEST(TableModel, NormalisesMergesBuildsTheGridAndSpans) {
        {0, 0, 0, 0},
        {2, 2, 2, 2},
        {0, 720, 1440, 2160, 2880, 3600},
+       0},
+      {"a table that starts left of its paragraph keeps its negative edges in order",
+       "table 2 2 cells\ncell 0 left=-7\ncell 1 left=939\ncell 2 left=-7\ncell 3 left=1440\n",
+       {0, 0, 0, 0},
+       {1, 2, 2, 2},
+       {-7, 939, 1440, 2379, 2880},
        0},
       {"a zero-width cell gets a zero-width column of its own, which the other row's cell spans",
        "table 2 3 cells\ncell 0\ncell 1 width=0\ncell 2 left=1440\ncell 3\ncell 4\ncell 5\n",
@@ -314,8 +320,8 @@ TEST(TableModel, ASectionEndInATableSplitsItAtTheNextRow) {
   EXPECT_EQ(second.rows, 2u);
   EXPECT_EQ(first.flags, 0u);
   EXPECT_EQ(second.flags, exp::tableflag::kFollowsTable);
-  EXPECT_EQ(first.grid, (std::vector<uint32_t>{0, 2000}));
-  EXPECT_EQ(second.grid, (std::vector<uint32_t>{0, 3000}));
+  EXPECT_EQ(first.grid, (std::vector<int64_t>{0, 2000}));
+  EXPECT_EQ(second.grid, (std::vector<int64_t>{0, 3000}));
   EXPECT_EQ(first.firstChild, nullptr);
   ASSERT_NE(second.firstChild, nullptr);
   EXPECT_EQ(second.firstChild->parent, &second);

@@ -179,6 +179,17 @@ TEST_F(TableWriter, NestedTablesSitInTheirCells) {
       << deep;
 }
 
+TEST_F(TableWriter, ATableThatStartsLeftOfItsParagraphKeepsItsNegativeIndent) {
+  // Word places a table's cells left of the text by the cell padding, and nested tables
+  // made by LibreOffice start a few twips left of their cell: the left edge is signed.
+  const std::string body = Skeleton(Body(Paragraphs(3) + "table 1 2 cells\ncell 0 left=-108 width=2000\n"
+                                                         "cell 1 left=1892 width=2000\n"),
+                                    true);
+  EXPECT_NE(body.find("<w:tblInd w:w=\"-108\" w:type=\"dxa\"/>"), std::string::npos) << body;
+  EXPECT_NE(body.find("<w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid>"), std::string::npos)
+      << body;
+}
+
 TEST_F(TableWriter, ARowsRevisionsFollowItsOtherProperties) {
   // p2 and p3 (positions 7 to 12) are the second row; the changes run from the position
   // before it to its end.
