@@ -389,11 +389,11 @@ def dump_objects(path):
 
     def walk(o):
         if isinstance(o, dict):
-            for key in ("inlineObjects", "positionedObjects"):
-                for x in o.get(key) or []:
-                    out.append(x)
-            for v in o.values():
-                walk(v)
+            for key, v in o.items():
+                if key in ("inlineObjects", "positionedObjects"):
+                    out.extend(v or [])  # a record's own content (a frame's objects) not walked
+                else:
+                    walk(v)
         elif isinstance(o, list):
             for v in o:
                 walk(v)

@@ -120,7 +120,7 @@ const Fixture kFixtures[] = {
      // An OLE record without the host's item: the grey box that says so.
      R"("objects": [{"kind": "textbox", "anchor": "as-char", "width": 1440, "height": 720}],
       "texts": ["Problem with OLE-object"], "pandoc_images": [])",
-     R"("dump_skip_types": ["ole"])",
+     R"("dump_skip_types": ["ole", "textFrame"])",
      "paragraph\nrun : An object that cannot be written \\u0001.\n"
      "object ole inline width=1440 height=720 noitem hex=01\n"},
 };
