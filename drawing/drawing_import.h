@@ -75,6 +75,9 @@ struct DrawingImportState {
 
   // Message 1169 goes to the host once per import, before its first frame is measured.
   bool hostPrepared = false;
+  // Set while a text frame's own story has its objects written: a frame in it is not
+  // written (its text was never read), so the output does not nest.
+  uint32_t frameOutputDepth = 0;
 
   // A group member whose fill is grpFill takes a copy of its group's fill; the stops such
   // copies may still take in this import, so that a huge group gradient with many members

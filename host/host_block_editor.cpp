@@ -219,17 +219,26 @@ size_t InsertInlineObject(std::vector<uint8_t>& block, uint32_t position, uint32
     StoreLE32(block.data(), (L + 1) | (textblk::kUtf16Marker << 16));
   }
 
-  // The table-5 record and its entry.
+  // The table-5 record and its entry, in the table at the place of the object's
+  // character among the block's U+0001 characters (the records follow them in order).
+  const std::u16string_view text = r.Text();
+  const size_t before = std::min<size_t>(replaceAnchor ? position - 1 : std::clamp<uint32_t>(position, 1, L + 1) - 1,
+                                         text.size());
+  const size_t k = std::min<size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(before),
+                                               kReplacedAnchor),
+                                    c5);
+  const size_t recordAt =
+      k < c5 ? static_cast<size_t>(r.InlineObject(k).data() - block.data())
+             : r.PartEntries(HostBlockPart::kInlineObjects) + r.PartBytes(HostBlockPart::kInlineObjects);
   std::vector<uint8_t> record(recsize::kInlineHead + dataSize, 0);
   StoreLE32(record.data() + kInlineHeadBodyLength, dataSize);
   size_t recordIndex = splices.size();
-  splices.push_back({r.PartEntries(HostBlockPart::kInlineObjects) + r.PartBytes(HostBlockPart::kInlineObjects),
-                     std::move(record), 2});
+  splices.push_back({recordAt, std::move(record), 2});
   size_t entryIndex = SIZE_MAX;
   if (makeEntries) {
     if (hasEntries) {
       entryIndex = splices.size();
-      splices.push_back({r.PartEntries(HostBlockPart::kInlineEntries) + r.PartBytes(HostBlockPart::kInlineEntries),
+      splices.push_back({r.PartEntries(HostBlockPart::kInlineEntries) + k * recsize::kInlineEntry,
                          std::vector<uint8_t>(recsize::kInlineEntry, 0), 4});
       room += recsize::kInlineEntry;
     } else {
@@ -251,7 +260,7 @@ size_t InsertInlineObject(std::vector<uint8_t>& block, uint32_t position, uint32
 
   auto finals = ApplySplices(block, splices);
   if (entryOffset && entryIndex != SIZE_MAX) {
-    *entryOffset = finals[entryIndex] + (hasEntries ? 0 : recsize::kInlineEntry * size_t{c5});
+    *entryOffset = finals[entryIndex] + (hasEntries ? 0 : recsize::kInlineEntry * k);
   }
   return finals[recordIndex];
 }

@@ -191,7 +191,8 @@ uint32_t FindAnchorCharacter(std::span<const uint8_t> block, uint32_t start);
 // ---- Editors of a block held alone in a buffer ----------------------------------------
 // Inserts an inline object of `dataSize` body bytes at character `position`; with
 // `replaceAnchor` the anchor at position - 1 becomes U+0001 instead of a new character
-// being inserted. Returns the offset of the new (zeroed) table-5 record; *entryOffset
+// being inserted. The record and its entry take the place in their tables that the
+// character has among the block's U+0001 characters. Returns the offset of the new (zeroed) table-5 record; *entryOffset
 // receives that of its 42-byte entry when one is made (asked for by a non-null pointer).
 size_t InsertInlineObject(std::vector<uint8_t>& block, uint32_t position, uint32_t dataSize, bool replaceAnchor,
                           size_t* entryOffset = nullptr, uint32_t* pendingAnchors = nullptr);

@@ -100,6 +100,47 @@ void CDocData::SetBookmarks(const std::vector<HostBookmark>& bookmarks, const Un
   SyncNames();
 }
 
+void CDocData::SetFrameMargins(const std::array<int32_t, 4>& margins) {
+  const auto field = [](int32_t v) { return static_cast<uint16_t>(std::clamp(v, 0, 0xFFFF)); };
+  m_header.marginLeft = field(margins[0]);
+  m_header.marginTop = field(margins[1]);
+  m_header.marginRight = field(margins[2]);
+  m_header.marginBottom = field(margins[3]);
+}
+
+void CDocData::DeleteBookmarkPositions(std::span<const uint32_t> positions) {
+  if (positions.empty() || m_bookmarks.empty()) return;
+  // The number of removed positions at or before p.
+  const auto upTo = [&](uint32_t p) {
+    return static_cast<uint32_t>(std::upper_bound(positions.begin(), positions.end(), p) - positions.begin());
+  };
+  size_t kept = 0;
+  for (size_t i = 0; i < m_bookmarks.size(); ++i) {
+    HostBookmark b = m_bookmarks[i];
+    const uint32_t first = b.First(), last = b.Last();
+    const uint32_t atFirst = upTo(first), atLast = upTo(last);
+    if (last > first && atLast - atFirst == last - first) continue;  // all of it went
+    b.SetFirst(first - atFirst);
+    b.SetLast(last - atLast);
+    m_bookmarks[kept++] = b;
+  }
+  m_runningSize -= static_cast<uint32_t>(37 * (m_bookmarks.size() - kept));
+  m_bookmarks.resize(kept);
+  m_header.bookmarkCount = static_cast<uint16_t>(kept);
+}
+
+void CDocData::InsertBookmarkPositions(std::span<const uint32_t> positions) {
+  if (positions.empty() || m_bookmarks.empty()) return;
+  const auto upTo = [&](uint32_t p) {
+    return static_cast<uint32_t>(std::upper_bound(positions.begin(), positions.end(), p) - positions.begin());
+  };
+  for (HostBookmark& b : m_bookmarks) {
+    const uint32_t first = b.First(), last = b.Last();
+    b.SetFirst(first + upTo(first));
+    b.SetLast(last + upTo(last));
+  }
+}
+
 void CDocData::Write(ByteWriter& out) const {
   out.U32(m_runningSize);
   if (m_runningSize == 0) return;

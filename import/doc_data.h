@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,28 @@ class CDocData {
   void ClearStyles() { SetStyles({}, 0); }
   void SetNames(const UniqueStringTable& names);
   void ClearNames();
+  // The document tables (the styles) and strings (the names) of `from`, for the document
+  // record of a text frame, which shares them with the document's.
+  void SetTables(const CDocData& from) { SetStyles(from.m_styles, from.m_header.styleCount); }
+  void SetStrings(const CDocData& from) { SetNames(from.m_names); }
+  // The four inner margins of a text frame's record (left, top, right, bottom; twips,
+  // below 0 taken as 0) and its border width (u16 at byte 34).
+  void SetFrameMargins(const std::array<int32_t, 4>& margins);
+  void SetBorderWidth(uint16_t twips) { m_header.reserved34 = twips; }
+  // Keeps the bookmarks in step when the characters at the 1-based story positions
+  // (sorted, each once) leave the story, as one removal after another from the last to
+  // the first would: a bookmark loses one position at its end for each removed position
+  // at or before its last, one at its start for each at or before its first, and a
+  // bookmark whose removed characters were all of (first, last] goes. One pass, a binary
+  // search per bookmark.
+  void DeleteBookmarkPositions(std::span<const uint32_t> positions);
+  // The same when characters are added: `positions` (sorted) are where each new character
+  // stands in the story as it was before any was added. A bookmark gains one position at
+  // its end for each at or before its last, one at its start for each at or before its
+  // first.
+  void InsertBookmarkPositions(std::span<const uint32_t> positions);
+  size_t BookmarkCount() const { return m_bookmarks.size(); }
+  const std::vector<HostBookmark>& Bookmarks() const { return m_bookmarks; }
   // Stores the main story's bookmark ranges, re-indexing each name (index at byte 19)
   // from `names` into the record's own name list.
   void SetBookmarks(const std::vector<HostBookmark>& bookmarks, const UniqueStringTable& names);

@@ -392,6 +392,11 @@ class CImport : public SaxEngine, private TextRangeObserver, private BlockObject
   // objects, inside a link field when it has a hyperlink) or floating (anchored objects).
   void PlaceInlineObject(CFIShape& object, bool openLink);
   void PlaceFloatingObject(CFIShape& object);
+  // An inline text box (also a member of an inline group or canvas): marked as one, an
+  // object anchor (U+FDD0) appended and the box anchored at it; the caller hands the
+  // box to the anchored objects. The object output turns the anchor into the frame's
+  // U+0001.
+  void PlaceInlineTextBox(CFIShape& object);
   void AppendAnchoredShape(const std::shared_ptr<CFIShape>& object);
   // A link field around an inline object when its host object has a hyperlink and no
   // field is open; the field's id (0: none opened).
@@ -538,6 +543,10 @@ class CImport : public SaxEngine, private TextRangeObserver, private BlockObject
   // The screen's dots per inch (at least 96 each), for the pixel size of OLE items.
   uint32_t ScreenDpiX() const noexcept { return m_dpiX; }
   uint32_t ScreenDpiY() const noexcept { return m_dpiY; }
+  // The host window the settings record named (0: none registered), and the host format
+  // version the import writes.
+  QxWindow HostWindow() const noexcept { return m_hostWindow; }
+  uint16_t RequestedVersion() const noexcept { return static_cast<uint16_t>(m_requestedVersion); }
   void ReadBidiOverride();
   void ReadBidiEmbedding();
   void EndBidiRun();
@@ -771,10 +780,20 @@ class CImport : public SaxEngine, private TextRangeObserver, private BlockObject
   void ReadTextBoxContentRoot();
   void AppendFrameBlock(CFIShape& frame, std::shared_ptr<TBlock> block);
   bool SkipEmptyFrameText(const CFIShape& frame, uint32_t textLength) const;
+  // A new document record for the text frame `object` (replacing any it had), with the
+  // document's styles and names (drawing/frames/text_box_content.cpp).
   std::shared_ptr<CDocData> CreateObjectDocData(CFIShape& object);
-  // Where wps:txbx (drawing/shapes/) or v:textbox holds w:txbxContent: its capture.
-  void RequestDrawingTextBoxCapture();
-  void RequestVmlTextBoxCapture();
+  // The one entry for the content of a text box, whatever reader meets it (wps:txbx of a
+  // shape, alone or in a group or canvas; v:textbox of a VML shape or w:pict): with the
+  // text box as the current drawing object (CurrentDrawing()), install it as the start
+  // handler of the text-box element's children,
+  //   InstallChildHandler(Handler(&CImport::ReadTextBoxContent), <the element's end>);
+  // its w:txbxContent child (Transitional, Strict or the 2006 namespace) is captured onto
+  // the text box (kCapturedText, capturedMarkup), and after the story the text-box pass
+  // (import/text_boxes/) reads it into the text box's own story, which the object output
+  // writes as a text frame. Other children are skipped. Nothing is captured while the
+  // content of a text box is itself being read, or inside a capture already running.
+  void ReadTextBoxContent();
 
   // ---- Access for the document-level services and tests ------------------------------
   ParagraphBuilder* Builder() const { return m_currentBuilder; }

@@ -194,6 +194,13 @@ void CImport::PlaceInlineObject(CFIShape& object, bool openLink) {
   }
 }
 
+void CImport::PlaceInlineTextBox(CFIShape& object) {
+  if (!m_currentBuilder) return;
+  object.flags2 |= CFIShape::kInlineTextBox;
+  AppendObjectAnchor();
+  object.SetAnchorPosition(m_currentBuilder->TextLength());
+}
+
 void CImport::PlaceFloatingObject(CFIShape& object) {
   CFObj* host = object.hostObject.get();
   if (host) host->anchorPosition = object.anchorPosition;

@@ -1,6 +1,7 @@
 // The objects anchored in a story's blocks on their way into the host document: the
 // blocks laid end to end, the floating objects ranked by z-order, placed against their
-// anchor paragraph and section, and written into their block as positioned records.
+// anchor paragraph and section, and written into their block as positioned records; text
+// frames in the line at their anchor characters (drawing/output/text_frame_output.cpp).
 #include <algorithm>
 #include <string>
 #include <unordered_map>
@@ -10,12 +11,15 @@
 #include "drawing/drawing_objects.h"
 #include "drawing/objects/object_records.h"
 #include "drawing/objects/object_tree.h"
+#include "drawing/output/text_frame_output.h"
 #include "drawing/pictures/picture_loader.h"
 #include "frame/byte_cursor.h"
 #include "frame/error.h"
 #include "host/host_block_object_edits.h"
 #include "host/host_block_reader.h"
+#include "host/host_format.h"
 #include "host/host_objects.h"
+#include "import/doc_data.h"
 #include "import/import.h"
 #include "import/import_section.h"
 #include "util/code_pages.h"
@@ -327,9 +331,20 @@ void WritePicture(CImport& import, BlockOutput& output, CFIShape& o) {
   output.records.push_back(std::move(record));
 }
 
-// The members of a placed group that carry a picture, in document order, each at the
-// position PlaceGroupMembers gave it.
-void WriteGroupObjects(CImport& import, BlockOutput& output, CFIShape& group) {
+// A floating text frame's positioned record, added with the block's other records.
+void WriteFloatingFrame(CImport& import, BlockOutput& output, std::vector<uint8_t>& bytes, CFIShape& frame,
+                        std::span<const std::shared_ptr<CFIShape>> blockObjects) {
+  FrameRecordSink sink;
+  sink.mapName = [&](uint32_t id) { return output.names.Map(import.Names(), id); };
+  sink.records = &output.records;
+  uint32_t added = 0;
+  WriteTextFrame(import, frame, bytes, blockObjects, added, &sink);
+}
+
+// The members of a placed group that carry a picture or are text frames, in document
+// order, each at the position PlaceGroupMembers gave it.
+void WriteGroupObjects(CImport& import, BlockOutput& output, std::vector<uint8_t>& bytes, CFIShape& group,
+                       std::span<const std::shared_ptr<CFIShape>> blockObjects) {
   std::vector<CFIShape*> pending;
   auto pushMembers = [&](CFIShape& g) {
     for (auto it = g.children.rbegin(); it != g.children.rend(); ++it)
@@ -341,6 +356,7 @@ void WriteGroupObjects(CImport& import, BlockOutput& output, CFIShape& group) {
     pending.pop_back();
     if (m->IsGroup()) pushMembers(*m);
     else if (m->picture) WritePicture(import, output, *m);
+    else if (IsWrittenAsTextFrame(*m)) WriteFloatingFrame(import, output, bytes, *m, blockObjects);
   }
 }
 
@@ -427,14 +443,15 @@ void WritePageObject(CImport& import, const std::shared_ptr<CFIShape>& shape) {
   }
 }
 
-bool HasPictureMember(const CFIShape& group) {
+// A member that gives a record: a picture or a text frame.
+bool HasWrittenMember(const CFIShape& group) {
   std::vector<const CFIShape*> pending{&group};
   while (!pending.empty()) {
     const CFIShape* g = pending.back();
     pending.pop_back();
     for (const auto& m : g->children) {
       if (!m || m->Has(CFIShape::kDropText)) continue;
-      if (m->picture) return true;
+      if (m->picture || IsWrittenAsTextFrame(*m)) return true;
       if (m->IsGroup()) pending.push_back(m.get());
     }
   }
@@ -442,6 +459,28 @@ bool HasPictureMember(const CFIShape& group) {
 }
 
 bool StandsInText(const CFIShape& o) { return o.Has(CFIShape::kAsCharacter) || o.Has(CFIShape::kInlineObject); }
+
+// What writing a block's objects did to its text: the block positions where characters
+// were added (each as the text stood before any was added) and those removed afterwards.
+struct BlockTextEdits {
+  std::vector<uint32_t> added;
+  std::vector<uint32_t> removed;
+};
+
+// The object anchors still in the text (objects that did not stay in the line, or that
+// produced nothing) leave it.
+void RemoveLeftAnchors(std::vector<uint8_t>& bytes, BlockTextEdits& edits) {
+  HostBlockReader r;
+  r.SetBuffer(bytes);
+  r.Read(0, 0);
+  const std::u16string_view text = r.Text();
+  std::vector<uint32_t> anchors;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (IsAnchorChar(text[i])) anchors.push_back(static_cast<uint32_t>(i + 1));
+  if (anchors.empty()) return;
+  RemoveAnchorCharacters(bytes, anchors);
+  edits.removed.insert(edits.removed.end(), anchors.begin(), anchors.end());
+}
 
 }  // namespace
 
@@ -462,7 +501,9 @@ void OrderObjects(std::span<const std::shared_ptr<TBlock>> blocks) {
     for (const auto& shape : block->anchoredShapes) {
       if (!shape || shape->Has(CFIShape::kDropText)) continue;
       if (!shape->IsGroup()) {
-        if (shape->picture) rank(*shape, *shape, shape->relativeHeight, shape->wrapMode != 3);
+        // Pictures and floating text frames take a rank; frames in the line do not.
+        const bool frame = IsWrittenAsTextFrame(*shape) && !IsInlineTextFrame(*shape);
+        if (shape->picture || frame) rank(*shape, *shape, shape->relativeHeight, shape->wrapMode != 3);
         continue;
       }
       // A group takes no rank itself: its members are ranked with its key.
@@ -483,7 +524,7 @@ void OrderObjects(std::span<const std::shared_ptr<TBlock>> blocks) {
             pending.push_back(m.get());
             continue;
           }
-          if (m->picture) rank(*m, group, group.relativeHeight, group.wrapMode != 3);
+          if (m->picture || IsWrittenAsTextFrame(*m)) rank(*m, group, group.relativeHeight, group.wrapMode != 3);
         }
       }
     }
@@ -499,23 +540,36 @@ void OrderObjects(std::span<const std::shared_ptr<TBlock>> blocks) {
   for (size_t i = 0; i < front.size(); ++i) front[i].object->relativeHeight = k + 1 + static_cast<int64_t>(i);
 }
 
-// The floating objects of one block: each placed against its anchor paragraph and
-// section (a group with its members), then its pictures appended to the block as
-// positioned records. Objects of other kinds are not written here.
-void WriteBlockObjects(CImport& import, TBlock& block) {
-  std::vector<CFIShape*> objects;
+// The objects of one block: the text frames in the line written at their anchors (the
+// last first, so that a character one of them adds moves no anchor still to be written);
+// the floating ones placed against their anchor paragraph and section (a group with its
+// members) and added to the block as positioned records (pictures and text frames);
+// objects placed against the page of a header or footer as page-level records; then the
+// anchors of objects that did not stay in the line leave the text.
+static void WriteBlockObjects(CImport& import, TBlock& block, BlockTextEdits& edits) {
+  std::vector<CFIShape*> objects, inlineFrames;
   for (const auto& shape : block.anchoredShapes) {
     if (!shape || shape->Has(CFIShape::kDropText)) continue;
-    if (shape->IsGroup() ? !HasPictureMember(*shape) : !shape->picture) continue;
+    const bool frame = IsWrittenAsTextFrame(*shape);
+    if (shape->IsGroup() ? !HasWrittenMember(*shape) : !shape->picture && !frame) continue;
     FinishPlacementDefaults(*shape);
     if (shape->Has(CFIShape::kPageAnchored)) {
       WritePageObject(import, shape);
       continue;
     }
-    objects.push_back(shape.get());
+    // A single text box grows by its line.
+    if (frame) ApplyLineAllowance(*shape);
+    if (frame && IsInlineTextFrame(*shape)) inlineFrames.push_back(shape.get());
+    else objects.push_back(shape.get());
   }
-  if (objects.empty()) return;
   std::vector<uint8_t> bytes(block.bytes.Data(), block.bytes.Data() + block.bytes.Size());
+  std::stable_sort(inlineFrames.begin(), inlineFrames.end(),
+                   [](const CFIShape* a, const CFIShape* b) { return a->anchorPosition > b->anchorPosition; });
+  for (CFIShape* f : inlineFrames) {
+    uint32_t added = 0;
+    WriteTextFrame(import, *f, bytes, block.anchoredShapes, added);
+    if (added != 0) edits.added.push_back(added);
+  }
   HostBlockReader r;
   r.SetBuffer(bytes);
   r.Read(0, 0);
@@ -568,31 +622,57 @@ void WriteBlockObjects(CImport& import, TBlock& block) {
     if (group) {
       const PlacedMembers members = PlaceGroupMembers(*o);
       if (o->wrapMode != 3 && members.wrappingMember) TakeOverGroupWrap(*o, *members.wrappingMember);
-      WriteGroupObjects(import, output, *o);
-    } else {
+      WriteGroupObjects(import, output, bytes, *o, block.anchoredShapes);
+    } else if (o->picture) {
       WritePicture(import, output, *o);
+    } else {
+      WriteFloatingFrame(import, output, bytes, *o, block.anchoredShapes);
     }
   }
-  if (output.records.empty()) return;
-  output.names.WriteBack(bytes);
-  AppendPositionedObjects(bytes, output.records);
+  if (!output.records.empty()) {
+    output.names.WriteBack(bytes);
+    AppendPositionedObjects(bytes, output.records);
+  }
+  RemoveLeftAnchors(bytes, edits);
   uint8_t* data = block.bytes.Resize(static_cast<uint32_t>(bytes.size()));
   std::copy(bytes.begin(), bytes.end(), data);
 }
 
-uint32_t WriteAnchoredObjects(CImport& import, TBlockList& blocks, bool /*maintainBookmarks*/) {
+uint32_t WriteAnchoredObjects(CImport& import, TBlockList& blocks, bool maintainBookmarks) {
   OrderObjects(blocks);
   uint64_t total = 0;
   uint32_t position = 1;
   for (const auto& block : blocks) {
     if (!block) continue;
-    // Anchor characters come with text frames, which are not written yet.
-    if (block->objectCount != 0) ThrowError(err::kInternal);
-    const uint32_t length = block->lastPosition - block->firstPosition;
+    int64_t length = int64_t{block->lastPosition} - block->firstPosition;
     block->firstPosition = position;
-    block->lastPosition = position + length;
+    if (!block->anchoredShapes.empty() || block->objectCount != 0) {
+      BlockTextEdits edits;
+      if (block->anchoredShapes.empty()) {
+        std::vector<uint8_t> bytes(block->bytes.Data(), block->bytes.Data() + block->bytes.Size());
+        RemoveLeftAnchors(bytes, edits);
+        if (!edits.removed.empty())
+          std::copy(bytes.begin(), bytes.end(), block->bytes.Resize(static_cast<uint32_t>(bytes.size())));
+      } else {
+        WriteBlockObjects(import, *block, edits);
+      }
+      length += static_cast<int64_t>(edits.added.size()) - static_cast<int64_t>(edits.removed.size());
+      block->objectCount = 0;
+      if (maintainBookmarks) {
+        // Story positions of the characters added and removed, for the document's bookmarks.
+        const auto toStory = [&](std::vector<uint32_t>& v) {
+          for (uint32_t& p : v) p = position - 1 + p;
+          std::sort(v.begin(), v.end());
+          v.erase(std::unique(v.begin(), v.end()), v.end());
+        };
+        toStory(edits.added);
+        toStory(edits.removed);
+        import.DocData().InsertBookmarkPositions(edits.added);
+        import.DocData().DeleteBookmarkPositions(edits.removed);
+      }
+    }
+    block->lastPosition = static_cast<uint32_t>(std::max<int64_t>(position + length, position));
     position = block->lastPosition;
-    if (!block->anchoredShapes.empty()) WriteBlockObjects(import, *block);
     total += block->ByteSize();
   }
   if (total > 0xFFFFFFFFu) ThrowError(err::kOutOfMemory);

@@ -299,10 +299,11 @@ bool CImport::ApplyGroupNonVisual() {
 }
 
 // A text box member that stands on its own: with the other text boxes among the
-// paragraph's anchored objects, at the paragraph's position.
+// paragraph's anchored objects, at the paragraph's position; one of an inline group or
+// canvas at an object anchor of its own, which becomes its frame's character.
 void CImport::PlaceTextBoxMember(const std::shared_ptr<CFIShape>& member, bool inlineContainer) {
-  if (inlineContainer) member->flags2 |= CFIShape::kInlineTextBox;
-  member->SetAnchorPosition(m_currentBuilder ? m_currentBuilder->TextLength() : 0);
+  if (inlineContainer) PlaceInlineTextBox(*member);
+  else member->SetAnchorPosition(m_currentBuilder ? m_currentBuilder->TextLength() : 0);
   AppendAnchoredShape(member);
 }
 

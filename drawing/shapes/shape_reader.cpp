@@ -2,7 +2,8 @@
 // resolved against the theme; at its end a shape becomes a stored drawing (its DrawingML
 // kept in the Strict form), placed inline as U+0001 or floating like a picture. A text box
 // (cNvSpPr txBox) keeps its captured content (wps:txbx) for the text-box pass and joins
-// the anchored objects unplaced; a shape that is not one drops its text.
+// the anchored objects (an inline one at an object anchor); a shape that is not one drops
+// its text.
 #include <algorithm>
 
 #include "drawing/dml/detail/dml_reading.h"
@@ -95,7 +96,7 @@ void CImport::ReadShapeChild() {
     case El::txbx:
       // The content is captured whatever cNvSpPr says: the end of the shape drops it
       // again unless the shape is a text box.
-      InstallChildHandler(Handler(&CImport::RequestDrawingTextBoxCapture), Handler(&CImport::RestoreParentHandler));
+      InstallChildHandler(Handler(&CImport::ReadTextBoxContent), Handler(&CImport::RestoreParentHandler));
       break;
     case El::extLst: OpenExtensionList(); break;
     default: break;
@@ -305,12 +306,11 @@ void CImport::EndShape() {
       } else if (!floating || CheckHeaderFooterFit(object.get(), CurrentSectionPageHeight(object->sectionIndex))) {
         CFObj& host = *object->hostObject;
         if (object->hostObjectType == hostobj::kTextFrame) {
-          // Text boxes become text frames of their own, which the host document does not
-          // carry yet: the shape is not placed, but it joins the paragraph's anchored
-          // objects where the drawing stands, without an anchor character, so that its
-          // text is read into its own story after the story.
+          // A text box joins the paragraph's anchored objects, an inline one at an anchor
+          // character of its own; its text is read into its own story after the story,
+          // and the object output makes it a text frame.
           keep = true;
-          object->SetAnchorPosition(m_currentBuilder ? m_currentBuilder->TextLength() : 0);
+          if (!floating) PlaceInlineTextBox(*object);
           AppendAnchoredShape(object);
         } else if (WriteStrictDrawing(*object, host)) {
           object->hostObjectType = host.type = hostobj::kDrawing;

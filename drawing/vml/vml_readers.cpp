@@ -502,14 +502,14 @@ void CImport::ReadVmlTextBox(bool newObject) {
     object.top = box[1];
     object.right = box[2];
     object.bottom = box[3];
-    InstallChildHandler(Handler(&CImport::RequestVmlTextBoxCapture), Handler(&CImport::RestoreParentHandler));
+    InstallChildHandler(Handler(&CImport::ReadTextBoxContent), Handler(&CImport::RestoreParentHandler));
     return;
   }
   FinishPlacementDefaults(object);
   CheckObjectName();
   ApplySizeRule(object);
   if (object.Has(CFIShape::kDropText)) InstallEndCallback(Handler(&CImport::EndVmlObject));
-  else InstallChildHandler(Handler(&CImport::RequestVmlTextBoxCapture), Handler(&CImport::EndVmlObject));
+  else InstallChildHandler(Handler(&CImport::ReadTextBoxContent), Handler(&CImport::EndVmlObject));
 }
 
 void CImport::ReadVmlImageData() {
