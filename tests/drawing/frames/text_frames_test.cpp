@@ -17,6 +17,8 @@
 #include "host/host_objects.h"
 #include "host/host_records.h"
 #include "import/import.h"
+#include "drawing/drawing_test_support.h"
+#include "drawing/png_writer.h"
 #include "import/import_test_support.h"
 
 namespace kw {
@@ -159,7 +161,11 @@ Result ReadResult(const importtest::ImportResult& r) {
 }
 
 Result ImportBody(const std::string& body, uint32_t options = 0, QxWindow window = 0) {
-  const std::vector<uint8_t> package = importtest::BuildPackage(importtest::MinimalParts(body));
+  static const std::vector<uint8_t> png = drawingtest::SolidPng(2, 2, 0, 0, 255);
+  importtest::Parts parts =
+      drawingtest::PictureParts({{"rImg", "image", "media/a.png"}}, {{"word/media/a.png", drawingtest::AsString(png)}});
+  parts["word/document.xml"] = importtest::Document(body);
+  const std::vector<uint8_t> package = importtest::BuildPackage(parts);
   importtest::ImportResult r;
   r.settings.assign(QX_SETTINGS_SIZE, 0);
   StoreLE16(r.settings.data(), 1800);
@@ -227,6 +233,35 @@ TEST(TextFrames, TextBoxesBecomeFramesWithTheirStories) {
     EXPECT_EQ(o.frame.record.marginRight, 144);
     EXPECT_EQ(o.frame.record.marginBottom, 72);
   }
+}
+
+// An inline picture after an inline text box in one block: each record stands in table 5
+// at the place of its U+0001, which is how the host and the export pair them.
+TEST(TextFrames, InlineRecordsFollowTheirCharacters) {
+  const std::string picture =
+      std::string("<w:r><w:drawing") + kNs +
+      " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\""
+      " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><wp:inline>"
+      "<wp:extent cx=\"635000\" cy=\"635000\"/><wp:docPr id=\"8\" name=\"Pic\"/><a:graphic><a:graphicData "
+      "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:nvPicPr><pic:cNvPr id=\"8\" "
+      "name=\"Pic\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rImg\"/></pic:blipFill>"
+      "<pic:spPr/></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+  const Result r = ImportBody(P(R("a") + InlineBox(Shape(P(R("box")))) + R("b") + picture + R("c") +
+                                InlineBox(Shape(P(R("last"))))));
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.text, u"a\u0001b\u0001c\u0001\n" + kEnd);
+  ASSERT_EQ(r.objects.size(), 3u);
+  EXPECT_EQ(Field(r.objects[0], HeadField::kType), hostobj::kTextFrame);
+  EXPECT_EQ(r.objects[0].frame.text, u"box" + kEnd);
+  EXPECT_EQ(Field(r.objects[1], HeadField::kType), hostobj::kPicture);
+  EXPECT_EQ(r.objects[1].name, u"Pic");
+  EXPECT_EQ(Field(r.objects[2], HeadField::kType), hostobj::kTextFrame);
+  EXPECT_EQ(r.objects[2].frame.text, u"last" + kEnd);
+  // The entries name their anchors.
+  ASSERT_TRUE(r.objects[0].entry && r.objects[2].entry);
+  EXPECT_EQ(GetHeadField(r.objects[0].entry->raw, HeadForm::kInlineEntry, HeadField::kAnchorPosition), 2);
+  EXPECT_EQ(GetHeadField(r.objects[2].entry->raw, HeadForm::kInlineEntry, HeadField::kAnchorPosition), 6);
+  EXPECT_EQ(r.objects[0].name, u"Box");
 }
 
 TEST(TextFrames, GeometryFillBorderAndPlacement) {
