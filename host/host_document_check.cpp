@@ -3,9 +3,12 @@
 #include "host/host_document_check.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "host/host_block_reader.h"
 #include "host/host_document.h"
+#include "host/host_format.h"
+#include "host/host_objects.h"
 
 namespace kw {
 
@@ -13,7 +16,8 @@ namespace {
 
 class Checker {
  public:
-  explicit Checker(std::span<const uint8_t> doc) : m_doc(doc) {}
+  // A text frame's own host document is checked as one at `depth` (0 for the document).
+  explicit Checker(std::span<const uint8_t> doc, uint32_t depth = 0) : m_doc(doc), m_depth(depth) {}
   std::vector<HostViolation> Run();
 
  private:
@@ -23,8 +27,12 @@ class Checker {
   void CheckBlock(const HostBlockReader& r, size_t base, bool mainStory, uint32_t blockNumber);
   void CheckRecord(std::span<const uint8_t> rec, size_t at);
   void CheckSection(const HostParsedSection& s, uint32_t number);
+  // The host document that a text frame's record holds.
+  void CheckFrames(const HostBlockReader& r, size_t base, const std::string& where);
 
+  static constexpr uint32_t kMaxFrameDepth = 8;
   std::span<const uint8_t> m_doc;
+  uint32_t m_depth = 0;
   std::vector<HostViolation> m_out;
   size_t m_sectionCount = 0;
   size_t m_mainBlocksWithoutRanges = 0;
@@ -94,6 +102,7 @@ void Checker::CheckBlock(const HostBlockReader& r, size_t base, bool mainStory, 
     }
   }
   const uint32_t names = r.NameCount();
+  CheckFrames(r, base, where);
   // Bookmarks, editable ranges and tracked changes start at the position before their
   // first character, which is 0 at the start of a block.
   auto range = [&](const char* what, size_t i, uint32_t first, uint32_t last, uint16_t name, uint32_t lowest = 1) {
@@ -159,6 +168,40 @@ void Checker::CheckBlock(const HostBlockReader& r, size_t base, bool mainStory, 
     if (s.section == 0 || s.section > m_sectionCount)
       Add(sAt, where + "section range " + Str(i + 1) + " names section " + Str(s.section) + " of " + Str(m_sectionCount));
     expect = s.last + 1;
+  }
+}
+
+void Checker::CheckFrames(const HostBlockReader& r, size_t base, const std::string& where) {
+  const auto one = [&](std::span<const uint8_t> record, HeadForm form, const char* kind, size_t i) {
+    const size_t head = kHeadFormSize[static_cast<size_t>(form)];
+    std::optional<int64_t> type, length;
+    try {
+      type = GetHeadField(record, form, HeadField::kType);
+      length = GetHeadField(record, form, HeadField::kLength);
+    } catch (const kw::exception&) {
+      return;  // a head too short is the object record reader's to report
+    }
+    if (!type || (*type != hostobj::kTextFrame && *type != hostobj::kPageTextFrame)) return;
+    const size_t at = static_cast<size_t>(record.data() - m_doc.data());
+    const std::string what = where + kind + " " + Str(i + 1) + ", a text frame: ";
+    if (!length || record.size() < head || static_cast<uint64_t>(*length) > record.size() - head) {
+      Add(at, what + "its host text runs past its record");
+      return;
+    }
+    if (m_depth + 1 > kMaxFrameDepth) {
+      Add(at, what + "text frames nested deeper than " + Str(kMaxFrameDepth));
+      return;
+    }
+    const std::span<const uint8_t> body = record.subspan(head, static_cast<size_t>(*length));
+    for (HostViolation& v : Checker(body, m_depth + 1).Run()) Add(at + head + v.offset, what + v.message);
+  };
+  try {
+    for (size_t i = 0; i < r.Count(HostCount::kInlineObjects); ++i)
+      one(r.InlineObject(i), HeadForm::kInline, "inline object", i);
+    for (size_t i = 0; i < r.PositionedObjectCount(); ++i)
+      one(r.PositionedObject(i), HeadForm::kPositioned, "positioned object", i);
+  } catch (const kw::exception& e) {
+    Add(base + r.Start(), where + "object records cannot be read (code " + Str(e.code) + ")");
   }
 }
 
@@ -305,8 +348,9 @@ std::vector<HostViolation> Checker::Run() {
     size_t at = h.firstBlockOffset;
     for (uint32_t b = 1; b <= h.blockCount; ++b) {
       HostBlockReader r;
-      if (!Map(r, m_doc, at, 0, "main-story block")) break;
-      CheckBlock(r, 0, true, b);
+      if (!Map(r, m_doc, at, 0, m_depth == 0 ? "main-story block" : "frame block")) break;
+      // A frame's text lies in its anchor's section: its blocks have no section ranges.
+      CheckBlock(r, 0, m_depth == 0, b);
       at = r.End();
     }
   }

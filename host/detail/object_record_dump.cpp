@@ -6,6 +6,7 @@
 
 #include "frame/byte_cursor.h"
 #include "frame/error.h"
+#include "host/host_block_reader.h"
 #include "host/host_code_page.h"
 #include "host/host_format.h"
 #include "host/host_names.h"
@@ -249,7 +250,22 @@ void DumpBody(JsonWriter& j, uint32_t type, std::span<const uint8_t> body) {
       ByteReader r(body);
       j.BeginObject("frame");
       j.Unsigned("version", r.U16At(hostdoc::kVersion));
-      j.Unsigned("blocks", r.U16At(hostdoc::kBlockCount));
+      const uint16_t blocks = r.U16At(hostdoc::kBlockCount);
+      j.Unsigned("blocks", blocks);
+      // The text of its story, as far as its blocks can be read.
+      std::u16string text;
+      try {
+        HostBlockReader block;
+        block.SetBuffer(body);
+        size_t at = r.U32At(hostdoc::kFirstBlockOffset);
+        for (uint16_t b = 0; b < blocks; ++b) {
+          block.Read(at);
+          text += block.Text();
+          at = block.End();
+        }
+      } catch (const kw::exception&) {
+      }
+      j.Text("text", text);
       j.End();
       break;
     }

@@ -9,10 +9,15 @@
 #include "export/samples/sample_documents.h"
 #include "host/host_block_reader.h"
 #include "host/host_document.h"
+#include "host/host_document_description.h"
+#include "host/host_format.h"
+#include "host/host_objects.h"
 #include "package/zip_builder.h"
 
 namespace kw::test {
 namespace {
+
+using namespace std::string_literals;
 
 using RoundTrip = ExportTest;
 
@@ -82,6 +87,72 @@ TEST_F(RoundTrip, TrackedChangesComeBackAsTheyWere) {
       exported = ExportToMemory(imported);
       ASSERT_EQ(exported.code, 0);
     }
+  }
+}
+
+// The texts of the text frames of a host document's main story, in the order of their
+// blocks' objects (inline ones first), each with the texts of the objects in it.
+std::vector<std::u16string> FrameTexts(std::span<const uint8_t> host) {
+  std::vector<std::u16string> out;
+  if (host.size() < HostDocHeader::kSize) return out;
+  ByteReader r(host);
+  const HostDocHeader h = HostDocHeader::Read(r);
+  HostBlockReader block;
+  block.SetBuffer(host);
+  size_t at = h.firstBlockOffset;
+  for (uint16_t b = 0; b < h.blockCount; ++b) {
+    block.Read(at);
+    const auto frame = [&](std::span<const uint8_t> record, HeadForm form) {
+      if (GetHeadField(record, form, HeadField::kType) != hostobj::kTextFrame) return;
+      const size_t head = kHeadFormSize[static_cast<size_t>(form)];
+      const std::span<const uint8_t> body = record.subspan(head, *GetHeadField(record, form, HeadField::kLength));
+      std::u16string text;
+      for (const std::u16string& inner : FrameTexts(body)) text += u"[" + inner + u"]";
+      ByteReader fr(body);
+      const HostDocHeader fh = HostDocHeader::Read(fr);
+      HostBlockReader fb;
+      fb.SetBuffer(body);
+      size_t fat = fh.firstBlockOffset;
+      for (uint16_t i = 0; i < fh.blockCount; ++i) {
+        fb.Read(fat);
+        text += fb.Text();
+        fat = fb.End();
+      }
+      out.push_back(text);
+    };
+    for (size_t i = 0; i < block.Count(HostCount::kInlineObjects); ++i) frame(block.InlineObject(i), HeadForm::kInline);
+    for (size_t i = 0; i < block.PositionedObjectCount(); ++i) frame(block.PositionedObject(i), HeadForm::kPositioned);
+    at = block.End();
+  }
+  return out;
+}
+
+// Text frames in the line and anchored, one with a picture inside: exported as VML text
+// boxes and imported again, each comes back as a text frame with its text, and a further
+// cycle changes nothing.
+TEST_F(RoundTrip, TextFramesKeepTheirText) {
+  const std::vector<uint8_t> host = BuildHostDocument(ParseHostDescription(
+      "paragraph\nrun : One \\u0001 inline.\n"
+      "frame inline width=1200 height=600 fill=0xCCEEFF inset=100,50,100,50\n"
+      "paragraph\nrun : Inside \\u0001 with a picture.\nobject picture inline width=500 height=300 png=2,2\nend\n"
+      "frame anchored width=3000 height=1500 x=500 y=200 wrap=square\nparagraph\nrun : Anchored.\nend\n"));
+  ExportResult exported = ExportToMemory(host);
+  ASSERT_EQ(exported.code, 0);
+  std::vector<std::u16string> texts;
+  for (int cycle = 1; cycle <= 2; ++cycle) {
+    SCOPED_TRACE(cycle);
+    const std::vector<uint8_t> imported = Import(exported.package);
+    const std::vector<std::u16string> now = FrameTexts(imported);
+    if (cycle == 1) {
+      texts = now;
+      std::vector<std::u16string> sorted = now;
+      std::sort(sorted.begin(), sorted.end());
+      EXPECT_EQ(sorted, (std::vector<std::u16string>{u"Anchored.\0"s, u"Inside \u0001 with a picture.\0"s}));
+    } else {
+      EXPECT_EQ(now, texts);
+    }
+    exported = ExportToMemory(imported);
+    ASSERT_EQ(exported.code, 0);
   }
 }
 

@@ -8,7 +8,9 @@
 #include "host/host_block_reader.h"
 #include "host/host_document.h"
 #include "host/host_document_builder.h"
+#include "host/host_document_description.h"
 #include "host/host_document_dump.h"
+#include "host/host_objects.h"
 
 namespace kw {
 namespace {
@@ -129,6 +131,45 @@ TEST(HostDocumentCheck, FaultsAreAllReportedWithOffsets) {
   ASSERT_GE(v.size(), 2u);
   EXPECT_EQ(v[0].offset, 0u);
   EXPECT_TRUE(Mentions(v, "names font 7"));
+}
+
+// A text frame's record holds a host document of its own, which is checked as one (its
+// blocks without section ranges), and dump shows its text.
+TEST(HostDocumentCheck, TextFramesAreCheckedAsDocuments) {
+  const auto good = BuildHostDocument(ParseHostDescription(
+      "paragraph\nrun : A frame \\u0001 here.\nframe inline width=1000 height=500\nparagraph\nrun : Inside.\nend\n"));
+  EXPECT_EQ(Describe(CheckHostDocument(good)), "");
+  EXPECT_NE(DumpHostDocument(good).find("\"text\": \"Inside.\\u0000\""), std::string::npos);
+  HostBlockReader r;
+  r.SetBuffer(good);
+  r.Read(HostDocHeader::kSize, 0);
+  ASSERT_EQ(r.Count(HostCount::kInlineObjects), 1u);
+  const size_t frame = static_cast<size_t>(r.InlineObject(0).data() - good.data()) + recsize::kInlineHead;
+  HostBlockReader inner;
+  inner.SetBuffer(std::span<const uint8_t>(good).subspan(frame));
+  inner.Read(HostDocHeader::kSize, 0);
+  const size_t innerRuns = frame + inner.PartEntries(HostBlockPart::kRuns);
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> edit;
+    const char* expect;
+  } cases[] = {
+      {"version", [&](auto& d) { StoreLE16(&d[frame], 1700); }, "a text frame: format version 1700"},
+      {"font", [&](auto& d) { StoreLE16(&d[innerRuns], 9); }, "a text frame: block at 14: run 1 names font 9"},
+      {"an anchor left", [&](auto& d) { StoreLE16(&d[frame + HostDocHeader::kSize + 4], 0xFDD0); },
+       "a text frame: block at 14: 1 object anchors"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto d = good;
+    c.edit(d);
+    const auto v = CheckHostDocument(d);
+    EXPECT_TRUE(Mentions(v, c.expect)) << Describe(v);
+  }
+  // Frames in frames in frames: the check stops at a depth of its own.
+  std::string text = "paragraph\nrun : x\n";
+  for (int i = 0; i < 12; ++i) text = "paragraph\nrun : \\u0001\nframe inline width=10 height=10\n" + text + "end\n";
+  EXPECT_TRUE(Mentions(CheckHostDocument(BuildHostDocument(ParseHostDescription(text))), "nested deeper than 8"));
 }
 
 TEST(HostDocumentDump, ShowsRecordsByName) {
