@@ -125,6 +125,8 @@ import tempfile
 import xml.etree.ElementTree as ET
 import zipfile
 
+import lo_convert
+
 TOLERANCE = 2
 failures = []
 notes = []
@@ -1282,7 +1284,13 @@ def check_libreoffice(docs, outdir, soffice, profile):
     base = [soffice, f"-env:UserInstallation=file://{profile}", "--headless", "--norestore", "--nologo"]
     for target in ("txt:Text (encoded):UTF8", "fodt"):
         r = run(base + ["--convert-to", target, "--outdir", outdir] + files, timeout=900, env=env)
-        if r.returncode != 0:
+        # A document LibreOffice cannot store straight to fodt ends the batch: the rest go
+        # one by one (lo_convert.py).
+        # (LibreOffice's exit code does not always tell.)
+        if target == "fodt":
+            if lo_convert.missing_fodt(base, outdir, files, env):
+                failures.append(f"LibreOffice failed ({target}): {r.stderr.decode(errors='replace')[:300]}")
+        elif r.returncode != 0:
             failures.append(f"LibreOffice failed ({target}): {r.stderr.decode(errors='replace')[:300]}")
     tabled = [d for d in docs if d.get("tables_checked")]
     html_files = [d["path"] for d in tabled] + [d["reference_copy"] for d in tabled if d.get("reference_copy")]

@@ -25,6 +25,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+import lo_convert
 import xml.etree.ElementTree as ET
 import zipfile
 
@@ -202,9 +204,12 @@ def main():
     env = dict(os.environ)
     env.pop("DISPLAY", None)
     lodir = os.path.join(work, "lo")
-    r = run([args.soffice, f"-env:UserInstallation=file://{os.path.abspath(args.profile)}", "--headless",
-             "--norestore", "--nologo", "--convert-to", "fodt", "--outdir", lodir] + inputs, timeout=900, env=env)
-    if r.returncode != 0:
+    base = [args.soffice, f"-env:UserInstallation=file://{os.path.abspath(args.profile)}", "--headless",
+            "--norestore", "--nologo"]
+    r = run(base + ["--convert-to", "fodt", "--outdir", lodir] + inputs, timeout=900, env=env)
+    # A document LibreOffice cannot store straight to fodt ends the batch (lo_convert.py;
+    # its exit code does not always tell).
+    if lo_convert.missing_fodt(base, lodir, inputs, env):
         failures.append(f"LibreOffice failed: {r.stderr.decode(errors='replace')[:300]}")
     for path, handback in handbacks.items():
         name = os.path.basename(path)

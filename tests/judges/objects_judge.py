@@ -55,6 +55,8 @@ import tempfile
 import xml.etree.ElementTree as ET
 import zipfile
 
+import lo_convert
+
 TOLERANCE = 2
 failures = []
 
@@ -451,9 +453,11 @@ def check_dumps(d, base):
 
 def convert_all(paths, outdir, soffice, profile):
     os.makedirs(outdir, exist_ok=True)
-    r = run([soffice, "-env:UserInstallation=file://" + profile, "--headless", "--norestore",
-             "--convert-to", "fodt", "--outdir", outdir] + paths, timeout=600)
-    if r.returncode != 0:
+    base = [soffice, "-env:UserInstallation=file://" + profile, "--headless", "--norestore"]
+    r = run(base + ["--convert-to", "fodt", "--outdir", outdir] + paths, timeout=600)
+    # A document LibreOffice cannot store straight to fodt ends the batch (lo_convert.py;
+    # its exit code does not always tell).
+    if lo_convert.missing_fodt(base, outdir, paths):
         failures.append(f"LibreOffice failed (exit {r.returncode}): {r.stderr.decode(errors='replace')[:300]}")
 
 

@@ -264,6 +264,81 @@ TEST(TextFrames, InlineRecordsFollowTheirCharacters) {
   EXPECT_EQ(r.objects[0].name, u"Box");
 }
 
+// Text boxes in groups go through the same text-box entry and become frames of their own:
+// one character each in an inline group, positioned records with the group's placement
+// in a floating one.
+TEST(TextFrames, TextBoxesInGroups) {
+  const auto xfrm = [](int64_t x, int64_t y, int64_t cx, int64_t cy) {
+    return "<a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" +
+           std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm>";
+  };
+  // Members name themselves in wps:cNvPr, as Word and LibreOffice write them.
+  const auto member = [&](const std::string& text, int64_t x) {
+    return "<wps:wsp><wps:cNvPr id=\"" + std::to_string(10 + x) + "\" name=\"" + text + "\"/>" +
+           Shape(P(R(text)), "<wps:spPr>" + xfrm(x, 0, 635000, 317500) + "</wps:spPr>").substr(9);
+  };
+  const std::string group =
+      std::string("<a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\">"
+                  "<wpg:wgp xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\">"
+                  "<wpg:cNvGrpSpPr/><wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"317500\"/>"
+                  "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"1270000\" cy=\"317500\"/></a:xfrm></wpg:grpSpPr>") +
+      member("left", 0) + member("right", 635000) + "</wpg:wgp></a:graphicData></a:graphic>";
+  const std::string inlineGroup = std::string("<w:r><w:drawing") + kNs +
+                                  "><wp:inline><wp:extent cx=\"1270000\" cy=\"317500\"/><wp:docPr id=\"5\" "
+                                  "name=\"G\"/>" + group + "</wp:inline></w:drawing></w:r>";
+  const std::string floatingGroup =
+      std::string("<w:r><w:drawing") + kNs +
+      "><wp:anchor behindDoc=\"0\" relativeHeight=\"3\"><wp:simplePos x=\"0\" y=\"0\"/>"
+      "<wp:positionH relativeFrom=\"column\"><wp:posOffset>0</wp:posOffset></wp:positionH>"
+      "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>"
+      "<wp:extent cx=\"1270000\" cy=\"317500\"/><wp:wrapNone/><wp:docPr id=\"6\" name=\"F\"/>" + group +
+      "</wp:anchor></w:drawing></w:r>";
+  const Result in = ImportBody(P(R("a") + inlineGroup + R("b")));
+  ASSERT_EQ(in.code, 0);
+  EXPECT_EQ(in.text, u"a\u0001\u0001b\n" + kEnd);
+  ASSERT_EQ(in.objects.size(), 2u);
+  EXPECT_TRUE(in.objects[0].inlineObject && in.objects[1].inlineObject);
+  EXPECT_EQ(in.objects[0].frame.text, u"left" + kEnd);
+  EXPECT_EQ(in.objects[1].frame.text, u"right" + kEnd);
+  const Result fl = ImportBody(P(R("a") + floatingGroup + R("b")));
+  ASSERT_EQ(fl.code, 0);
+  EXPECT_EQ(fl.text, u"ab\n" + kEnd);
+  ASSERT_EQ(fl.objects.size(), 2u);
+  EXPECT_FALSE(fl.objects[0].inlineObject);
+  EXPECT_EQ(fl.objects[0].frame.text, u"left" + kEnd);
+  EXPECT_EQ(fl.objects[1].frame.text, u"right" + kEnd);
+  // The second member stands half an inch to the right of the first, as in the group.
+  EXPECT_EQ(Field(fl.objects[1], HeadField::kX) - Field(fl.objects[0], HeadField::kX), 1000);
+  EXPECT_EQ(Field(fl.objects[0], HeadField::kWidth), 1000);
+}
+
+// VML text boxes in w:pict (as this filter's export writes frames): an absolutely
+// positioned one is anchored at the start of its own paragraph with its size, one without a
+// position stands in the line.
+TEST(TextFrames, VmlTextBoxes) {
+  const auto box = [](const std::string& style, const std::string& text) {
+    return "<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"" + style +
+           "\"><v:textbox><w:txbxContent>" + P(R(text)) + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>";
+  };
+  const Result r = ImportBody(P(R("first")) + P(R("second") + box("width:100pt;height:50pt;position:absolute;"
+                                                                    "margin-left:10pt;margin-top:5pt;z-index:3",
+                                                                    "floating")) +
+                              P(R("x") + box("width:72pt;height:36pt", "in line") + R("y")));
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.text, u"first\nsecond\nx\u0001y\n" + kEnd);
+  ASSERT_EQ(r.objects.size(), 2u);
+  const Object& inLine = r.objects[0];
+  const Object& floating = r.objects[1];
+  EXPECT_TRUE(inLine.inlineObject);
+  EXPECT_EQ(inLine.frame.text, u"in line" + kEnd);
+  EXPECT_EQ(Field(inLine, HeadField::kNaturalWidth), 1440);
+  EXPECT_FALSE(floating.inlineObject);
+  EXPECT_EQ(floating.frame.text, u"floating" + kEnd);
+  EXPECT_EQ(Field(floating, HeadField::kAnchorPosition), 7);  // "second" starts there
+  EXPECT_EQ(Field(floating, HeadField::kWidth), 2000);
+  EXPECT_EQ(Field(floating, HeadField::kHeight), 1000);
+}
+
 TEST(TextFrames, GeometryFillBorderAndPlacement) {
   // 2 x 1 inch, red fill, a 1pt black line.
   const std::string spPr =
