@@ -331,12 +331,13 @@ TEST(TextFrames, VmlTextBoxes) {
   const Object& floating = r.objects[1];
   EXPECT_TRUE(inLine.inlineObject);
   EXPECT_EQ(inLine.frame.text, u"in line" + kEnd);
-  EXPECT_EQ(Field(inLine, HeadField::kNaturalWidth), 1440);
+  // VML strokes by default: the box grows by its 15-twip line.
+  EXPECT_EQ(Field(inLine, HeadField::kNaturalWidth), 1440 + 15);
   EXPECT_FALSE(floating.inlineObject);
   EXPECT_EQ(floating.frame.text, u"floating" + kEnd);
   EXPECT_EQ(Field(floating, HeadField::kAnchorPosition), 7);  // "second" starts there
-  EXPECT_EQ(Field(floating, HeadField::kWidth), 2000);
-  EXPECT_EQ(Field(floating, HeadField::kHeight), 1000);
+  EXPECT_EQ(Field(floating, HeadField::kWidth), 2000 + 15);
+  EXPECT_EQ(Field(floating, HeadField::kHeight), 1000 + 15);
 }
 
 TEST(TextFrames, GeometryFillBorderAndPlacement) {

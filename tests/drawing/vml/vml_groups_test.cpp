@@ -38,11 +38,12 @@ TEST(VmlGroups, MembersAreRescaledFromTheCoordinateSpaceToTheGroupsBox) {
             (std::array<int32_t, 4>{100, 0, 2100, 1000}));
   EXPECT_EQ((std::array<int32_t, 4>{group.childLeft, group.childTop, group.childRight, group.childBottom}),
             (std::array<int32_t, 4>{20, 40, 2020, 1040}));
-  // The member of no width is gone; the other is scaled by two.
+  // The member of no width is gone; the other is scaled by two (220, 140, 620, 340), and
+  // as the text frame it became, grown by half its 15-twip line on each side.
   ASSERT_EQ(group.children.size(), 1u);
   const CFIShape& member = *group.children[0];
   EXPECT_EQ((std::array<int32_t, 4>{member.left, member.top, member.right, member.bottom}),
-            (std::array<int32_t, 4>{220, 140, 620, 340}));
+            (std::array<int32_t, 4>{220 - 7, 140 - 7, 620 + 8, 340 + 8}));
   EXPECT_EQ(member.depth, 2);
   EXPECT_FALSE(member.textBlocks.empty());
 }
@@ -59,10 +60,11 @@ TEST(VmlGroups, DiagramGroupsAreDroppedAndCanvasesKept) {
       TopLevel("<v:group editas=\"canvas\" style=\"width:100pt;height:50pt\" coordsize=\"100,50\">" + members + "</v:group>");
   ASSERT_EQ(canvas.size(), 1u);
   EXPECT_TRUE(canvas[0]->Has(CFIShape::kCanvas));
-  // A canvas takes its own size as its coordinate space: its members are not rescaled.
+  // A canvas takes its own size as its coordinate space: its members are not rescaled
+  // (its text box keeps its left edge, 0, less half its line).
   EXPECT_EQ(canvas[0]->childRight - canvas[0]->childLeft, 2000);
   ASSERT_EQ(canvas[0]->children.size(), 1u);
-  EXPECT_EQ(canvas[0]->children[0]->right, 50);
+  EXPECT_EQ(canvas[0]->children[0]->left, -7);
 }
 
 }  // namespace
