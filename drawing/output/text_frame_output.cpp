@@ -238,11 +238,16 @@ bool WriteTextFrame(CImport& import, CFIShape& frame, std::vector<uint8_t>& bloc
   const int32_t width = frame.Width(), height = frame.Height();
 
   if (IsInlineTextFrame(frame)) {
+    // Without an anchor character of its own, the frame's character is added where its
+    // anchor is: before the character at that position.
     const bool anchorPresent = AnchorAt(block, frame.anchorPosition);
     const uint32_t position = frame.anchorPosition;
     const size_t at = InsertBlockRecord(block, blockObjects, position, recsize::kInlineHead + length, nameId,
                                         frame.opacity, width, height, anchorPresent);
-    if (!anchorPresent) insertedAt = position;
+    if (!anchorPresent) {
+      insertedAt = position;
+      frame.SetAnchorPosition(position);
+    }
     frame.flags |= CFIShape::kWritten;
     std::span<uint8_t> head(block.data() + at, recsize::kInlineHead);
     SetHeadField(head, HeadForm::kInline, HeadField::kType, hostobj::kTextFrame);

@@ -170,9 +170,10 @@ void CImport::EndPictOrObject() {
       } else if (last && last->Has(CFIShape::kCapturedText) &&
                  (last->shapeType == kTextBoxType || last->shapeType == 24 || last->shapeType == 1) &&
                  last->Has(CFIShape::kAsCharacter)) {
-        // A text box standing in the line: a frame anchored at the character position.
+        // A text box standing in the line: a frame anchored at the character position, where
+        // its character goes (after the text read so far, as a new object's anchor is).
         last->frameFlags |= CFIShape::kFrameAsCharacter;
-        last->SetAnchorPosition(builder->TextLength());
+        last->SetAnchorPosition(builder->TextLength() + 1);
       }
     }
     for (size_t i = std::min(start, shapes.size()); i < shapes.size(); ++i)
