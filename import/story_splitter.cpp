@@ -396,21 +396,7 @@ class StorySplitter {
     r->last = last;
   }
 
-  // The drawing objects anchored up to the split go with the piece, re-anchored in it.
-  void CopyAnchoredShapes(ParagraphBuilder& piece, uint32_t p, bool whole) {
-    const uint32_t base = static_cast<uint32_t>(m_base);
-    const auto& shapes = m_src.m_anchoredShapes;
-    for (; m_shapeCursor < shapes.size(); ++m_shapeCursor) {
-      const std::shared_ptr<CFIShape>& shape = shapes[m_shapeCursor];
-      if (shape && !whole && shape->anchorPosition - base > p) break;
-      if (!shape) continue;
-      shape->SetAnchorPosition(shape->anchorPosition - base);
-      piece.m_anchoredShapes.push_back(shape);
-    }
-  }
-
   void CopyRangeLists(ParagraphBuilder& piece, uint32_t p, bool whole) {
-    CopyAnchoredShapes(piece, p, whole);
     const uint32_t base = static_cast<uint32_t>(m_base);
     CopyRanges(m_src.m_revisionMarks, m_revisionCursor, m_revisionCarry, piece.m_revisionMarks, base, p, whole,
                [](const RevisionMark& m, std::vector<RevisionMark>& out) {
@@ -512,7 +498,7 @@ class StorySplitter {
   std::vector<uint32_t> m_paraMap, m_charMap, m_paraTouched, m_charTouched;
   std::vector<const FieldDataRecord*> m_fieldData[2];
   size_t m_fieldCursor[2] = {0, 0};
-  size_t m_revisionCursor = 0, m_permissionCursor = 0, m_shapeCursor = 0;
+  size_t m_revisionCursor = 0, m_permissionCursor = 0;
   std::vector<RevisionMark> m_revisionCarry;
   std::vector<std::shared_ptr<RangePermData>> m_permissionCarry;
 };

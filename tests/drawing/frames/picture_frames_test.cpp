@@ -194,6 +194,35 @@ TEST(PictureFrames, LongStoriesCarryTheirObjectsIntoThePieces) {
   EXPECT_EQ(total, 12u);
 }
 
+// Floating pictures too: each goes once into the piece that holds its paragraph,
+// anchored at that paragraph's start in the piece.
+TEST(PictureFrames, LongStoriesCarryTheirFloatingPicturesIntoThePiecesOnce) {
+  std::string body;
+  const std::string text(5000, 'x');
+  const std::string frame =
+      "<wp:positionH relativeFrom=\"column\"><wp:posOffset>0</wp:posOffset></wp:positionH>"
+      "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>"
+      "<wp:extent cx=\"914400\" cy=\"457200\"/><wp:wrapNone/>";
+  for (int i = 0; i < 12; ++i)
+    body += "<w:p><w:r><w:t>" + text + "</w:t></w:r>" + Anchor("behindDoc=\"0\"", frame) + "</w:p>";
+  const Result r = ImportBody(body);
+  ASSERT_EQ(r.code, 0);
+  ASSERT_GT(r.blocks.size(), 1u);
+  size_t total = 0;
+  for (const Block& b : r.blocks) {
+    total += b.positioned.size();
+    int64_t before = 0;
+    for (const auto& rec : b.positioned) {
+      const int64_t at = Field(rec, HeadForm::kPositioned, HeadField::kAnchorPosition);  // 1-based
+      ASSERT_GT(at, before);
+      ASSERT_LE(at, static_cast<int64_t>(b.text.size()));
+      EXPECT_TRUE(at == 1 || b.text[static_cast<size_t>(at - 2)] == u'\n') << at;
+      before = at;
+    }
+  }
+  EXPECT_EQ(total, 12u);
+}
+
 }  // namespace
 }  // namespace kw
 
