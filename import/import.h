@@ -452,6 +452,7 @@ class CImport : public SaxEngine, private TextRangeObserver, private BlockObject
   void ReadGraphicDataCanvas();
   void ReadGroup(bool asFrame);
   void ReadGroupChild();
+  bool ReadMemberObject(const ElementFrame& f);
   void ReadGroupLocksParent();
   bool ApplyGroupNonVisual();
   void EndGroup();

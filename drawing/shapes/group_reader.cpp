@@ -129,23 +129,30 @@ void CImport::ReadGroup(bool asFrame) {
   InstallChildHandler(Handler(&CImport::ReadGroupChild), Handler(&CImport::EndGroup));
 }
 
+// The members a group and a canvas both hold: pictures, shapes and the DrawingML
+// extension list; true when the element was one of them.
+bool CImport::ReadMemberObject(const ElementFrame& f) {
+  if (IsPictureElement(f)) {
+    ReadPicture(false);
+    return true;
+  }
+  if (IsDrawingMain(f.nsId)) {
+    if (f.elementId == Id(El::extLst)) OpenExtensionList();
+    return true;
+  }
+  if (IsShapeNs(f.nsId) && f.elementId == Id(El::wsp)) {
+    ReadShape(false);
+    return true;
+  }
+  return false;
+}
+
 void CImport::ReadGroupChild() {
   CFIShape* group = m_currentDrawing.get();
   if (!group || !group->groupModel) return;
   CT_WordprocessingGroup& model = *group->groupModel;
   const ElementFrame& f = CurrentFrame();
-  if (IsPictureElement(f)) {
-    ReadPicture(false);
-    return;
-  }
-  if (IsDrawingMain(f.nsId)) {
-    if (f.elementId == Id(El::extLst)) OpenExtensionList();
-    return;
-  }
-  if (IsShapeNs(f.nsId) && f.elementId == Id(El::wsp)) {
-    ReadShape(false);
-    return;
-  }
+  if (ReadMemberObject(f)) return;
   if (!IsGroupNs(f.nsId)) return;
   switch (static_cast<El>(f.elementId)) {
     case El::grpSp:
@@ -214,18 +221,7 @@ void CImport::ReadCanvasChild() {
   if (!canvas || !canvas->canvasModel) return;
   CT_WordprocessingCanvas& model = *canvas->canvasModel;
   const ElementFrame& f = CurrentFrame();
-  if (IsPictureElement(f)) {
-    ReadPicture(false);
-    return;
-  }
-  if (IsDrawingMain(f.nsId)) {
-    if (f.elementId == Id(El::extLst)) OpenExtensionList();
-    return;
-  }
-  if (IsShapeNs(f.nsId) && f.elementId == Id(El::wsp)) {
-    ReadShape(false);
-    return;
-  }
+  if (ReadMemberObject(f)) return;
   if (f.elementId == Id(El::wgp) && (IsGroupNs(f.nsId) || f.nsId == Id(Ns::WordGroup2008))) {
     if (canvas->depth < DrawingImportState::kMaxObjectDepth) ReadGroup(false);
     return;
