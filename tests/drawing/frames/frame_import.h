@@ -31,20 +31,20 @@ struct Block {
 struct Result {
   uint16_t code = 0;
   std::vector<Block> blocks;
+  size_t InlineCount() const {
+    size_t n = 0;
+    for (const Block& b : blocks) n += b.inlineObjects.size();
+    return n;
+  }
+  size_t PositionedCount() const {
+    size_t n = 0;
+    for (const Block& b : blocks) n += b.positioned.size();
+    return n;
+  }
 };
 
-inline Result ImportBody(const std::string& body, const importtest::Parts& extraParts = {}) {
-  static const std::vector<uint8_t> png = drawingtest::SolidPng(4, 3, 255, 0, 0);
-  const std::vector<drawingtest::Relationship> rels = {
-      {"rImg", "image", "media/a.png"},
-      {"rGone", "image", "media/missing.png"},
-      {"rLink", "hyperlink", "http://example.com/", true},
-  };
-  importtest::Parts extra = {{"word/media/a.png", drawingtest::AsString(png)}};
-  for (const auto& [k, v] : extraParts) extra[k] = v;
-  importtest::Parts parts = drawingtest::PictureParts(rels, extra);
-  parts["word/document.xml"] = importtest::Document(body);
-  const importtest::ImportResult r = importtest::ImportParts(parts);
+// The blocks of an import's host document, read back one by one.
+inline Result ReadImportedBlocks(const importtest::ImportResult& r) {
   Result out;
   out.code = r.code;
   if (r.code != 0) return out;
@@ -74,6 +74,20 @@ inline Result ImportBody(const std::string& body, const importtest::Parts& extra
     offset = reader.End();
   }
   return out;
+}
+
+inline Result ImportBody(const std::string& body, const importtest::Parts& extraParts = {}) {
+  static const std::vector<uint8_t> png = drawingtest::SolidPng(4, 3, 255, 0, 0);
+  const std::vector<drawingtest::Relationship> rels = {
+      {"rImg", "image", "media/a.png"},
+      {"rGone", "image", "media/missing.png"},
+      {"rLink", "hyperlink", "http://example.com/", true},
+  };
+  importtest::Parts extra = {{"word/media/a.png", drawingtest::AsString(png)}};
+  for (const auto& [k, v] : extraParts) extra[k] = v;
+  importtest::Parts parts = drawingtest::PictureParts(rels, extra);
+  parts["word/document.xml"] = importtest::Document(body);
+  return ReadImportedBlocks(importtest::ImportParts(parts));
 }
 
 inline int64_t Field(const std::vector<uint8_t>& record, HeadForm form, HeadField field) {

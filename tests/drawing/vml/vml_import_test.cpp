@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "drawing/drawing_test_support.h"
+#include "drawing/frames/frame_import.h"
 #include "drawing/png_writer.h"
 #include "drawing/vml/vml_style.h"
 #include "host/host_block_reader.h"
@@ -134,28 +135,8 @@ TEST(VmlStyle, InsetsCoordinatePairsAndBooleans) {
 
 // ---- Whole imports ------------------------------------------------------------------------------
 
-struct Block {
-  std::u16string text;
-  std::vector<std::vector<uint8_t>> inlineObjects;
-  std::vector<HostInlineEntry> entries;
-  std::vector<std::vector<uint8_t>> positioned;
-  std::vector<std::u16string> names;
-};
-
-struct Result {
-  uint16_t code = 0;
-  std::vector<Block> blocks;
-  size_t InlineCount() const {
-    size_t n = 0;
-    for (const Block& b : blocks) n += b.inlineObjects.size();
-    return n;
-  }
-  size_t PositionedCount() const {
-    size_t n = 0;
-    for (const Block& b : blocks) n += b.positioned.size();
-    return n;
-  }
-};
+using frametest::Block;
+using frametest::Result;
 
 constexpr const char* kOleType = "application/vnd.openxmlformats-officedocument.oleObject";
 
@@ -191,35 +172,7 @@ Result ImportBody(const std::string& body) {
                                  {"/word/embeddings/small.bin", kOleType},
                                  {"/word/media/c.gif", "image/gif"}});
   parts["word/document.xml"] = importtest::Document(body);
-  const importtest::ImportResult r = importtest::ImportParts(parts);
-  Result out;
-  out.code = r.code;
-  if (r.code != 0) return out;
-  std::span<const uint8_t> all(r.block);
-  ByteReader rd(all);
-  rd.U16();
-  const size_t count = rd.U16();
-  size_t offset = rd.U32();
-  HostBlockReader reader;
-  reader.SetBuffer(all);
-  for (size_t i = 0; i < count; ++i) {
-    reader.Read(offset, HostBlockReader::kCollectNames);
-    Block b;
-    b.text = reader.Text();
-    for (size_t k = 0; k < reader.Count(HostCount::kInlineObjects); ++k) {
-      const auto rec = reader.InlineObject(k);
-      b.inlineObjects.emplace_back(rec.begin(), rec.end());
-      if (auto e = reader.InlineEntry(k)) b.entries.push_back(*e);
-    }
-    for (size_t k = 0; k < reader.PositionedObjectCount(); ++k) {
-      const auto rec = reader.PositionedObject(k);
-      b.positioned.emplace_back(rec.begin(), rec.end());
-    }
-    b.names = reader.Names();
-    out.blocks.push_back(std::move(b));
-    offset = reader.End();
-  }
-  return out;
+  return frametest::ReadImportedBlocks(importtest::ImportParts(parts));
 }
 
 int64_t Field(const std::vector<uint8_t>& record, HeadForm form, HeadField field) {
