@@ -1,8 +1,11 @@
 // The objects anchored in a story's blocks on their way into the host document: the
 // blocks laid end to end, the floating objects ranked by z-order, placed against their
 // anchor paragraph and section, and written into their block as positioned records; text
-// frames in the line at their anchor characters (drawing/output/text_frame_output.cpp).
+// frames in the line at their anchor characters (drawing/output/text_frame_output.cpp);
+// objects of headers and footers placed against the page as page-level records of their
+// section.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -360,6 +363,41 @@ void WriteGroupObjects(CImport& import, BlockOutput& output, std::vector<uint8_t
   }
 }
 
+// The extension that ends a page-level record: 44 bytes with the name's length (its NUL
+// counted) at 8 and the full width and height at 18 and 22, then the name (the document's
+// name `nameId` in the import's code page) and a NUL.
+std::vector<uint8_t> PageRecordExtension(CImport& import, uint32_t nameId, int32_t width, int32_t height) {
+  const UniqueStringTable& names = import.Names();
+  const std::string name =
+      nameId != 0 && nameId <= names.Count() ? NarrowString(names.At(nameId), import.ImportCodePage()) : std::string();
+  std::vector<uint8_t> extension(44 + name.size() + 1, 0);
+  StoreLE32(extension.data() + 8, static_cast<uint32_t>(name.size() + 1));
+  StoreLE32(extension.data() + 18, static_cast<uint32_t>(width));
+  StoreLE32(extension.data() + 22, static_cast<uint32_t>(height));
+  std::copy(name.begin(), name.end(), extension.begin() + 44);
+  return extension;
+}
+
+// The head fields of every page-level record (a picture's or a text frame's): its
+// extension's size, its wrap, its box (the position from the page; the sizes clamped by
+// the head), its alignment with the absolute-position flag, and its wrap distances.
+void SetPageRecordHead(std::span<uint8_t> head, const CFIShape& o, size_t extensionSize, int32_t width,
+                       int32_t height) {
+  const auto set = [&](HeadField f, int64_t v) { SetHeadField(head, HeadForm::kList, f, v); };
+  set(HeadField::kExtensionSize, static_cast<int64_t>(extensionSize));
+  set(HeadField::kWrapCode, WrapCode(o.wrapMode));
+  set(HeadField::kX, o.posX);
+  set(HeadField::kY, o.posY);
+  set(HeadField::kWidth, width);
+  set(HeadField::kHeight, height);
+  // The position is the page's, not one below the story's top.
+  set(HeadField::kFlags, static_cast<uint32_t>(o.hostAlignFlags) | hostobj::kAbsolutePosition);
+  set(HeadField::kDistanceLeft, std::clamp(o.wrapDistance.left, 0, 0xFFFF));
+  set(HeadField::kDistanceTop, std::clamp(o.wrapDistance.top, 0, 0xFFFF));
+  set(HeadField::kDistanceRight, std::clamp(o.wrapDistance.right, 0, 0xFFFF));
+  set(HeadField::kDistanceBottom, std::clamp(o.wrapDistance.bottom, 0, 0xFFFF));
+}
+
 // The page-level record of a picture placed against the page in a header or footer: a
 // 36-byte head with the object's box (its position from the page, clamped sizes), the
 // picture record, and the extension with the full size and the name; handed to the
@@ -370,34 +408,15 @@ void WritePagePicture(CImport& import, ImportSection& section, uint32_t kind, CF
   bool hasName = false;
   const uint32_t size = GetHostObjectRecordSize(import, *picture, hasName, HeadForm::kList);
   if (size == 0) return;
-  const uint32_t nameId = hasName ? picture->nameIndex : o.nameId;
-  const UniqueStringTable& names = import.Names();
-  const std::string name =
-      nameId != 0 && nameId <= names.Count() ? NarrowString(names.At(nameId), import.ImportCodePage()) : std::string();
-  std::vector<uint8_t> extension(44 + name.size() + 1, 0);
-  StoreLE32(extension.data() + 8, static_cast<uint32_t>(name.size() + 1));
-  std::copy(name.begin(), name.end(), extension.begin() + 44);
-  std::vector<uint8_t> record(uint64_t{size} + extension.size());
-  const std::span<uint8_t> head(record.data(), recsize::kListHead);
-  const auto set = [&](HeadField f, int64_t v) { SetHeadField(head, HeadForm::kList, f, v); };
   int32_t width = o.Width(), height = o.Height();
   UpdateScaleFromSize(*picture, width, height);
-  set(HeadField::kExtensionSize, static_cast<int64_t>(extension.size()));
-  set(HeadField::kWrapCode, WrapCode(o.wrapMode));
-  set(HeadField::kX, o.posX);
-  set(HeadField::kY, o.posY);
-  set(HeadField::kWidth, width);
-  set(HeadField::kHeight, height);
-  set(HeadField::kScaleX, std::clamp(picture->scaleX, 0, 0xFFFF));
-  set(HeadField::kScaleY, std::clamp(picture->scaleY, 0, 0xFFFF));
-  // The position is the page's, not one below the story's top.
-  set(HeadField::kFlags, static_cast<uint32_t>(o.hostAlignFlags) | hostobj::kAbsolutePosition);
-  set(HeadField::kDistanceLeft, std::clamp(o.wrapDistance.left, 0, 0xFFFF));
-  set(HeadField::kDistanceTop, std::clamp(o.wrapDistance.top, 0, 0xFFFF));
-  set(HeadField::kDistanceRight, std::clamp(o.wrapDistance.right, 0, 0xFFFF));
-  set(HeadField::kDistanceBottom, std::clamp(o.wrapDistance.bottom, 0, 0xFFFF));
-  StoreLE32(extension.data() + 18, static_cast<uint32_t>(width));
-  StoreLE32(extension.data() + 22, static_cast<uint32_t>(height));
+  const std::vector<uint8_t> extension =
+      PageRecordExtension(import, hasName ? picture->nameIndex : o.nameId, width, height);
+  std::vector<uint8_t> record(uint64_t{size} + extension.size());
+  const std::span<uint8_t> head(record.data(), recsize::kListHead);
+  SetPageRecordHead(head, o, extension.size(), width, height);
+  SetHeadField(head, HeadForm::kList, HeadField::kScaleX, std::clamp(picture->scaleX, 0, 0xFFFF));
+  SetHeadField(head, HeadForm::kList, HeadField::kScaleY, std::clamp(picture->scaleY, 0, 0xFFFF));
   ByteWriter out(record.data(), record.size());
   WriteHostObjectRecord(import, out, *picture, HeadForm::kList);
   if (out.Position() != size) ThrowError(err::kInternal);
@@ -405,10 +424,32 @@ void WritePagePicture(CImport& import, ImportSection& section, uint32_t kind, CF
   o.pageRecord = section.AddStoryBlock(std::move(record), kind, true);
 }
 
+// The page-level record of a text frame placed against the page in a header or footer:
+// the 36-byte head of a text frame (scales 100), the frame's host text, and the extension
+// with the full size and the frame's name; handed to the section like a page picture.
+void WritePageFrame(CImport& import, ImportSection& section, uint32_t kind, CFIShape& frame) {
+  const std::optional<std::vector<uint8_t>> text = PrepareFrameText(import, frame);
+  if (!text) return;
+  const int32_t width = frame.Width(), height = frame.Height();
+  const std::vector<uint8_t> extension = PageRecordExtension(import, frame.nameId, width, height);
+  // The host text is below 2 GiB (BuildFrameHostText); its record follows a 32-bit length.
+  std::vector<uint8_t> record(recsize::kListHead + text->size() + extension.size(), 0);
+  const std::span<uint8_t> head(record.data(), recsize::kListHead);
+  SetPageRecordHead(head, frame, extension.size(), width, height);
+  SetHeadField(head, HeadForm::kList, HeadField::kType, hostobj::kTextFrame);
+  SetHeadField(head, HeadForm::kList, HeadField::kScaleX, 100);
+  SetHeadField(head, HeadForm::kList, HeadField::kScaleY, 100);
+  SetHeadField(head, HeadForm::kList, HeadField::kLength, static_cast<int64_t>(text->size() + extension.size()));
+  auto at = std::copy(text->begin(), text->end(), record.begin() + recsize::kListHead);
+  std::copy(extension.begin(), extension.end(), at);
+  frame.flags |= CFIShape::kWritten;
+  frame.pageRecord = section.AddStoryBlock(std::move(record), kind, true);
+}
+
 // An object of a header or footer placed against the page: laid out (a group with its
-// members), listed with the section's page objects of its story, and its pictures (a
-// group's: its members') written as page-level records, which the section's placement
-// then moves onto the page.
+// members), listed with the section's page objects of its story, and its pictures and
+// text frames (a group's: its members') written as page-level records, which the
+// section's placement then moves onto the page.
 void WritePageObject(CImport& import, const std::shared_ptr<CFIShape>& shape) {
   CFIShape& o = *shape;
   LayoutGroup(o);
@@ -426,7 +467,8 @@ void WritePageObject(CImport& import, const std::shared_ptr<CFIShape>& shape) {
   ImportSection& section = *target;
   section.pageObjects[kind].push_back(shape);
   if (!o.IsGroup()) {
-    WritePagePicture(import, section, kind, o);
+    if (o.picture) WritePagePicture(import, section, kind, o);
+    else if (IsWrittenAsTextFrame(o)) WritePageFrame(import, section, kind, o);
     return;
   }
   std::vector<CFIShape*> pending;
@@ -440,6 +482,7 @@ void WritePageObject(CImport& import, const std::shared_ptr<CFIShape>& shape) {
     pending.pop_back();
     if (m->IsGroup()) pushMembers(*m);
     else if (m->picture) WritePagePicture(import, section, kind, *m);
+    else if (IsWrittenAsTextFrame(*m)) WritePageFrame(import, section, kind, *m);
   }
 }
 

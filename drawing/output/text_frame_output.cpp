@@ -197,15 +197,10 @@ void MeasureFrameInHost(CImport& import, CFIShape& frame, std::span<const uint8_
   Grow(frame.bottom, frame.wrapDistance.bottom, g.height);
 }
 
-bool WriteTextFrame(CImport& import, CFIShape& frame, std::vector<uint8_t>& block,
-                    std::span<const std::shared_ptr<CFIShape>> blockObjects, uint32_t& insertedAt,
-                    FrameRecordSink* sink) {
-  insertedAt = 0;
+std::optional<std::vector<uint8_t>> PrepareFrameText(CImport& import, CFIShape& frame) {
   DrawingImportState& state = import.Drawing();
-  if (!IsWrittenAsTextFrame(frame) || state.frameOutputDepth != 0 || frame.Has(CFIShape::kWritten)) return false;
-  // Frames placed against the page of a header or footer are not carried.
-  if (frame.Has(CFIShape::kPageAnchored)) return false;
-
+  if (!IsWrittenAsTextFrame(frame) || state.frameOutputDepth != 0 || frame.Has(CFIShape::kWritten))
+    return std::nullopt;
   // The frame's document record: its insets as margins, its fill as the page colour,
   // its line as the border.
   if (!frame.docData) import.CreateObjectDocData(frame);
@@ -213,14 +208,6 @@ bool WriteTextFrame(CImport& import, CFIShape& frame, std::vector<uint8_t>& bloc
   data.SetFrameMargins({frame.leftInset, frame.topInset, frame.rightInset, frame.bottomInset});
   data.SetPageColour(frame.fillColor < 0x1000000u ? frame.fillColor : 0x80000000u);
   data.SetBorderWidth(frame.Has(CFIShape::kHasLine) ? static_cast<uint16_t>(std::clamp(frame.lineWidth, 0, 0xFFFF)) : 0);
-
-  uint32_t nameId = frame.nameId;
-  if (nameId != 0) {
-    const bool positioned = !IsInlineTextFrame(frame);
-    if (positioned && sink && sink->mapName) nameId = sink->mapName(nameId);
-    else RemapBlockName(block, import.Names(), nameId);
-    if (frame.hostObject) frame.hostObject->flags |= CFObj::kNamed;
-  }
 
   // The objects of the frame's own story, then its host text.
   ++state.frameOutputDepth;
@@ -231,9 +218,29 @@ bool WriteTextFrame(CImport& import, CFIShape& frame, std::vector<uint8_t>& bloc
     throw;
   }
   --state.frameOutputDepth;
-  const std::vector<uint8_t> text = BuildFrameHostText(import, frame);
+  std::vector<uint8_t> text = BuildFrameHostText(import, frame);
   MeasureFrameInHost(import, frame, text);
   if (!frame.Has(CFIShape::kHasFill)) frame.opacity = 0;
+  return text;
+}
+
+bool WriteTextFrame(CImport& import, CFIShape& frame, std::vector<uint8_t>& block,
+                    std::span<const std::shared_ptr<CFIShape>> blockObjects, uint32_t& insertedAt,
+                    FrameRecordSink* sink) {
+  insertedAt = 0;
+  // Frames placed against the page of a header or footer become page-level records.
+  if (frame.Has(CFIShape::kPageAnchored)) return false;
+  const std::optional<std::vector<uint8_t>> prepared = PrepareFrameText(import, frame);
+  if (!prepared) return false;
+  const std::vector<uint8_t>& text = *prepared;
+
+  uint32_t nameId = frame.nameId;
+  if (nameId != 0) {
+    const bool positioned = !IsInlineTextFrame(frame);
+    if (positioned && sink && sink->mapName) nameId = sink->mapName(nameId);
+    else RemapBlockName(block, import.Names(), nameId);
+    if (frame.hostObject) frame.hostObject->flags |= CFObj::kNamed;
+  }
   const uint32_t length = static_cast<uint32_t>(text.size());
   const int32_t width = frame.Width(), height = frame.Height();
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -27,16 +28,25 @@ std::vector<uint8_t> BuildFrameHostText(CImport& import, const CFIShape& frame);
 // size. Without a host window only the frame's own minimum (insets and border) applies.
 void MeasureFrameInHost(CImport& import, CFIShape& frame, std::span<const uint8_t> hostText);
 
+// What every written frame goes through before its record is made: the frame gets its
+// document record (its insets as margins, its fill as the page colour, its line as the
+// border), the objects of its own story are written, its host text is built and measured
+// (growing the frame), and a frame without fill becomes transparent. Returns the host
+// text; nothing for an object that is not written as a text frame, one already written,
+// or a frame inside the story of another frame (whose frames are not written).
+std::optional<std::vector<uint8_t>> PrepareFrameText(CImport& import, CFIShape& frame);
+
 // Writes the text frame `frame` (an object with text blocks) into `block`, the bytes of the
 // text block its anchor lies in: a top-level frame standing in the line (kAsCharacter or
 // kInlineObject) becomes an inline object at its anchor character (turning the anchor
 // U+FDD0 into U+0001, or adding a U+0001 when there is none; `blockObjects`, the block's
 // objects, follow an added character), any other frame a positioned record (60-byte head)
 // at its anchor position and posX / posY, which the caller has placed. Gives the frame its
-// document record, measures it and writes its objects first. Frames placed against the
-// page of a header or footer, and frames inside the story of another frame, are not
-// written (false); true when a record was written. `insertedAt` receives the position
-// of an added character (0 when none was added).
+// document record, measures it and writes its objects first (PrepareFrameText). Frames
+// placed against the page of a header or footer (the object output writes them as
+// page-level records), and frames inside the story of another frame, are not written
+// here (false); true when a record was written. `insertedAt` receives the position of
+// an added character (0 when none was added).
 // With a sink, a positioned record is not appended to `block` but handed to the sink with
 // its name mapped by it (the object output adds a block's positioned records and names in
 // one edit each).

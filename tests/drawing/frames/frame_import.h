@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "host/host_document.h"
 #include "host/host_format.h"
 #include "host/host_objects.h"
+#include "host/host_records.h"
 #include "import/import_test_support.h"
 
 namespace kw::frametest {
@@ -145,6 +147,67 @@ inline SectionStory ReadSectionStory(const std::vector<uint8_t>& result, HostSto
     out.positioned = reader.PositionedObjectCount();
   }
   return out;
+}
+
+// One page-level record of a story's object list, read back.
+struct PageRecord {
+  int64_t type = 0, x = 0, y = 0, width = 0, height = 0, wrapCode = 0, flags = 0, scaleX = 0, scaleY = 0;
+  std::array<int64_t, 4> distances{};
+  // A text frame's: its host document's text and whether its document record follows its
+  // blocks; the extension's full size and name.
+  std::u16string text;
+  bool hasDocRecord = false;
+  int32_t fullWidth = 0, fullHeight = 0;
+  std::string name;
+};
+
+inline PageRecord ReadPageRecord(const std::vector<uint8_t>& record) {
+  PageRecord p;
+  auto f = [&](HeadField h) { return Field(record, HeadForm::kList, h); };
+  p.type = f(HeadField::kType);
+  p.x = f(HeadField::kX);
+  p.y = f(HeadField::kY);
+  p.width = f(HeadField::kWidth);
+  p.height = f(HeadField::kHeight);
+  p.wrapCode = f(HeadField::kWrapCode);
+  p.flags = f(HeadField::kFlags);
+  p.scaleX = f(HeadField::kScaleX);
+  p.scaleY = f(HeadField::kScaleY);
+  p.distances = {f(HeadField::kDistanceLeft), f(HeadField::kDistanceTop), f(HeadField::kDistanceRight),
+                 f(HeadField::kDistanceBottom)};
+  // The body is the frame's text, then the extension of the size the head gives at 0.
+  const std::span<const uint8_t> all(record);
+  const uint32_t length = static_cast<uint32_t>(f(HeadField::kLength));
+  const uint32_t extent = static_cast<uint32_t>(f(HeadField::kExtensionSize));
+  if (recsize::kListHead + size_t{length} != record.size() || extent < 44 || extent > length) return p;
+  ByteReader r(all);
+  const size_t ext = recsize::kListHead + length - extent;
+  p.fullWidth = r.I32At(ext + 18);
+  p.fullHeight = r.I32At(ext + 22);
+  const uint32_t n = r.U32At(ext + 8);
+  if (n >= 1 && 44 + size_t{n} == extent && record[ext + 44 + n - 1] == 0) {
+    const auto bytes = r.BytesAt(ext + 44, n - 1);
+    p.name.assign(bytes.begin(), bytes.end());
+  }
+  if (p.type != hostobj::kTextFrame) return p;
+  const std::span<const uint8_t> body = all.subspan(recsize::kListHead, length - extent);
+  ByteReader b(body);
+  const uint16_t blocks = b.U16At(2);
+  HostBlockReader block;
+  block.SetBuffer(body);
+  size_t at = b.U32At(4);
+  for (uint16_t i = 0; i < blocks; ++i) {
+    block.Read(at);
+    p.text += block.Text();
+    at = block.End();
+  }
+  // u32 0, the document record's length and the record, then no section records.
+  if (b.U32At(at) == 0) {
+    const uint32_t recordLength = b.U32At(at + 4);
+    p.hasDocRecord = recordLength >= HostDocRecordHeader::kSize && at + 8 + recordLength + 2 == body.size() &&
+                     b.U16At(at + 8 + recordLength) == 0;
+  }
+  return p;
 }
 
 }  // namespace kw::frametest
