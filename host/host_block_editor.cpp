@@ -290,21 +290,29 @@ size_t AppendPositionedObject(std::vector<uint8_t>& block, uint32_t size) {
 }
 
 size_t AppendPositionedObjects(std::vector<uint8_t>& block, std::span<const std::vector<uint8_t>> records) {
-  std::vector<uint8_t> bytes;
-  for (const auto& r : records) {
-    if (r.size() <= recsize::kPositionedHead) ThrowError(err::kInternal);
-    bytes.insert(bytes.end(), r.begin(), r.end());
+  size_t total = 0;
+  for (const auto& record : records) {
+    if (record.size() <= recsize::kPositionedHead) ThrowError(err::kInternal);
+    total += record.size();
   }
   if (records.empty()) return 0;
   HostBlockReader r = MapAlone(block);
+  const bool hadPart = r.HasPart(HostBlockPart::kPositionedObjects);
+  // The records in one piece; a new part starts with its u16 count.
+  const size_t lead = hadPart ? 0 : 2;
+  total += lead;
+  std::vector<uint8_t> bytes;
+  bytes.reserve(total);
+  bytes.resize(lead);
+  for (const auto& record : records) bytes.insert(bytes.end(), record.begin(), record.end());
   const size_t H = r.FormatHeaderOffset();
   std::vector<Splice> splices;
-  const uint32_t had = r.HasPart(HostBlockPart::kPositionedObjects) ? r.PartCount(HostBlockPart::kPositionedObjects) : 0;
+  const uint32_t had = hadPart ? r.PartCount(HostBlockPart::kPositionedObjects) : 0;
   // The block counts its positioned objects in 16 bits.
   if (uint64_t{had} + records.size() > 0xFFFF) ThrowError(err::kInconsistentData);
   const auto count = static_cast<uint16_t>(had + records.size());
   ByteWriter w(block);
-  if (r.HasPart(HostBlockPart::kPositionedObjects)) {
+  if (hadPart) {
     w.U16At(r.PartOffset(HostBlockPart::kPositionedObjects), count);
     AddToS(block, H, static_cast<int64_t>(bytes.size()));
     splices.push_back({r.PartEntries(HostBlockPart::kPositionedObjects) + r.PartBytes(HostBlockPart::kPositionedObjects),
@@ -312,11 +320,9 @@ size_t AppendPositionedObjects(std::vector<uint8_t>& block, std::span<const std:
     return ApplySplices(block, splices)[0];
   }
   w.U16At(H + textblk::kFlags, static_cast<uint16_t>(r.Flags() | blkflag::kPositionedObjects));
-  AddToS(block, H, static_cast<int64_t>(bytes.size()) + 2);
-  std::vector<uint8_t> part(bytes.size() + 2, 0);
-  StoreLE16(part.data(), count);
-  std::copy(bytes.begin(), bytes.end(), part.begin() + 2);
-  splices.push_back({r.PartOffset(HostBlockPart::kPositionedObjects), std::move(part), 0});
+  AddToS(block, H, static_cast<int64_t>(bytes.size()));
+  StoreLE16(bytes.data(), count);
+  splices.push_back({r.PartOffset(HostBlockPart::kPositionedObjects), std::move(bytes), 0});
   return ApplySplices(block, splices)[0] + 2;
 }
 

@@ -144,23 +144,27 @@ void CDocData::InsertBookmarkPositions(std::span<const uint32_t> positions) {
 void CDocData::Write(ByteWriter& out) const {
   out.U32(m_runningSize);
   if (m_runningSize == 0) return;
+  // Written in place (every text frame's record holds a copy of the styles); the fixed
+  // header and the bookmarks go through a small buffer.
+  const size_t start = out.Position();
   std::vector<uint8_t> bytes;
-  bytes.reserve(m_runningSize);
   ByteSink s(bytes);
   m_header.Write(s);
+  out.Bytes(bytes);
   if (!m_title.empty()) {
-    s.U16String(m_title);
-    s.U16(0);
+    out.U16String(m_title);
+    out.U16(0);
   }
   if (!m_location.empty()) {
-    s.U16String(m_location);
-    s.U16(0);
+    out.U16String(m_location);
+    out.U16(0);
   }
-  s.Bytes(m_styles);
-  m_names.CopyFlat(s);
+  out.Bytes(m_styles);
+  m_names.CopyFlat(out);
+  bytes.clear();
   for (const auto& b : m_bookmarks) b.Write(s);
-  if (bytes.size() != m_runningSize) ThrowError(err::kInternal);
   out.Bytes(bytes);
+  if (out.Position() - start != m_runningSize) ThrowError(err::kInternal);
 }
 
 std::shared_ptr<CDocData> MakeDocData() { return std::make_shared<CDocData>(); }

@@ -18,6 +18,7 @@
 #include "drawing/pictures/picture_loader.h"
 #include "frame/byte_cursor.h"
 #include "frame/error.h"
+#include "frame/shared_byte_buffer.h"
 #include "host/host_block_object_edits.h"
 #include "host/host_block_reader.h"
 #include "host/host_format.h"
@@ -428,20 +429,22 @@ void WritePagePicture(CImport& import, ImportSection& section, uint32_t kind, CF
 // the 36-byte head of a text frame (scales 100), the frame's host text, and the extension
 // with the full size and the frame's name; handed to the section like a page picture.
 void WritePageFrame(CImport& import, ImportSection& section, uint32_t kind, CFIShape& frame) {
-  const std::optional<std::vector<uint8_t>> text = PrepareFrameText(import, frame);
+  // The record is made around the host text: the head before it, the extension after.
+  const size_t extensionSize = PageRecordExtension(import, frame.nameId, 0, 0).size();
+  std::optional<std::vector<uint8_t>> text = PrepareFrameText(import, frame, recsize::kListHead, extensionSize);
   if (!text) return;
   const int32_t width = frame.Width(), height = frame.Height();
   const std::vector<uint8_t> extension = PageRecordExtension(import, frame.nameId, width, height);
   // The host text is below 2 GiB (BuildFrameHostText); its record follows a 32-bit length.
-  std::vector<uint8_t> record(recsize::kListHead + text->size() + extension.size(), 0);
+  std::vector<uint8_t> record = std::move(*text);
+  const size_t length = record.size() - recsize::kListHead + extension.size();
+  record.insert(record.end(), extension.begin(), extension.end());
   const std::span<uint8_t> head(record.data(), recsize::kListHead);
   SetPageRecordHead(head, frame, extension.size(), width, height);
   SetHeadField(head, HeadForm::kList, HeadField::kType, hostobj::kTextFrame);
   SetHeadField(head, HeadForm::kList, HeadField::kScaleX, 100);
   SetHeadField(head, HeadForm::kList, HeadField::kScaleY, 100);
-  SetHeadField(head, HeadForm::kList, HeadField::kLength, static_cast<int64_t>(text->size() + extension.size()));
-  auto at = std::copy(text->begin(), text->end(), record.begin() + recsize::kListHead);
-  std::copy(extension.begin(), extension.end(), at);
+  SetHeadField(head, HeadForm::kList, HeadField::kLength, static_cast<int64_t>(length));
   frame.flags |= CFIShape::kWritten;
   frame.pageRecord = section.AddStoryBlock(std::move(record), kind, true);
 }
@@ -677,7 +680,8 @@ static void WriteBlockObjects(CImport& import, TBlock& block, BlockTextEdits& ed
     AppendPositionedObjects(bytes, output.records);
   }
   RemoveLeftAnchors(bytes, edits);
-  uint8_t* data = block.bytes.Resize(static_cast<uint32_t>(bytes.size()));
+  // The block takes the edited bytes whole: its old ones need not be kept.
+  uint8_t* data = block.bytes.Resize(static_cast<uint32_t>(bytes.size()), SharedByteBuffer::kDiscardContents);
   std::copy(bytes.begin(), bytes.end(), data);
 }
 
@@ -695,7 +699,8 @@ uint32_t WriteAnchoredObjects(CImport& import, TBlockList& blocks, bool maintain
         std::vector<uint8_t> bytes(block->bytes.Data(), block->bytes.Data() + block->bytes.Size());
         RemoveLeftAnchors(bytes, edits);
         if (!edits.removed.empty())
-          std::copy(bytes.begin(), bytes.end(), block->bytes.Resize(static_cast<uint32_t>(bytes.size())));
+          std::copy(bytes.begin(), bytes.end(),
+                    block->bytes.Resize(static_cast<uint32_t>(bytes.size()), SharedByteBuffer::kDiscardContents));
       } else {
         WriteBlockObjects(import, *block, edits);
       }

@@ -139,15 +139,17 @@ bool AnchorAt(const std::vector<uint8_t>& block, uint32_t position) {
 
 }  // namespace
 
-std::vector<uint8_t> BuildFrameHostText(CImport& import, const CFIShape& frame) {
+std::vector<uint8_t> BuildFrameHostText(CImport& import, const CFIShape& frame, size_t headRoom, size_t tailRoom) {
   if (frame.textBlocks.size() > 0xFFFF || !frame.docData) ThrowError(err::kInconsistentData);
-  uint64_t size = HostDocHeader::kSize + 4 + 4 + uint64_t{frame.docData->RunningSize()} + 2;
+  const uint32_t recordSize = frame.docData->RunningSize();
+  uint64_t size = HostDocHeader::kSize + 4 + 4 + uint64_t{recordSize} + 2;
   for (const auto& block : frame.textBlocks)
     if (block) size += block->ByteSize();
   // The text follows a 32-bit length in the frame's record.
   if (size > 0x7FFFFFFFu) ThrowError(err::kOutOfMemory);
   std::vector<uint8_t> out;
-  out.reserve(static_cast<size_t>(size));
+  out.reserve(headRoom + static_cast<size_t>(size) + tailRoom);
+  out.resize(headRoom);
   ByteSink s(out);
   HostDocHeader header;
   header.version = import.RequestedVersion();
@@ -157,12 +159,13 @@ std::vector<uint8_t> BuildFrameHostText(CImport& import, const CFIShape& frame) 
   for (const auto& block : frame.textBlocks)
     if (block) s.Bytes(std::span<const uint8_t>(block->bytes.Data(), block->bytes.Size()));
   s.U32(0);
-  std::vector<uint8_t> record(4 + size_t{frame.docData->RunningSize()});
-  ByteWriter w(record.data(), record.size());
+  // The document record (its u32 length first) is written in place.
+  const size_t at = out.size();
+  out.resize(at + 4 + size_t{recordSize});
+  ByteWriter w(out.data() + at, 4 + size_t{recordSize});
   WriteDocData(*frame.docData, w);
-  s.Bytes(record);
   s.U16(0);  // no sections: the frame's text lies in its anchor's section
-  if (out.size() != size) ThrowError(err::kInternal);
+  if (out.size() != headRoom + size) ThrowError(err::kInternal);
   return out;
 }
 
@@ -197,7 +200,8 @@ void MeasureFrameInHost(CImport& import, CFIShape& frame, std::span<const uint8_
   Grow(frame.bottom, frame.wrapDistance.bottom, g.height);
 }
 
-std::optional<std::vector<uint8_t>> PrepareFrameText(CImport& import, CFIShape& frame) {
+std::optional<std::vector<uint8_t>> PrepareFrameText(CImport& import, CFIShape& frame, size_t headRoom,
+                                                     size_t tailRoom) {
   DrawingImportState& state = import.Drawing();
   if (!IsWrittenAsTextFrame(frame) || state.frameOutputDepth != 0 || frame.Has(CFIShape::kWritten))
     return std::nullopt;
@@ -218,8 +222,8 @@ std::optional<std::vector<uint8_t>> PrepareFrameText(CImport& import, CFIShape& 
     throw;
   }
   --state.frameOutputDepth;
-  std::vector<uint8_t> text = BuildFrameHostText(import, frame);
-  MeasureFrameInHost(import, frame, text);
+  std::vector<uint8_t> text = BuildFrameHostText(import, frame, headRoom, tailRoom);
+  MeasureFrameInHost(import, frame, std::span<const uint8_t>(text).subspan(headRoom));
   if (!frame.Has(CFIShape::kHasFill)) frame.opacity = 0;
   return text;
 }
@@ -230,9 +234,12 @@ bool WriteTextFrame(CImport& import, CFIShape& frame, std::vector<uint8_t>& bloc
   insertedAt = 0;
   // Frames placed against the page of a header or footer become page-level records.
   if (frame.Has(CFIShape::kPageAnchored)) return false;
-  const std::optional<std::vector<uint8_t>> prepared = PrepareFrameText(import, frame);
+  // A positioned record handed to the sink is made around the host text.
+  const bool ownRecord = !IsInlineTextFrame(frame) && sink && sink->records;
+  const size_t headRoom = ownRecord ? recsize::kPositionedHead : 0;
+  std::optional<std::vector<uint8_t>> prepared = PrepareFrameText(import, frame, headRoom);
   if (!prepared) return false;
-  const std::vector<uint8_t>& text = *prepared;
+  const std::span<const uint8_t> text = std::span<const uint8_t>(*prepared).subspan(headRoom);
 
   uint32_t nameId = frame.nameId;
   if (nameId != 0) {
@@ -278,12 +285,10 @@ bool WriteTextFrame(CImport& import, CFIShape& frame, std::vector<uint8_t>& bloc
     return true;
   }
 
-  std::vector<uint8_t> own;
-  std::vector<uint8_t>& target = sink && sink->records ? own : block;
+  std::vector<uint8_t>& own = *prepared;
+  std::vector<uint8_t>& target = ownRecord ? own : block;
   size_t at = 0;
-  if (&target == &own) {
-    own.assign(recsize::kPositionedHead + size_t{length}, 0);
-  } else {
+  if (!ownRecord) {
     at = AppendPositionedObject(block, static_cast<uint32_t>(recsize::kPositionedHead + length));
     if (at == 0) return false;
   }
@@ -307,8 +312,8 @@ bool WriteTextFrame(CImport& import, CFIShape& frame, std::vector<uint8_t>& bloc
   set(HeadField::kRelativeHeight, std::clamp<int64_t>(frame.relativeHeight, INT32_MIN, INT32_MAX));
   set(HeadField::kTransparency, TransparencyByte(frame.opacity));
   set(HeadField::kLength, length);
-  std::copy(text.begin(), text.end(), target.begin() + static_cast<std::ptrdiff_t>(at + recsize::kPositionedHead));
-  if (&target == &own) sink->records->push_back(std::move(own));
+  if (ownRecord) sink->records->push_back(std::move(own));
+  else std::copy(text.begin(), text.end(), block.begin() + static_cast<std::ptrdiff_t>(at + recsize::kPositionedHead));
   frame.flags |= CFIShape::kWritten;
   return true;
 }

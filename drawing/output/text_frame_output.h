@@ -19,8 +19,11 @@ class CImport;
 // The frame's host text: the 14-byte host document header {version, block count, 14, 0,
 // 0}, every text block of the frame in order, a u32 0, the frame's document record (u32
 // length and the record) and a u16 0 for no section records, as a host document without
-// sections is laid out. The frame's blocks must have their objects written.
-std::vector<uint8_t> BuildFrameHostText(CImport& import, const CFIShape& frame);
+// sections is laid out. The frame's blocks must have their objects written. The text
+// follows `headRoom` zero bytes (the head of the record that will hold it), and the vector
+// has room for `tailRoom` bytes more, so that the record is made around it without a copy.
+std::vector<uint8_t> BuildFrameHostText(CImport& import, const CFIShape& frame, size_t headRoom = 0,
+                                        size_t tailRoom = 0);
 
 // Lets the host lay out the frame's host text and grows the frame's rectangle (and
 // takes the growth off its right and bottom wrap distances) so that the text fits: a
@@ -33,8 +36,10 @@ void MeasureFrameInHost(CImport& import, CFIShape& frame, std::span<const uint8_
 // border), the objects of its own story are written, its host text is built and measured
 // (growing the frame), and a frame without fill becomes transparent. Returns the host
 // text; nothing for an object that is not written as a text frame, one already written,
-// or a frame inside the story of another frame (whose frames are not written).
-std::optional<std::vector<uint8_t>> PrepareFrameText(CImport& import, CFIShape& frame);
+// or a frame inside the story of another frame (whose frames are not written). The text
+// stands after `headRoom` zero bytes, with room for `tailRoom` more (BuildFrameHostText).
+std::optional<std::vector<uint8_t>> PrepareFrameText(CImport& import, CFIShape& frame, size_t headRoom = 0,
+                                                     size_t tailRoom = 0);
 
 // Writes the text frame `frame` (an object with text blocks) into `block`, the bytes of the
 // text block its anchor lies in: a top-level frame standing in the line (kAsCharacter or
