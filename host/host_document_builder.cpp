@@ -73,6 +73,10 @@ void StyleFields(const HostDescStyle& st, std::vector<std::u16string>& names, st
   StoreLE16(body.data() + docrec::kStyleParent - 4, static_cast<uint16_t>(st.parent));
   StoreLE16(body.data() + docrec::kStyleNext - 4, static_cast<uint16_t>(st.next));
   if (st.font) put(docrec::kStyleFontRequest, RecordBytes(st.font->ToSpec().font));
+  StoreLE32(body.data() + docrec::kStyleColour - 4, st.colour);
+  StoreLE32(body.data() + docrec::kStyleBackground - 4, st.background);
+  StoreLE16(body.data() + docrec::kStyleBaseline - 4, static_cast<uint16_t>(st.baseline));
+  StoreLE16(body.data() + docrec::kStylePropertyMask - 4, st.propertyMask);
   StoreLE32(body.data() + docrec::kStyleNumberColour - 4, st.numberColour);
   StoreLE32(body.data() + docrec::kStyleNumberShading - 4, st.numberShading);
   put(docrec::kStyleParaFormat, RecordBytes(st.format));

@@ -190,6 +190,11 @@ struct HostDescStyle {
   int16_t parent = 0;  // 1-based, 0 none
   int16_t next = 0;    // 1-based, 0 none
   std::optional<HostDescFont> font;  // none: an empty request (no face, character set 0)
+  // The character values after the font request, as the import writes a style's.
+  uint32_t colour = kAutoTextColour;
+  uint32_t background = kAutoBackground;
+  int16_t baseline = 0;
+  uint16_t propertyMask = 0x1FF;
   HostParagraphFormat format = HostDescDefaultFormat();
   // The list record at 212; its two colours are the ones at 236 and 240.
   HostParagraphFormatExt list;

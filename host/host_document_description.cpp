@@ -425,6 +425,9 @@ void Parser::Line(std::string_view line) {
         else if (Option(tok, "next", v)) st.next = static_cast<int16_t>(Signed(v));
         else if (Option(tok, "border", v)) st.list.borderColour = static_cast<uint32_t>(Number(v));
         else if (Option(tok, "shading", v)) st.list.shadingColour = static_cast<uint32_t>(Number(v));
+        else if (Option(tok, "colour", v) || Option(tok, "color", v)) st.colour = static_cast<uint32_t>(Number(v));
+        else if (Option(tok, "background", v)) st.background = static_cast<uint32_t>(Number(v));
+        else if (Option(tok, "baseline", v)) st.baseline = static_cast<int16_t>(Signed(v));
         else if (FontOption(tok, font)) hasFont = true;
         else if (!ParagraphOption(tok, st.format)) throw BadLine{};
       }
@@ -466,6 +469,8 @@ void Parser::Line(std::string_view line) {
       std::string_view tok = options[i];
       if (FontOption(tok, r.font)) continue;
       if (Option(tok, "colour", v) || Option(tok, "color", v)) r.colour = static_cast<uint32_t>(Number(v));
+      else if (Option(tok, "background", v)) r.background = static_cast<uint32_t>(Number(v));
+      else if (Option(tok, "baseline", v)) r.baseline = static_cast<int16_t>(Signed(v));
       else if (Option(tok, "field", v)) r.fieldId = static_cast<uint16_t>(Number(v));
       else if (Option(tok, "kind", v)) r.fieldKind = FieldKind(v);
       else if (Option(tok, "flags", v)) r.fieldFlags = static_cast<uint8_t>(Number(v));

@@ -3,13 +3,14 @@
 //
 //   title TEXT | location TEXT | name TEXT | style [char] NAME
 //   style [char] [type=N] [parent=N] [next=N] [FONT...] [PARAGRAPH...] [border=HEX]
-//         [shading=HEX] : NAME
+//         [shading=HEX] [colour=HEX] [background=HEX] [baseline=TWIPS] : NAME
 //   paragraph [style=N] [section=N] [PARAGRAPH...]
 //   list KIND [level=N] [start=N] [bulletsize=TWIPS] [restart] [outline]
 //        [suffix=tab|space|nothing|N] [before=C] [after=C] [prefix=TEXT] [suffixtext=TEXT]
 //        [symbol=N] [bullet=HEX] [bulletfont=FACE] [colour=HEX] [shading=HEX]
 //                                          the list record of the paragraph or style above
-//   run [FONT...] [colour=HEX] [field=ID] [kind=NAME|N] [flags=N] [lcid=N] [cstyle=N] : TEXT
+//   run [FONT...] [colour=HEX] [background=HEX] [baseline=TWIPS] [field=ID] [kind=NAME|N]
+//       [flags=N] [lcid=N] [cstyle=N] : TEXT
 //                                          (ending in " :", a field run without text)
 // where FONT is bold, italic, strike, underline=N, size=TWIPS, font=FACE, charset=N, ansiname
 // (the face has no wide name) and

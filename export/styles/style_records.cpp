@@ -19,6 +19,9 @@ ExportStyleRecord ReadExportStyleRecord(std::span<const uint8_t> document, size_
   rec.parent = at(docrec::kStyleParent).I16();
   rec.next = at(docrec::kStyleNext).I16();
   rec.font = HostFontEntry::Read(at(docrec::kStyleFontRequest));
+  rec.colour = at(docrec::kStyleColour).U32();
+  rec.background = at(docrec::kStyleBackground).U32();
+  rec.baseline = at(docrec::kStyleBaseline).I16();
   rec.numberColour = at(docrec::kStyleNumberColour).U32();
   rec.numberShading = at(docrec::kStyleNumberShading).U32();
   rec.format = HostParagraphFormat::Read(at(docrec::kStyleParaFormat));

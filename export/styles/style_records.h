@@ -18,6 +18,11 @@ struct ExportStyleRecord {
   int16_t parent = 0;   // 1-based
   int16_t next = 0;     // 1-based
   HostFontEntry font;   // the style's font request
+  // The style's character values beside its font: text and background colour and the
+  // baseline offset (twips).
+  uint32_t colour = kAutoTextColour;
+  uint32_t background = kAutoBackground;
+  int16_t baseline = 0;
   HostParagraphFormat format;
   HostParagraphFormatExt list;  // the list record; its colours are the ones at 236 and 240
   uint32_t numberColour = kAutoTextColour;

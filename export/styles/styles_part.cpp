@@ -66,6 +66,9 @@ void CExport::WriteStylesPart() {
     if (rec.type == kParagraphStyle) view.paragraph = StyleParagraphFormat(rec);
     view.font = HostFontSpec{};
     view.font.font = rec.font;
+    view.run.colour = rec.colour;
+    view.run.shading = rec.background;
+    view.run.baseline = rec.baseline;
     m_styles.push_back(std::move(view));
   }
 

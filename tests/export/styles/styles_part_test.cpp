@@ -136,6 +136,42 @@ TEST_F(StylesPart, AStyleWithoutParentKeepsAllItsParagraphProperties) {
   EXPECT_EQ(body.find("w:jc"), std::string::npos);
 }
 
+TEST_F(StylesPart, RunsLeaveTheColourShadingAndPositionOfTheirStylesToThem) {
+  // A style's colour, background and baseline are its own in styles.xml, and a run that
+  // has the same leaves them to it; a character style's override those of the paragraph's.
+  ExportResult r = Export(
+      "style colour=0x8A5A34 background=0x00FFFF baseline=60 : Normal\n"
+      "style char colour=0x0000FF background=0x00FFFF baseline=60 : Red\n"
+      "paragraph\n"
+      "run colour=0x8A5A34 background=0x00FFFF baseline=60 : as its style\n"
+      "run colour=0x00FF00 background=0x00FFFF baseline=60 : green\n"
+      "run background=0x00FFFF baseline=60 : automatic\n"
+      "run colour=0x8A5A34 baseline=60 : no background\n"
+      "run colour=0x8A5A34 background=0x00FFFF : on the line\n"
+      "run colour=0x0000FF background=0x00FFFF baseline=60 cstyle=2 : red as its character style\n"
+      "run colour=0x8A5A34 background=0x00FFFF baseline=60 cstyle=2 : the paragraph's colour\n");
+  ASSERT_EQ(r.code, 0);
+  const std::string normal = StyleElement(r.Part("word/styles.xml"), "Normal");
+  EXPECT_NE(normal.find("<w:color w:val=\"345A8A\"/>"), std::string::npos) << normal;
+  EXPECT_NE(normal.find("w:fill=\"FFFF00\""), std::string::npos);
+  EXPECT_NE(normal.find("<w:position w:val=\"6\"/>"), std::string::npos);
+  EXPECT_NE(StyleElement(r.Part("word/styles.xml"), "Red").find("<w:color w:val=\"FF0000\"/>"), std::string::npos);
+
+  // The colour, shading and position elements of each run's w:rPr, in order.
+  const std::string& document = r.Part("word/document.xml");
+  std::vector<std::string> runs;
+  for (size_t at = document.find("<w:r>"); at != std::string::npos; at = document.find("<w:r>", at + 1)) {
+    const std::string run = document.substr(at, document.find("</w:r>", at) - at);
+    std::string written;
+    for (const std::string& e : All(run, R"re(<w:(color|shd|position) )re")) written += (written.empty() ? "" : " ") + e;
+    runs.push_back(written);
+  }
+  const std::vector<std::string> expected = {"", "color", "color", "shd", "position", "", "color"};
+  EXPECT_EQ(runs, expected);
+  EXPECT_NE(document.find("<w:color w:val=\"auto\"/>"), std::string::npos) << "the automatic run";
+  EXPECT_NE(document.find("<w:color w:val=\"345A8A\"/>"), std::string::npos) << "under the character style";
+}
+
 TEST_F(StylesPart, ANumberedStyleRegistersItsList) {
   ExportResult r = Export(
       "style : Normal\n"
