@@ -361,11 +361,19 @@ int WriteParagraphProperties(PropertyContext& ctx, CWmlDomNode* pPr, const Expor
 
 int WriteCharacterProperties(PropertyContext& ctx, CWmlDomNode* rPr, const HostFontSpec& font,
                              const ExportRunValues& run, const ExportStyleView* styleToWrite,
-                             const ExportStyleView* paragraphStyle, const ExportStyleView* characterStyle) {
+                             const ExportStyleView* paragraphStyle, const ExportStyleView* characterStyle,
+                             const ExportStyleView* basedOn) {
   if (!rPr) return 0;
   uint32_t mask = charmask::kAll;
   if (styleToWrite && styleToWrite->type == 2) mask = styleToWrite->mask;
-  const CompareBase base = styleToWrite ? CompareBase{} : MakeCompareBase(paragraphStyle, characterStyle);
+  // A style inherits from the style it is based on: a paragraph style its character
+  // format, a character style what that one's mask gives.
+  CompareBase base;
+  if (!styleToWrite) {
+    base = MakeCompareBase(paragraphStyle, characterStyle);
+  } else if (basedOn) {
+    base = basedOn->type == 1 ? MakeCompareBase(basedOn, nullptr) : MakeCompareBase(nullptr, basedOn);
+  }
   const HostFontEntry& f = font.font;
   const HostFontEntry& b = base.font.font;
   const bool rtl = IsRtlCharset(f.charset);

@@ -53,12 +53,14 @@ uint32_t TwipsToEighthPoints(int32_t width);
 int WriteParagraphProperties(PropertyContext& ctx, CWmlDomNode* pPr, const ExportParagraphFormat& format,
                              const ExportStyleView* style);
 
-// Children of w:rPr. With `styleToWrite`, the properties of that style (under its mask);
+// Children of w:rPr. With `styleToWrite`, the properties of that style (under its mask),
+// those equal to the style it is based on (`basedOn`, none: all written) left to it;
 // otherwise those of the run (font and values) compared with the paragraph style and the
 // run's character style. Returns 1 when the node was given.
 int WriteCharacterProperties(PropertyContext& ctx, CWmlDomNode* rPr, const HostFontSpec& font,
                              const ExportRunValues& run, const ExportStyleView* styleToWrite,
-                             const ExportStyleView* paragraphStyle, const ExportStyleView* characterStyle);
+                             const ExportStyleView* paragraphStyle, const ExportStyleView* characterStyle,
+                             const ExportStyleView* basedOn = nullptr);
 
 // w:shd clear / auto / the colour (auto at or above 0x1000000).
 void WriteShading(CWmlDomNode* parent, uint32_t hostColour);

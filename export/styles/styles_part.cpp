@@ -113,9 +113,9 @@ void CExport::WriteStylesPart() {
     if (paragraphStyle) AddVal(node, El::next, m_styles[StyleOrFirst(rec.next, count) - 1].identifier);
     Add(node, El::qFormat);
 
-    // Properties equal to those of the style it is based on are inherited; a style based
-    // on none writes them all (comparing with a parent it does not name, or with itself,
-    // would lose them).
+    // Properties equal to those of the style it is based on are inherited, paragraph and
+    // character properties alike; a style based on none writes them all (comparing with a
+    // parent it does not name, or with itself, would lose them).
     const ExportStyleView* compare = basedOn ? &parent : nullptr;
     if (paragraphStyle) {
       if (style.paragraph.list.listKind >= 2) {
@@ -138,7 +138,7 @@ void CExport::WriteStylesPart() {
       wml::DropIfEmpty(pPr);
     }
     CWmlDomNode* rPr = Add(node, El::rPr);
-    WriteCharacterProperties(m_props, rPr, style.font, style.run, &style, &parent, nullptr);
+    WriteCharacterProperties(m_props, rPr, style.font, style.run, &style, &parent, nullptr, compare);
     wml::DropIfEmpty(rPr);
   }
   FinishAndFreeTree(tree);

@@ -136,6 +136,42 @@ TEST_F(StylesPart, AStyleWithoutParentKeepsAllItsParagraphProperties) {
   EXPECT_EQ(body.find("w:jc"), std::string::npos);
 }
 
+TEST_F(StylesPart, AStyleWritesTheCharacterPropertiesItDoesNotInherit) {
+  ExportResult r = Export(
+      "style font=Cambria size=240 colour=0x8A5A34 : Normal\n"
+      "style parent=1 font=Cambria size=240 colour=0x8A5A34 bold : Bold Body\n"
+      "style parent=1 font=Calibri size=320 colour=0x8A5A34 italic strike underline=1 baseline=60 "
+      "background=0x00FFFF : Everything\n"
+      "style parent=3 font=Calibri size=320 colour=0x8A5A34 strike underline=1 baseline=60 "
+      "background=0x00FFFF : Upright\n"
+      "style char font=Consolas size=220 : Code\n"
+      "style char parent=5 font=Consolas size=220 bold : Code Bold\n"
+      "paragraph\nrun : x\n");
+  ASSERT_EQ(r.code, 0);
+  const std::string& styles = r.Part("word/styles.xml");
+  const std::vector<std::string> all = {"rFonts", "b", "bCs", "i", "iCs", "strike", "color", "position",
+                                        "sz", "szCs", "u", "shd"};
+  struct Case {
+    const char* id;
+    std::vector<std::string> written;  // the children of the style's w:rPr
+  };
+  const Case cases[] = {
+      {"Normal", all},  // based on none
+      {"Bold Body", {"b", "bCs"}},
+      {"Everything", {"rFonts", "i", "iCs", "strike", "position", "sz", "szCs", "u", "shd"}},
+      {"Upright", {"i", "iCs"}},
+      {"Code", all},  // a character style is not based on a paragraph style
+      {"Code Bold", {"b", "bCs"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string style = StyleElement(styles, c.id);
+    const size_t rPr = style.find("<w:rPr>");
+    ASSERT_NE(rPr, std::string::npos) << style;
+    EXPECT_EQ(All(style.substr(rPr + 7), R"re(<w:(\w+))re"), c.written);
+  }
+}
+
 TEST_F(StylesPart, RunsLeaveTheColourShadingAndPositionOfTheirStylesToThem) {
   // A style's colour, background and baseline are its own in styles.xml, and a run that
   // has the same leaves them to it; a character style's override those of the paragraph's.
