@@ -130,6 +130,10 @@ TEST(PageFrames, HeaderTextBoxesPlacedAgainstThePageBecomePageFrameRecords) {
       {"wider than the head holds", Anchor(Position("H", "page", Offset(0)), pageTop, 25400000, 635000,
                                            ShapeGraphic(TextBox("Wide"))),
        -1800, 1000, 32767, 1000, 40000, 1000, {0, 0, 0, 0}, u"Wide", "Page box"},
+      // No room for its text and no host to measure it: its insets (144 each) and border
+      // allowance (two pixels, 30 twips) before its record is made.
+      {"of no width", Anchor(Position("H", "page", Offset(0)), pageTop, 0, 635000, ShapeGraphic(TextBox("Narrow"))),
+       -1800, 1000, 144 + 144 + 30, 1000, 144 + 144 + 30, 1000, {0, 0, 0, 0}, u"Narrow", "Page box"},
       {"against the bottom margin",
        Anchor(Position("H", "margin", Offset(0)), Position("V", "bottomMargin", Offset(0)), 1270000, 635000,
               ShapeGraphic(TextBox("Low"))),
