@@ -27,13 +27,26 @@ void CImport::ReadDocumentPart(uint32_t passCode) {
     ThrowError(err::kBadArgument);
   }
   m_startHandler = Handler(&CImport::ReadDocumentRoot);
-  // Inflated once: the content pass reads the same bytes as the structure pass.
-  if (passCode == pass::kStructure || m_mainDocumentBytes.empty()) InflatePart(part, m_mainDocumentBytes);
-  ParseXml(std::span<const uint8_t>(m_mainDocumentBytes));
+  // Parsed once: the structure pass records what the parser reports and the content pass
+  // reads that again. Where the structure pass did not read the whole part (its handlers
+  // stopped early) or memory ran out for the record, the content pass parses the same
+  // inflated bytes.
+  if (passCode == pass::kStructure) {
+    m_mainDocumentEvents.Clear();
+    InflatePart(part, m_mainDocumentBytes);
+    ParseXml(std::span<const uint8_t>(m_mainDocumentBytes), m_mainDocumentEvents);
+    if (m_mainDocumentEvents.Complete()) std::vector<uint8_t>().swap(m_mainDocumentBytes);
+  } else if (m_mainDocumentEvents.Complete() && m_mainDocumentEvents.MaxDepth() == m_readerSettings.maxDepth) {
+    ReplayXml(m_mainDocumentEvents);
+  } else {
+    if (m_mainDocumentBytes.empty()) InflatePart(part, m_mainDocumentBytes);
+    ParseXml(std::span<const uint8_t>(m_mainDocumentBytes));
+  }
   if ((m_parseFlags & (kDocumentElementSeen | kBodySeen)) != (kDocumentElementSeen | kBodySeen))
     ThrowError(err::kBadArgument);
   if (passCode == pass::kContent) {
     std::vector<uint8_t>().swap(m_mainDocumentBytes);
+    m_mainDocumentEvents.Clear();
     FinishStory();
     ParseDeferredObjects(dest::kMainTextFrame, m_mainStory);
   }

@@ -32,6 +32,7 @@
 #include "import/text_block.h"
 #include "import/value_lists.h"
 #include "package/zip_package.h"
+#include "xml/sax_recording.h"
 #include "parts/font_list.h"
 #include "parts/numbering_import.h"
 #include "parts/styles_import.h"
@@ -950,8 +951,10 @@ class CImport : public SaxEngine, private TextRangeObserver, private BlockObject
   Shading m_background{30, 0x80000000u, kNoColour};
   uint32_t m_pageColour = 0x80000000u;
 
-  // The main document's bytes, inflated once for both of its passes.
+  // The main document's bytes, inflated once, and the parser's events of its structure
+  // pass, which the content pass reads again instead of parsing the bytes a second time.
   std::vector<uint8_t> m_mainDocumentBytes;
+  SaxRecording m_mainDocumentEvents;
 
   // Content controls, tracked changes, editing permissions and the text-box stand-in.
   ImportControlState m_controls;

@@ -64,6 +64,25 @@ void SaxEngine::ParseXml(std::span<const uint8_t> bytes) {
   FinishParse(reader.Parse(bytes));
 }
 
+void SaxEngine::ParseXml(std::span<const uint8_t> bytes, SaxRecording& recording) {
+  PassCodeReset reset{m_passCode};
+  PrepareParse();
+  SaxReader reader(m_readerSettings);
+  reader.SetContentHandler(this);
+  reader.SetErrorHandler(this);
+  reader.SetRecording(&recording);
+  FinishParse(reader.Parse(bytes));
+}
+
+void SaxEngine::ReplayXml(const SaxRecording& recording) {
+  PassCodeReset reset{m_passCode};
+  PrepareParse();
+  SaxReader reader(m_readerSettings);
+  reader.SetContentHandler(this);
+  reader.SetErrorHandler(this);
+  FinishParse(reader.Replay(recording));
+}
+
 void SaxEngine::ParseXml(std::span<const std::byte> bytes) {
   ParseXml(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }

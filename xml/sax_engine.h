@@ -110,6 +110,12 @@ class SaxEngine : public SAXContentHandlerImpl, public SAXErrorHandlerImpl {
   void ParseXml(std::string_view utf8) { ParseXml(std::as_bytes(std::span(utf8))); }
   void ParseXml(std::span<const std::byte> bytes);
   void ParseXml(std::u16string_view text);
+  // The same parse of bytes, recording its events into `recording` for ReplayXml: a document
+  // read twice is parsed once (the recording is complete only if the parse read all of it).
+  void ParseXml(std::span<const uint8_t> bytes, SaxRecording& recording);
+  // Reads a complete recording's document again as ParseXml read its text: the same handler
+  // calls, results and error codes.
+  void ReplayXml(const SaxRecording& recording);
 
   // Capture is always available here; kept for the import's start-up sequence.
   void ProbeMsxmlVersion();

@@ -15,9 +15,11 @@
 #include <bit>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <utility>
 
 #include "frame/error.h"
+#include "xml/sax_recording.h"
 #include "xml/vocabulary.h"
 
 namespace kw {
@@ -39,6 +41,43 @@ void InitializeXmlLibrary() {
 }
 
 xmlParserCtxtPtr C(void* p) { return static_cast<xmlParserCtxtPtr>(p); }
+
+// Recorded events: a tag byte, then unsigned LEB128 numbers and raw bytes.
+enum : char { kStartEvent = 'S', kEndEvent = 'E', kTextEvent = 'T', kInstructionEvent = 'P' };
+constexpr size_t kMaxNumber = 10;  // bytes of one encoded 64-bit number
+
+char* PutNumber(char* p, uint64_t v) noexcept {
+  while (v >= 0x80) {
+    *p++ = static_cast<char>(v | 0x80);
+    v >>= 7;
+  }
+  *p++ = static_cast<char>(v);
+  return p;
+}
+
+char* PutBytes(char* p, const void* data, size_t length) noexcept {
+  p = PutNumber(p, length);
+  if (length) std::memcpy(p, data, length);
+  return p + length;
+}
+
+uint64_t GetNumber(const char*& p) noexcept {
+  uint64_t v = 0;
+  for (unsigned shift = 0;; shift += 7) {
+    const auto b = static_cast<unsigned char>(*p++);
+    v |= static_cast<uint64_t>(b & 0x7F) << shift;
+    if (b < 0x80) return v;
+  }
+}
+
+std::string_view GetBytes(const char*& p) noexcept {
+  const size_t length = static_cast<size_t>(GetNumber(p));
+  std::string_view v(p, length);
+  p += length;
+  return v;
+}
+
+size_t Length(const unsigned char* s) { return s ? std::strlen(reinterpret_cast<const char*>(s)) : 0; }
 std::string_view V(const xmlChar* s) { return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view(); }
 
 }  // namespace
@@ -65,6 +104,7 @@ struct SaxReader::Callbacks {
   }
   static void Characters(void* ud, const xmlChar* s, int len) {
     Guard(ud, [&](SaxReader& r) {
+      if (r.m_recording) r.RecordText(s, static_cast<size_t>(len));
       if (r.m_content &&
           !r.m_content->characters(std::string_view(reinterpret_cast<const char*>(s), static_cast<size_t>(len))))
         r.Stop();
@@ -72,6 +112,7 @@ struct SaxReader::Callbacks {
   }
   static void Instruction(void* ud, const xmlChar* target, const xmlChar* data) {
     Guard(ud, [&](SaxReader& r) {
+      if (r.m_recording) r.RecordInstruction(target, data);
       if (r.m_content && !r.m_content->processingInstruction(V(target), V(data))) r.Stop();
     });
   }
@@ -143,8 +184,20 @@ SaxResult SaxReader::Run(const uint8_t* data, size_t size, const char* encoding)
   for (NameEntry& e : m_names) {
     e.local = nullptr;
     e.prefix = nullptr;
+    e.recorded = kNotRecorded;
   }
   m_names.resize(kNameSlots);
+  if (m_recording) {
+    m_recording->Clear();
+    m_recording->m_maxDepth = m_settings.maxDepth;
+    m_lastRecordedUri = nullptr;
+    try {
+      m_recording->m_uris.push_back({std::string(), kNoNamespace});
+      m_recordedSlots.assign(kRecordedSlots, RecordedSlot{});
+    } catch (const std::bad_alloc&) {
+      m_recording = nullptr;
+    }
+  }
 
   InitializeXmlLibrary();
   xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, this, nullptr, 0, nullptr);
@@ -182,7 +235,127 @@ SaxResult SaxReader::Run(const uint8_t* data, size_t size, const char* encoding)
     Fail("malformed XML");
   }
   if (!m_finished && m_content && !m_content->endDocument()) m_result = SaxResult::Stopped;
+  if (m_recording) {
+    m_recording->m_complete = m_result == SaxResult::Done;
+    m_recording = nullptr;
+  }
   return m_result;
+}
+
+SaxResult SaxReader::Replay(const SaxRecording& recording) {
+  if (!recording.Complete() || recording.MaxDepth() != m_settings.maxDepth) ThrowError(err::kInternal);
+  m_depth = 0;
+  m_declaredViews.clear();
+  m_declaredMarks.clear();
+  m_openNames.clear();
+  if (m_content && !m_content->startDocument()) return SaxResult::Stopped;
+  const std::vector<SaxRecording::Name>& names = recording.m_names;
+  const std::vector<SaxRecording::Uri>& uris = recording.m_uris;
+  const auto local = [](const SaxRecording::Name& n) {
+    return std::string_view(n.qualifiedName).substr(n.qualifiedName.size() - n.localLength);
+  };
+  for (const SaxRecording::Chunk& chunk : recording.m_chunks) {
+    const char* p = chunk.data.get();
+    const char* const end = p + chunk.size;
+    while (p < end) {
+      switch (*p++) {
+        case kStartEvent: {
+          ++m_depth;
+          const auto nameIndex = static_cast<uint32_t>(GetNumber(p));
+          const auto uriIndex = static_cast<uint32_t>(GetNumber(p));
+          m_openNames.emplace_back(nameIndex, uriIndex);
+          const SaxRecording::Name& name = names[nameIndex];
+          const SaxRecording::Uri& space = uris[uriIndex];
+          const auto nbNs = static_cast<size_t>(GetNumber(p));
+          const auto nbAttr = static_cast<size_t>(GetNumber(p));
+          if (m_content && m_content->skipsNextStart()) {
+            for (size_t i = 0; i < nbNs; ++i) GetNumber(p), GetNumber(p);
+            for (size_t i = 0; i < nbAttr; ++i) GetNumber(p), GetNumber(p), GetBytes(p);
+            m_declaredMarks.push_back(static_cast<uint32_t>(m_declaredViews.size()));
+            if (!m_content->startSkippedElement()) return SaxResult::Stopped;
+            break;
+          }
+          m_attributes.m_items.clear();
+          m_attributes.m_declarations.clear();
+          m_declaredMarks.push_back(static_cast<uint32_t>(m_declaredViews.size()));
+          for (size_t i = 0; i < nbNs; ++i) {
+            const uint64_t qn = GetNumber(p);
+            const SaxRecording::Name& d = names[qn >> 1];
+            const SaxRecording::Uri& u = uris[GetNumber(p)];
+            const std::string_view prefix = (qn & 1) ? local(d) : std::string_view();
+            m_attributes.m_declarations.push_back({d.qualifiedName, prefix, u.text, u.nsId});
+            SaxAttribute a;
+            a.qualifiedName = d.qualifiedName;
+            a.uri = kXmlnsUri;
+            a.value = u.text;
+            a.nsId = Id(Ns::Xmlns);
+            a.isDeclaration = true;
+            m_attributes.m_items.push_back(a);
+            m_declaredViews.push_back(prefix);
+          }
+          for (size_t i = 0; i < nbAttr; ++i) {
+            const SaxRecording::Name& n = names[GetNumber(p)];
+            const SaxRecording::Uri& u = uris[GetNumber(p)];
+            SaxAttribute a;
+            a.qualifiedName = n.qualifiedName;
+            a.localName = local(n);
+            a.attributeId = n.attributeId;
+            a.uri = u.text;
+            a.nsId = u.nsId;
+            a.value = GetBytes(p);
+            m_attributes.m_items.push_back(a);
+          }
+          SaxName element;
+          element.qualifiedName = name.qualifiedName;
+          element.localName = local(name);
+          element.elementId = name.elementId;
+          element.uri = space.text;
+          element.nsId = space.nsId;
+          if (!m_content) break;
+          for (const SaxNamespaceDecl& d : m_attributes.m_declarations)
+            if (!m_content->startPrefixMapping(d)) return SaxResult::Stopped;
+          if (!m_content->startElement(element, m_attributes)) return SaxResult::Stopped;
+          break;
+        }
+        case kEndEvent: {
+          const SaxRecording::Name& name = names[m_openNames.back().first];
+          const SaxRecording::Uri& space = uris[m_openNames.back().second];
+          m_openNames.pop_back();
+          SaxName element;
+          if (!m_content || m_content->readsEndName()) {
+            element.qualifiedName = name.qualifiedName;
+            element.localName = local(name);
+            element.uri = space.text;
+            element.nsId = space.nsId;
+          }
+          if (m_content && !m_content->endElement(element)) return SaxResult::Stopped;
+          const uint32_t mark = m_declaredMarks.back();
+          m_declaredMarks.pop_back();
+          for (size_t i = m_declaredViews.size(); i-- > mark;) {
+            if (m_content && !m_content->endPrefixMapping(m_declaredViews[i])) return SaxResult::Stopped;
+          }
+          m_declaredViews.resize(mark);
+          --m_depth;
+          break;
+        }
+        case kTextEvent: {
+          const std::string_view text = GetBytes(p);
+          if (m_content && !m_content->characters(text)) return SaxResult::Stopped;
+          break;
+        }
+        case kInstructionEvent: {
+          const std::string_view target = GetBytes(p);
+          const std::string_view data = GetBytes(p);
+          if (m_content && !m_content->processingInstruction(target, data)) return SaxResult::Stopped;
+          break;
+        }
+        default:
+          ThrowError(err::kInternal);
+      }
+    }
+  }
+  if (m_content && !m_content->endDocument()) return SaxResult::Stopped;
+  return SaxResult::Done;
 }
 
 void SaxReader::Fail(std::string_view message) {
@@ -237,38 +410,48 @@ const SaxReader::UriEntry& SaxReader::Uri(const unsigned char* uri) {
 }
 
 std::string_view SaxReader::QName(const unsigned char* prefix, const unsigned char* local,
-                                   std::string_view& localView, int32_t* elementId, int32_t* attributeId) {
+                                   std::string_view& localView, int32_t* elementId, int32_t* attributeId,
+                                   uint32_t* recordIndex) {
   const uint64_t mixed = reinterpret_cast<uintptr_t>(local) * 0x9E3779B97F4A7C15ull ^
                         reinterpret_cast<uintptr_t>(prefix) * 0xC2B2AE3D27D4EB4Full;
   size_t h = static_cast<size_t>(mixed >> 40) & (kNameSlots - 1);
   for (size_t n = 0; n < 16; ++n, h = (h + 1) & (kNameSlots - 1)) {
     NameEntry& e = m_names[h];
-    if (e.local == local && e.prefix == prefix && local) {
-      localView = std::string_view(e.qname.data() + (e.qname.size() - e.localLength), e.localLength);
-      if (elementId) *elementId = e.elementId;
-      if (attributeId) *attributeId = e.attributeId;
-      return e.qname;
-    }
-    if (!e.local && Interned(local) && (!prefix || prefix == kXmlnsPrefix || Interned(prefix))) {
-      e.local = local;
-      e.prefix = prefix;
-      e.qname.clear();
+    const bool found = e.local == local && e.prefix == prefix && local;
+    if (!found) {
+      if (e.local || !Interned(local) || (prefix && prefix != kXmlnsPrefix && !Interned(prefix))) continue;
+      // The slot is claimed only once its name is whole, so that running out of memory
+      // leaves no half-built entry behind.
+      std::string qname;
       if (prefix) {
-        e.qname.append(V(prefix));
-        e.qname.push_back(':');
+        qname.append(V(prefix));
+        qname.push_back(':');
       }
       std::string_view l = V(local);
-      e.qname.append(l);
+      qname.append(l);
+      e.qname = std::move(qname);
       e.localLength = l.size();
       e.elementId = LookupElement(l);
       e.attributeId = LookupAttribute(l);
-      localView = std::string_view(e.qname).substr(e.qname.size() - e.localLength);
-      if (elementId) *elementId = e.elementId;
-      if (attributeId) *attributeId = e.attributeId;
-      return e.qname;
+      e.recorded = kNotRecorded;
+      e.local = local;
+      e.prefix = prefix;
     }
+    localView = std::string_view(e.qname.data() + (e.qname.size() - e.localLength), e.localLength);
+    if (elementId) *elementId = e.elementId;
+    if (attributeId) *attributeId = e.attributeId;
+    m_nameInterned = true;
+    if (recordIndex) {
+      if (e.recorded == kNotRecorded) {
+        m_recording->m_names.push_back({e.qname, e.localLength, e.elementId, e.attributeId});
+        e.recorded = static_cast<uint32_t>(m_recording->m_names.size() - 1);
+      }
+      *recordIndex = e.recorded;
+    }
+    return e.qname;
   }
   // A crowded table: build the name for this start tag only.
+  m_nameInterned = false;
   std::string& s = m_slowNames.emplace_back();
   if (prefix) {
     s.append(V(prefix));
@@ -277,13 +460,128 @@ std::string_view SaxReader::QName(const unsigned char* prefix, const unsigned ch
   std::string_view l = V(local);
   s.append(l);
   localView = std::string_view(s).substr(s.size() - l.size());
+  if (recordIndex) {
+    m_recording->m_names.push_back({s, l.size(), SaxName::kIdNotKnown, SaxName::kIdNotKnown});
+    *recordIndex = static_cast<uint32_t>(m_recording->m_names.size() - 1);
+  }
   return s;
+}
+
+uint32_t SaxReader::RecordedName(const unsigned char* prefix, const unsigned char* local) {
+  const uint64_t mixed = reinterpret_cast<uintptr_t>(local) * 0x9E3779B97F4A7C15ull ^
+                         reinterpret_cast<uintptr_t>(prefix) * 0xC2B2AE3D27D4EB4Full;
+  size_t h = static_cast<size_t>(mixed >> 50) & (kRecordedSlots - 1);
+  RecordedSlot* free = nullptr;
+  for (size_t n = 0; n < 8; ++n, h = (h + 1) & (kRecordedSlots - 1)) {
+    RecordedSlot& slot = m_recordedSlots[h];
+    if (slot.local == local && slot.prefix == prefix && local) return slot.index;
+    if (!slot.local) {
+      free = &slot;
+      break;
+    }
+  }
+  std::string_view localView;
+  uint32_t index = 0;
+  QName(prefix, local, localView, nullptr, nullptr, &index);
+  if (free && m_nameInterned) *free = {local, prefix, index};
+  return index;
+}
+
+uint32_t SaxReader::RecordedUri(const unsigned char* uri) {
+  if (!uri || !*uri) return 0;
+  if (uri == m_lastRecordedUri) return m_lastRecordedUriIndex;
+  const UriEntry& u = Uri(uri);
+  if (&u != &m_uriScratch && u.recorded != kNotRecorded) {
+    m_lastRecordedUri = uri;
+    m_lastRecordedUriIndex = u.recorded;
+    return u.recorded;
+  }
+  m_recording->m_uris.push_back({std::string(u.text), u.nsId});
+  const auto index = static_cast<uint32_t>(m_recording->m_uris.size() - 1);
+  if (&u != &m_uriScratch) {
+    u.recorded = index;
+    m_lastRecordedUri = uri;
+    m_lastRecordedUriIndex = index;
+  }
+  return index;
+}
+
+// Writes one event; out of memory drops the recording and the parse goes on without it.
+template <typename F>
+void SaxReader::Record(F&& write) noexcept {
+  try {
+    write(*m_recording);
+  } catch (const std::bad_alloc&) {
+    m_recording->Clear();
+    m_recording = nullptr;
+  }
+}
+
+void SaxReader::RecordStart(const unsigned char* local, const unsigned char* prefix, const unsigned char* uri,
+                            int nbNs, const unsigned char** ns, int nbAttr, const unsigned char** attrs) {
+  Record([&](SaxRecording& rec) {
+    const size_t counts = static_cast<size_t>(nbNs) + static_cast<size_t>(nbAttr);
+    size_t bound = 1 + 4 * kMaxNumber + counts * 3 * kMaxNumber;
+    for (int i = 0; i < nbAttr; ++i) bound += static_cast<size_t>(attrs[5 * i + 4] - attrs[5 * i + 3]);
+    const uint32_t name = RecordedName(prefix, local);
+    const uint32_t space = RecordedUri(uri);
+    char* p = rec.Reserve(bound);
+    *p++ = kStartEvent;
+    p = PutNumber(p, name);
+    p = PutNumber(p, space);
+    p = PutNumber(p, static_cast<uint64_t>(nbNs));
+    p = PutNumber(p, static_cast<uint64_t>(nbAttr));
+    for (int i = 0; i < nbNs; ++i) {
+      const unsigned char* declared = ns[2 * i];
+      const uint32_t qn = RecordedName(declared ? kXmlnsPrefix : nullptr, declared ? declared : kXmlnsPrefix);
+      p = PutNumber(p, uint64_t{qn} << 1 | (declared ? 1u : 0u));
+      p = PutNumber(p, RecordedUri(ns[2 * i + 1]));
+    }
+    for (int i = 0; i < nbAttr; ++i) {
+      const unsigned char** at = attrs + 5 * i;
+      p = PutNumber(p, RecordedName(at[1], at[0]));
+      p = PutNumber(p, RecordedUri(at[2]));
+      p = PutBytes(p, at[3], static_cast<size_t>(at[4] - at[3]));
+    }
+    rec.Commit(p);
+  });
+}
+
+// An end tag closes the element opened last (the parser checks that its name matches), so
+// it is recorded without its name.
+void SaxReader::RecordEnd() {
+  Record([&](SaxRecording& rec) {
+    char* p = rec.Reserve(1);
+    *p++ = kEndEvent;
+    rec.Commit(p);
+  });
+}
+
+void SaxReader::RecordText(const unsigned char* text, size_t length) {
+  Record([&](SaxRecording& rec) {
+    char* p = rec.Reserve(1 + kMaxNumber + length);
+    *p++ = kTextEvent;
+    p = PutBytes(p, text, length);
+    rec.Commit(p);
+  });
+}
+
+void SaxReader::RecordInstruction(const unsigned char* target, const unsigned char* data) {
+  Record([&](SaxRecording& rec) {
+    const size_t targetLength = Length(target), dataLength = Length(data);
+    char* p = rec.Reserve(1 + 2 * kMaxNumber + targetLength + dataLength);
+    *p++ = kInstructionEvent;
+    p = PutBytes(p, target, targetLength);
+    p = PutBytes(p, data, dataLength);
+    rec.Commit(p);
+  });
 }
 
 void SaxReader::StartElementNs(const unsigned char* local, const unsigned char* prefix,
                                const unsigned char* uri, int nbNs, const unsigned char** ns,
                                int nbAttr, const unsigned char** attrs) {
   if (++m_depth > m_settings.maxDepth) return Fail("the elements are nested too deeply");
+  if (m_recording) RecordStart(local, prefix, uri, nbNs, ns, nbAttr, attrs);
   if (m_content && m_content->skipsNextStart()) {
     m_declaredMarks.push_back(static_cast<uint32_t>(m_declared.size()));
     if (!m_content->startSkippedElement()) Stop();
@@ -332,6 +630,7 @@ void SaxReader::StartElementNs(const unsigned char* local, const unsigned char* 
 }
 
 void SaxReader::EndElementNs(const unsigned char* local, const unsigned char* prefix, const unsigned char* uri) {
+  if (m_recording) RecordEnd();
   SaxName element;
   if (!m_content || m_content->readsEndName()) {
     m_slowNames.clear();

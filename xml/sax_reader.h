@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "xml/sax_handler.h"
+#include "xml/sax_recording.h"
 
 namespace kw {
 
@@ -47,6 +48,15 @@ class SaxReader {
   SaxResult Parse(std::span<const uint8_t> bytes);
   SaxResult Parse(std::u16string_view text);
 
+  // The next Parse also records its events into `recording` (cleared first); the recording
+  // is complete only if that parse reads the whole document. Running out of memory for it
+  // drops the recording and the parse goes on. Comments are not recorded.
+  void SetRecording(SaxRecording* recording) noexcept { m_recording = recording; }
+  // Hands a complete recording's events to the content handler as Parse handed them over
+  // (the same calls, names, values and pieces of text). Raises the internal error for a
+  // recording that is not complete or was made under another depth limit.
+  SaxResult Replay(const SaxRecording& recording);
+
   // Depth of the element being reported (1 for the document element).
   uint32_t Depth() const noexcept { return m_depth; }
 
@@ -59,10 +69,12 @@ class SaxReader {
   SaxResult Run(const uint8_t* data, size_t size, const char* encoding);
   void Fail(std::string_view message);
   void Stop();
+  static constexpr uint32_t kNotRecorded = UINT32_MAX;
   struct UriEntry {
     const unsigned char* key;
     std::string_view text;
     int32_t nsId;
+    mutable uint32_t recorded = kNotRecorded;  // its index in the recording
   };
   struct NameEntry {
     const unsigned char* local = nullptr;
@@ -71,13 +83,24 @@ class SaxReader {
     size_t localLength = 0;
     int32_t elementId = -1;
     int32_t attributeId = -1;
+    uint32_t recorded = kNotRecorded;  // its index in the recording
   };
   static constexpr size_t kUriSlots = 256;
   static constexpr size_t kNameSlots = 4096;
   const UriEntry& Uri(const unsigned char* uri);
   bool Interned(const unsigned char* text) const;
   std::string_view QName(const unsigned char* prefix, const unsigned char* local, std::string_view& localView,
-                         int32_t* elementId = nullptr, int32_t* attributeId = nullptr);
+                         int32_t* elementId = nullptr, int32_t* attributeId = nullptr,
+                         uint32_t* recordIndex = nullptr);
+  uint32_t RecordedName(const unsigned char* prefix, const unsigned char* local);
+  uint32_t RecordedUri(const unsigned char* uri);
+  void RecordStart(const unsigned char* local, const unsigned char* prefix, const unsigned char* uri, int nbNs,
+                   const unsigned char** ns, int nbAttr, const unsigned char** attrs);
+  void RecordEnd();
+  void RecordText(const unsigned char* text, size_t length);
+  void RecordInstruction(const unsigned char* target, const unsigned char* data);
+  template <typename F>
+  void Record(F&& write) noexcept;
   void StartElementNs(const unsigned char* local, const unsigned char* prefix, const unsigned char* uri,
                       int nbNs, const unsigned char** ns, int nbAttr, const unsigned char** attrs);
   void EndElementNs(const unsigned char* local, const unsigned char* prefix, const unsigned char* uri);
@@ -102,6 +125,23 @@ class SaxReader {
   const UriEntry* m_lastUri = nullptr;  // the entry found last (most names share one URI)
   std::vector<NameEntry> m_names;
   std::vector<std::string> m_slowNames;
+
+  SaxRecording* m_recording = nullptr;  // the parse being recorded
+  std::vector<std::string_view> m_declaredViews;  // the replay's m_declared
+  // The recording's index of each name by its two dictionary pointers, in a table small
+  // enough to stay in the cache; the last URI recorded.
+  struct RecordedSlot {
+    const unsigned char* local = nullptr;
+    const unsigned char* prefix = nullptr;
+    uint32_t index = 0;
+  };
+  static constexpr size_t kRecordedSlots = 2048;
+  std::vector<RecordedSlot> m_recordedSlots;
+  const unsigned char* m_lastRecordedUri = nullptr;
+  uint32_t m_lastRecordedUriIndex = 0;
+  bool m_nameInterned = false;  // set by QName: the name it gave has a table entry
+  // The replay's open elements: the name and URI of each start tag.
+  std::vector<std::pair<uint32_t, uint32_t>> m_openNames;
 };
 
 }  // namespace kw

@@ -36,12 +36,19 @@ class EngineHarness : public SaxEngine, public CaptureSink {
   }
 
   // Parses with the generic handler for the document element; returns the error code.
+  // With `record` set the parse also records its events; with `replay` set the recording is
+  // read instead of the text.
   uint32_t Run(std::string_view xml, uint32_t pass = kContentPass) {
     log.clear();
     m_passCode = pass;
     m_startHandler = Handler(&EngineHarness::OnStart);
     try {
-      ParseXml(xml);
+      if (replay)
+        ReplayXml(*replay);
+      else if (record)
+        ParseXml(std::span(reinterpret_cast<const uint8_t*>(xml.data()), xml.size()), *record);
+      else
+        ParseXml(xml);
     } catch (const kw::exception& e) {
       return e.code;
     }
@@ -139,6 +146,8 @@ class EngineHarness : public SaxEngine, public CaptureSink {
   std::map<std::string, Take> behaviour;
   Take defaultTake = Take::Children;
   bool readAttributes = false;
+  SaxRecording* record = nullptr;
+  const SaxRecording* replay = nullptr;
   std::vector<std::string> log;
   std::vector<std::pair<int32_t, std::string>> captures;
   std::vector<std::unique_ptr<int>> objects;

@@ -39,6 +39,50 @@ TEST(SaxEngine, EveryChunkSizeGivesTheSameEvents) {
   }
 }
 
+// The content pass reads the structure pass's recording: whatever its handlers take, skip,
+// collect or capture, it sees what a parse of the text would give.
+TEST(SaxEngine, AReplayedPartReadsLikeItsParse) {
+  const std::string mc = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+  const std::string xml =
+      "<w:document xmlns:w=\"" + std::string(kW) + "\" xmlns:mc=\"" + mc +
+      "\" xmlns:x=\"urn:x\"><w:body><w:p w:rsidR=\"00A1\"><w:r><w:t xml:space=\"preserve\"> a&amp;b "
+      "&#x263A;</w:t></w:r><w:sdt><w:sdtPr><w:alias w:val=\"&lt;n&gt;\"/></w:sdtPr><w:sdtContent><w:r>"
+      "<w:t>in</w:t></w:r></w:sdtContent></w:sdt></w:p><x:unknown x:a=\"1\">t<w:p/></x:unknown>"
+      "<mc:AlternateContent><mc:Choice Requires=\"x\"><w:p/></mc:Choice><mc:Fallback><w:tbl/></mc:Fallback>"
+      "</mc:AlternateContent><w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+      "<w:sectPr/></w:body></w:document>";
+  // The structure pass: only the body's tables and sections are taken, the rest is skipped.
+  EngineHarness structure;
+  structure.defaultTake = Take::Ignore;
+  structure.behaviour = {{"document", Take::Children}, {"body", Take::Children}, {"tbl", Take::Children}};
+  SaxRecording recording;
+  structure.record = &recording;
+  ASSERT_EQ(structure.Run(xml, 4), 0u);
+  ASSERT_TRUE(recording.Complete());
+
+  const std::vector<std::map<std::string, Take>> contentPasses = {
+      {},
+      {{"t", Take::Collect}, {"sdt", Take::Capture}, {"tbl", Take::EndOnly}},
+      {{"sdt", Take::CaptureChildren}, {"p", Take::Object}, {"unknown", Take::Children}},
+      {{"tc", Take::Throw1}},
+      {{"tr", Take::NoChildHandler}},
+  };
+  for (size_t i = 0; i < contentPasses.size(); ++i) {
+    SCOPED_TRACE(i);
+    EngineHarness parsed, replayed;
+    for (EngineHarness* h : {&parsed, &replayed}) {
+      h->behaviour = contentPasses[i];
+      h->readAttributes = true;
+    }
+    replayed.replay = &recording;
+    const uint32_t code = parsed.Run(xml);
+    EXPECT_EQ(replayed.Run(xml), code);
+    EXPECT_EQ(replayed.log, parsed.log);
+    EXPECT_EQ(replayed.captures, parsed.captures);
+    EXPECT_EQ(replayed.StartCount(), parsed.StartCount());
+  }
+}
+
 TEST(SaxEngine, AnElementNoHandlerTakesIsSkippedWithItsSubtree) {
   EngineHarness h;
   h.behaviour["p"] = Take::Ignore;
