@@ -35,7 +35,7 @@ void CImport::ReadDocumentPart(uint32_t passCode) {
     m_mainDocumentEvents.Clear();
     InflatePart(part, m_mainDocumentBytes);
     ParseXml(std::span<const uint8_t>(m_mainDocumentBytes), m_mainDocumentEvents);
-    if (m_mainDocumentEvents.Complete()) std::vector<uint8_t>().swap(m_mainDocumentBytes);
+    if (m_mainDocumentEvents.Complete()) PageBytes().swap(m_mainDocumentBytes);
   } else if (m_mainDocumentEvents.Complete() && m_mainDocumentEvents.MaxDepth() == m_readerSettings.maxDepth) {
     ReplayXml(m_mainDocumentEvents);
   } else {
@@ -45,7 +45,7 @@ void CImport::ReadDocumentPart(uint32_t passCode) {
   if ((m_parseFlags & (kDocumentElementSeen | kBodySeen)) != (kDocumentElementSeen | kBodySeen))
     ThrowError(err::kBadArgument);
   if (passCode == pass::kContent) {
-    std::vector<uint8_t>().swap(m_mainDocumentBytes);
+    PageBytes().swap(m_mainDocumentBytes);
     m_mainDocumentEvents.Clear();
     FinishStory();
     ParseDeferredObjects(dest::kMainTextFrame, m_mainStory);

@@ -152,11 +152,18 @@ void CImport::InstallParagraphBuilder() {
   m_currentBuilder = m_builder.get();
 }
 
-void CImport::InflatePart(const Part& part, std::vector<uint8_t>& bytes) {
-  const ZipStatus status = part.GetData(bytes);
+namespace {
+
+void ThrowOnFailure(ZipStatus status) {
   if (status == ZipStatus::kOutOfMemory) ThrowError(err::kOutOfMemory);
   if (status != ZipStatus::kOk) ThrowError(err::kRead);
 }
+
+}  // namespace
+
+void CImport::InflatePart(const Part& part, std::vector<uint8_t>& bytes) { ThrowOnFailure(part.GetData(bytes)); }
+
+void CImport::InflatePart(const Part& part, PageBytes& bytes) { ThrowOnFailure(part.GetData(bytes)); }
 
 void CImport::ParsePart(const Part& part) {
   std::vector<uint8_t> bytes;

@@ -179,6 +179,7 @@ class CImport : public SaxEngine, private TextRangeObserver, private BlockObject
   void LocateMainDocument();
   void ParsePart(const Part& part);
   void InflatePart(const Part& part, std::vector<uint8_t>& bytes);
+  void InflatePart(const Part& part, PageBytes& bytes);
 
   // ---- Document passes ---------------------------------------------------------------
   void ReadDocumentPart(uint32_t passCode);
@@ -953,7 +954,7 @@ class CImport : public SaxEngine, private TextRangeObserver, private BlockObject
 
   // The main document's bytes, inflated once, and the parser's events of its structure
   // pass, which the content pass reads again instead of parsing the bytes a second time.
-  std::vector<uint8_t> m_mainDocumentBytes;
+  PageBytes m_mainDocumentBytes;
   SaxRecording m_mainDocumentEvents;
 
   // Content controls, tracked changes, editing permissions and the text-box stand-in.

@@ -122,7 +122,12 @@ ZipStatus Part::ReadHeaders(std::span<const uint8_t> archive, uint64_t centralOf
   return ZipStatus::kOk;
 }
 
-ZipStatus Part::GetData(std::vector<uint8_t>& out) const {
+ZipStatus Part::GetData(std::vector<uint8_t>& out) const { return ReadData(out); }
+
+ZipStatus Part::GetData(PageBytes& out) const { return ReadData(out); }
+
+template <class Bytes>
+ZipStatus Part::ReadData(Bytes& out) const {
   out.clear();
   const uint16_t method = Method();
   if (method != zipfmt::kMethodDeflate && method != zipfmt::kMethodStored) return ZipStatus::kUnsupported;
@@ -194,8 +199,8 @@ ZipStatus Part::GetData(std::vector<uint8_t>& out) const {
   return status;
 }
 
-ZipStatus Part::Inflate(std::span<const uint8_t> input, uint64_t limit, std::vector<uint8_t>& out,
-                        uint64_t& produced) const {
+template <class Bytes>
+ZipStatus Part::Inflate(std::span<const uint8_t> input, uint64_t limit, Bytes& out, uint64_t& produced) const {
   const uint64_t declared = UncompressedSize();
   const uint64_t possible = input.size() * kMaxInflateRatio + kInflateSlack;
   const uint64_t room = std::min(limit, possible);

@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "package/zip_limits.h"
+#include "platform/page_memory.h"
+
+// Bytes of a large part held only while it is read: pages of their own (see page_memory.h).
+using PageBytes = std::vector<uint8_t, kw::PageAllocator<uint8_t>>;
 
 // Status of the entry operations.
 enum class ZipStatus : uint32_t {
@@ -42,6 +46,7 @@ class Part {
 
   // The uncompressed bytes, inflated and CRC-checked; `out` is emptied on any failure.
   ZipStatus GetData(std::vector<uint8_t>& out) const;
+  ZipStatus GetData(PageBytes& out) const;
 
   // Compresses `length` bytes into data owned by the entry and fills both headers.
   // A length of 0 leaves a stored, empty entry.
@@ -78,8 +83,10 @@ class Part {
 
  private:
   friend class PartStream;
-  ZipStatus Inflate(std::span<const uint8_t> input, uint64_t limit, std::vector<uint8_t>& out,
-                    uint64_t& produced) const;
+  template <class Bytes>
+  ZipStatus ReadData(Bytes& out) const;
+  template <class Bytes>
+  ZipStatus Inflate(std::span<const uint8_t> input, uint64_t limit, Bytes& out, uint64_t& produced) const;
   ZipStatus Deflate(const uint8_t* data, uint32_t length);
   // An owned, stored, empty entry; the name stays.
   void ResetToStored() noexcept;

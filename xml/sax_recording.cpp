@@ -8,7 +8,8 @@ namespace kw {
 char* SaxRecording::AddChunk(size_t bound) {
   Chunk chunk;
   chunk.capacity = std::max(bound, kChunkBytes);
-  chunk.data = std::make_unique_for_overwrite<char[]>(chunk.capacity);
+  chunk.data = std::unique_ptr<char, PageRelease>(static_cast<char*>(AllocatePages(chunk.capacity)),
+                                                  PageRelease{chunk.capacity});
   m_chunks.push_back(std::move(chunk));
   return m_chunks.back().data.get();
 }

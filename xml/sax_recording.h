@@ -10,7 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/page_memory.h"
+
 namespace kw {
+
+// Gives a recording's chunk back to the system.
+struct PageRelease {
+  size_t bytes = 0;
+  void operator()(char* block) const noexcept { FreePages(block, bytes); }
+};
 
 class SaxRecording {
  public:
@@ -42,8 +50,9 @@ class SaxRecording {
   };
   // Events are written whole into one chunk, so that a replay reads each one from a single
   // buffer; chunks are never reallocated, so a long document costs no copies while it grows.
+  // They are pages of their own, given back to the system when the recording is cleared.
   struct Chunk {
-    std::unique_ptr<char[]> data;
+    std::unique_ptr<char, PageRelease> data;
     size_t size = 0;
     size_t capacity = 0;
   };

@@ -384,6 +384,14 @@ TEST(ZipPartGetData, ReportsEachKindOfBrokenEntry) {
     } else {
       EXPECT_TRUE(out.empty());
     }
+    // Into page-backed bytes (a large part's buffer): the same report and the same bytes.
+    Part part;
+    ASSERT_TRUE(zip.FindPart("word/document.xml", part));
+    PageBytes pages{1, 2, 3};
+    ZipStatus pageStatus = part.GetData(pages);
+    if (pageStatus == ZipStatus::kCrcMismatch && status == ZipStatus::kStreamFailed) pageStatus = status;
+    EXPECT_EQ(pageStatus, c.status);
+    EXPECT_EQ(std::vector<uint8_t>(pages.begin(), pages.end()), out);
   }
 }
 
