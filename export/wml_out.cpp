@@ -1,7 +1,6 @@
 // The w: element and attribute short forms over the writer tree.
 #include "export/wml_out.h"
 
-#include "util/formatters.h"
 #include "xml/dom_attributes.h"
 #include "xml/wml_dom_node.h"
 
@@ -26,9 +25,18 @@ void Set(CWmlDomNode* node, At name, std::u16string_view value) {
 
 void SetInt(CWmlDomNode* node, At name, int64_t value) {
   if (!node) return;
-  SetPrefixedAttributeString(ElementOf(node), name, kW,
-                             value < 0 ? u"-" + FormatUnsigned(static_cast<uint32_t>(-value))
-                                       : FormatUnsigned(static_cast<uint32_t>(value)));
+  // The low 32 bits of the magnitude, in decimal, after a "-" for a negative value.
+  const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  uint32_t digits = static_cast<uint32_t>(magnitude);
+  char16_t text[12];
+  char16_t* end = text + sizeof text / sizeof text[0];
+  char16_t* at = end;
+  do {
+    *--at = static_cast<char16_t>(u'0' + digits % 10);
+    digits /= 10;
+  } while (digits != 0);
+  if (value < 0) *--at = u'-';
+  SetPrefixedAttributeString(ElementOf(node), name, kW, std::u16string_view(at, static_cast<size_t>(end - at)));
 }
 
 void SetHex(CWmlDomNode* node, At name, uint32_t value, int digits) {

@@ -1,8 +1,11 @@
 // The package writer: parts, relationships, and the save into a ZIP archive.
 #include "package/wml_package.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "package/content_types.h"
 #include "package/part_stream.h"
@@ -149,12 +152,28 @@ void CWmlPackage::AddMediaExtension(std::u16string_view extension) {
   m_mediaExtensions.emplace_back(extension);
 }
 
-bool CWmlPackage::AddEntry(std::u16string_view name, const uint8_t* data, size_t length) {
+bool CWmlPackage::AddEntry(std::u16string_view name, const uint8_t* data, size_t length, SeenDataIndex* seen) {
   static const uint8_t kNoBytes = 0;
   if (length > UINT32_MAX) return false;
+  uint64_t key = 0;
+  if (seen && data && length != 0) {
+    key = uint64_t{static_cast<uint32_t>(crc32_z(0, data, length))} << 32 ^ length;
+    const auto [first, last] = seen->equal_range(key);
+    for (auto it = first; it != last; ++it) {
+      const SeenData& s = it->second;
+      if (s.length != length || (s.data != data && std::memcmp(s.data, data, length) != 0)) continue;
+      const auto& entries = m_archive->Entries();
+      const auto earlier = entries.find(s.entryName);
+      if (earlier == entries.end()) break;
+      Part entry = earlier->second;
+      if (!entry.SetName(name)) return false;
+      return m_archive->AddPart(std::move(entry));
+    }
+  }
   Part entry;
   if (entry.SetData(data ? data : &kNoBytes, static_cast<uint32_t>(length)) != ZipStatus::kOk) return false;
   if (!entry.SetName(name)) return false;
+  if (seen && key != 0) seen->emplace(key, SeenData{data, length, entry.Name()});
   return m_archive->AddPart(std::move(entry));
 }
 
@@ -238,6 +257,7 @@ bool CWmlPackage::Save() {
       if (!AddTreeEntry(*tree, part->Name().RelativeName())) return false;
     }
   }
+  SeenDataIndex seen;
   for (const auto& part : m_parts) {
     if (part->GetDomTree()) continue;
     if (IsDefaultType(part->Type())) {
@@ -245,7 +265,7 @@ bool CWmlPackage::Save() {
     } else if (!IsRawDataType(part->Type()) || !part->Data() || part->DataLength() == 0) {
       continue;  // nothing to write
     }
-    if (!AddEntry(part->Name().RelativeName(), part->Data(), part->DataLength())) return false;
+    if (!AddEntry(part->Name().RelativeName(), part->Data(), part->DataLength(), &seen)) return false;
   }
   m_saved = true;
   return true;

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "frame/global_block.h"
@@ -123,7 +124,15 @@ class CWmlPackage {
   bool WriteContentTypes();
   bool WriteRelationships(const std::vector<std::shared_ptr<CWmlPackageRelation>>& relationships,
                           std::u16string_view entryName);
-  bool AddEntry(std::u16string_view name, const uint8_t* data, size_t length);
+  // An entry of bytes. Bytes met before in the save (a picture used twice) take the earlier
+  // entry's compressed form instead of being compressed again: the same bytes give the same.
+  struct SeenData {
+    const uint8_t* data;
+    size_t length;
+    std::string entryName;
+  };
+  using SeenDataIndex = std::unordered_multimap<uint64_t, SeenData>;  // by CRC-32 and length
+  bool AddEntry(std::u16string_view name, const uint8_t* data, size_t length, SeenDataIndex* seen = nullptr);
   bool AddTreeEntry(CWmlDomTree& tree, std::u16string_view name);
 
   std::vector<std::shared_ptr<CWmlPackageRelation>> m_relationships;

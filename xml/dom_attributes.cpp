@@ -27,7 +27,11 @@ DomNode& ElementOf(CWmlDomNode* node) {
 
 void SetAttribute(DomNode& element, AttrName name, std::u16string_view value) {
   if (!element.IsElement() || name.text.empty()) ThrowError(err::kInternal);
-  element.SetAttribute(name.text, value);
+  if (name.key >= 0) {
+    element.SetPrefixedAttribute({}, name.text, value, name.key);
+  } else {
+    element.SetAttribute(name.text, value);
+  }
 }
 
 void SetPrefixedAttribute(DomNode& element, AttrName name, std::u16string_view prefix, std::u16string_view value) {
@@ -36,7 +40,7 @@ void SetPrefixedAttribute(DomNode& element, AttrName name, std::u16string_view p
     return;
   }
   if (!element.IsElement() || name.text.empty()) ThrowError(err::kInternal);
-  element.SetPrefixedAttribute(prefix, name.text, value);
+  element.SetPrefixedAttribute(prefix, name.text, value, name.key);
 }
 
 void SetAttributeString(DomNode& element, AttrName name, std::u16string_view value) {

@@ -15,10 +15,13 @@ namespace kw {
 
 // An attribute name: an entry of the attribute table or a literal.
 struct AttrName {
-  AttrName(At attribute) noexcept : text(AttributeName(attribute)) {}  // NOLINT: implicit by design
-  AttrName(std::u16string_view literal) noexcept : text(literal) {}    // NOLINT
-  AttrName(const char16_t* literal) noexcept : text(literal) {}        // NOLINT
+  AttrName(At attribute) noexcept  // NOLINT: implicit by design
+      : text(AttributeName(attribute)), key(kElementCount + Id(attribute)) {}
+  AttrName(std::u16string_view literal) noexcept : text(literal) {}  // NOLINT
+  AttrName(const char16_t* literal) noexcept : text(literal) {}      // NOLINT
   std::u16string_view text;
+  // The document's name lookup key of a table entry (element ids come first), or -1.
+  int32_t key = -1;
 };
 
 // Core: `name`, or `prefix:name` when a prefix is given, set to `value`.

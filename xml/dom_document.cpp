@@ -19,16 +19,13 @@ const std::u16string& DomNode::NamespaceUri() const noexcept { return m_document
 
 std::u16string_view DomNode::Prefix() const noexcept {
   if (m_type != DomNodeType::kElement) return {};
-  std::u16string_view name = Name();
-  const size_t colon = name.find(u':');
-  return colon == std::u16string_view::npos ? std::u16string_view() : name.substr(0, colon);
+  const uint32_t colonEnd = m_document->ColonEnd(m_name);
+  return colonEnd == 0 ? std::u16string_view() : std::u16string_view(Name()).substr(0, colonEnd - 1);
 }
 
 std::u16string_view DomNode::LocalName() const noexcept {
   if (m_type != DomNodeType::kElement) return {};
-  std::u16string_view name = Name();
-  const size_t colon = name.find(u':');
-  return colon == std::u16string_view::npos ? name : name.substr(colon + 1);
+  return std::u16string_view(Name()).substr(m_document->ColonEnd(m_name));
 }
 
 size_t DomNode::ChildCount() const noexcept {
@@ -62,8 +59,8 @@ void DomNode::SetAttribute(std::u16string_view name, std::u16string_view value, 
 }
 
 void DomNode::SetPrefixedAttribute(std::u16string_view prefix, std::u16string_view localName,
-                                   std::u16string_view value) {
-  SetAttributeIds(m_document->InternQualified(prefix, localName), 0, value);
+                                   std::u16string_view value, int32_t key) {
+  SetAttributeIds(m_document->InternQualified(prefix, localName, key), 0, value);
 }
 
 const std::u16string* DomNode::FindAttribute(std::u16string_view name) const noexcept {
@@ -103,6 +100,7 @@ std::u16string DomNode::Text() const {
 DomDocument::DomDocument() {
   m_strings.emplace_back();
   m_utf8.emplace_back();
+  m_nameInfo.push_back(0);
   m_stringIds.emplace(std::u16string_view(m_strings.front()), 0);
   m_root = NewNode(DomNodeType::kDocument);
 }
@@ -120,7 +118,36 @@ void DomNode::SetAttributeIds(uint32_t nameId, uint32_t uriId, std::u16string_vi
   m_attributes.push_back(Attribute{nameId, uriId, std::u16string(value)});
 }
 
-uint32_t DomDocument::InternQualified(std::u16string_view prefix, std::u16string_view localName) {
+void DomNode::Reset(DomNodeType type) noexcept {
+  m_parent = m_first = m_last = m_next = m_previous = nullptr;
+  m_name = m_uri = 0;
+  m_type = type;
+  m_free = false;
+  m_holdsElements = false;
+  m_indentBefore = m_indentAfter = 0;
+  m_value.clear();
+  m_attributes.clear();
+}
+
+uint32_t DomDocument::InternQualified(std::u16string_view prefix, std::u16string_view localName, int32_t key) {
+  KeyCacheEntry* keyed = nullptr;
+  if (key >= 0 && key < kMaxKeys) {
+    const auto k = static_cast<size_t>(key);
+    if (k >= m_keyCache.size()) m_keyCache.resize(k + 1);
+    keyed = &m_keyCache[k];
+    if (keyed->id != 0 && keyed->prefixSize == prefix.size()) {
+      // The local name is the key's; only the prefix, a few characters, is compared.
+      const std::u16string& name = m_strings[keyed->id];
+      if (name.size() == (prefix.empty() ? 0 : prefix.size() + 1) + localName.size()) {
+        bool same = true;
+        for (size_t i = 0; same && i < prefix.size(); ++i) same = name[i] == prefix[i];
+        if (same) return keyed->id;
+      }
+    }
+    const uint32_t id = InternQualified(prefix, localName);
+    *keyed = KeyCacheEntry{prefix.data(), prefix.size(), id};
+    return id;
+  }
   const auto slot = ((reinterpret_cast<uintptr_t>(localName.data()) >> 1) ^
                      (reinterpret_cast<uintptr_t>(prefix.data()) >> 4) ^ localName.size()) %
                     m_nameCache.size();
@@ -149,6 +176,8 @@ uint32_t DomDocument::InternQualified(std::u16string_view prefix, std::u16string
 }
 
 uint32_t DomDocument::InternUri(std::u16string_view uri) {
+  const std::u16string& last = m_strings[m_lastUri];
+  if (uri.data() == last.data() && uri.size() == last.size()) return m_lastUri;  // an interned text
   if (!detail::SameText(uri, m_strings[m_lastUri])) m_lastUri = Intern(uri);
   return m_lastUri;
 }
@@ -159,8 +188,17 @@ uint32_t DomDocument::Intern(std::u16string_view text) {
   const auto id = static_cast<uint32_t>(m_strings.size());
   std::string utf8;
   DomWriter::AppendUtf8(utf8, text);
+  const size_t colon = text.find(u':');
+  uint32_t info = colon == std::u16string_view::npos ? 0 : static_cast<uint32_t>(colon + 1) << 2;
+  if (text == u"xmlns") {
+    info |= 1;
+  } else if (text.size() > 6 && text.starts_with(u"xmlns:")) {
+    info |= 2;
+  }
+  m_nameInfo.reserve(m_nameInfo.size() + 1);
   m_strings.emplace_back(text);
   m_utf8.push_back(std::move(utf8));
+  m_nameInfo.push_back(info);
   m_stringIds.emplace(std::u16string_view(m_strings.back()), id);
   return id;
 }
@@ -169,7 +207,7 @@ DomNode* DomDocument::NewNode(DomNodeType type) {
   DomNode* node = m_freeNodes;
   if (node) {
     m_freeNodes = node->m_next;
-    *node = DomNode(this, type);
+    node->Reset(type);
   } else {
     node = &m_nodes.emplace_back(DomNode(this, type));
   }
@@ -194,8 +232,8 @@ DomNode* DomDocument::CreateElement(std::u16string_view qualifiedName, std::u16s
 }
 
 DomNode* DomDocument::CreateElement(std::u16string_view prefix, std::u16string_view localName,
-                                    std::u16string_view namespaceUri) {
-  const uint32_t name = InternQualified(prefix, localName);
+                                    std::u16string_view namespaceUri, int32_t key) {
+  const uint32_t name = InternQualified(prefix, localName, key);
   const uint32_t uri = InternUri(namespaceUri);
   DomNode* node = NewNode(DomNodeType::kElement);
   node->m_name = name;
@@ -304,11 +342,20 @@ void DomDocument::FreezeContent(DomNode& element, std::span<const DomNode* const
   writer.WriteChildren(element);
   for (const DomNode* c = first; c; c = c->m_next) holdsElements = holdsElements || c->HoldsElements();
 
-  // The scope as interned ids, shared with the previous freeze when it is the same.
-  std::vector<std::pair<uint32_t, uint32_t>> scope;
-  scope.reserve(writer.Bindings().size());
-  for (const DomWriter::Binding& b : writer.Bindings()) scope.emplace_back(Intern(b.prefix), Intern(b.uri));
-  if (m_scopes.empty() || m_scopes.back() != scope) m_scopes.push_back(std::move(scope));
+  // The scope as interned ids, shared with the previous freeze when it is the same (as it
+  // mostly is: the freezes of one part follow each other under the same ancestors).
+  const std::vector<DomWriter::Binding>& bindings = writer.Bindings();
+  bool sameScope = !m_scopes.empty() && m_scopes.back().size() == bindings.size();
+  for (size_t i = 0; sameScope && i < bindings.size(); ++i) {
+    sameScope = detail::SameText(m_strings[m_scopes.back()[i].first], bindings[i].prefix) &&
+                detail::SameText(m_strings[m_scopes.back()[i].second], bindings[i].uri);
+  }
+  if (!sameScope) {
+    std::vector<std::pair<uint32_t, uint32_t>> scope;
+    scope.reserve(bindings.size());
+    for (const DomWriter::Binding& b : bindings) scope.emplace_back(Intern(b.prefix), Intern(b.uri));
+    m_scopes.push_back(std::move(scope));
+  }
 
   // Everything that can fail is done before the children go.
   m_markup.emplace_back(m_scratch);

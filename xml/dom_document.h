@@ -73,10 +73,15 @@ class DomNode {
   std::string_view AttributeNameUtf8(size_t i) const noexcept;
   std::u16string_view AttributeLocalName(size_t i) const noexcept;
   const std::u16string& AttributeUri(size_t i) const noexcept;
+  bool AttributeHasUri(size_t i) const noexcept { return m_attributes[i].uri != 0; }
+  uint32_t AttributeNameId(size_t i) const noexcept { return m_attributes[i].name; }
   const std::u16string& AttributeValue(size_t i) const noexcept { return m_attributes[i].value; }
   void SetAttribute(std::u16string_view name, std::u16string_view value, std::u16string_view uri = {});
   // The same for the name `prefix:localName` (`localName` alone for an empty prefix), without a URI.
-  void SetPrefixedAttribute(std::u16string_view prefix, std::u16string_view localName, std::u16string_view value);
+  // A `key` of 0 or more says that `localName` is always the same text for that key (an index
+  // of a fixed name table), which lets the name be found without comparing it.
+  void SetPrefixedAttribute(std::u16string_view prefix, std::u16string_view localName, std::u16string_view value,
+                            int32_t key = -1);
   // The value of the attribute of that qualified name, or null.
   const std::u16string* FindAttribute(std::u16string_view name) const noexcept;
 
@@ -96,6 +101,8 @@ class DomNode {
  private:
   friend class DomDocument;
   DomNode(DomDocument* document, DomNodeType type) noexcept : m_document(document), m_type(type) {}
+  // Back to a new node of `type` (a released node: its text and attributes are gone).
+  void Reset(DomNodeType type) noexcept;
   void SetAttributeIds(uint32_t nameId, uint32_t uriId, std::u16string_view value);
 
   DomDocument* m_document;
@@ -133,7 +140,7 @@ class DomDocument {
   DomNode* CreateElement(std::u16string_view qualifiedName, std::u16string_view namespaceUri);
   // The same for the name `prefix:localName`, or `localName` alone for an empty prefix.
   DomNode* CreateElement(std::u16string_view prefix, std::u16string_view localName,
-                         std::u16string_view namespaceUri);
+                         std::u16string_view namespaceUri, int32_t key = -1);
   DomNode* CreateText(std::u16string_view text);
   DomNode* CreateComment(std::u16string_view text);
   DomNode* CreateProcessingInstruction(std::u16string_view target, std::u16string_view data);
@@ -175,8 +182,14 @@ class DomDocument {
   // Interned strings (names and URIs); id 0 is the empty string.
   uint32_t Intern(std::u16string_view text);
   // Interns `prefix:localName` (`localName` for an empty prefix) without a string of its own.
-  uint32_t InternQualified(std::u16string_view prefix, std::u16string_view localName);
+  // `key`, when 0 or more, stands for `localName` (see DomNode::SetPrefixedAttribute); keys
+  // of elements and of attributes must not overlap.
+  uint32_t InternQualified(std::u16string_view prefix, std::u16string_view localName, int32_t key = -1);
   const std::u16string& String(uint32_t id) const noexcept { return m_strings[id]; }
+  // Where the name goes on after its first ":" (0 without one): the prefix is one shorter.
+  uint32_t ColonEnd(uint32_t id) const noexcept { return m_nameInfo[id] >> 2; }
+  // 1 for "xmlns", 2 for "xmlns:" and a prefix, else 0.
+  uint32_t DeclarationKind(uint32_t id) const noexcept { return m_nameInfo[id] & 3; }
   // Its saved form (DomWriter::AppendUtf8).
   const std::string& Utf8(uint32_t id) const noexcept { return m_utf8[id]; }
 
@@ -188,6 +201,7 @@ class DomDocument {
   DomNode* m_freeNodes = nullptr;  // released nodes, chained through m_next
   std::deque<std::u16string> m_strings;  // stable addresses for the views in m_stringIds
   std::deque<std::string> m_utf8;        // by id, as saved
+  std::vector<uint32_t> m_nameInfo;      // by id: ColonEnd << 2 | DeclarationKind
   std::unordered_map<std::u16string_view, uint32_t, std::hash<std::u16string_view>, detail::SameTextEqual> m_stringIds;
   // Markup bytes by slot (a markup node's m_name); a released node's slot is emptied.
   std::deque<std::string> m_markup;
@@ -207,6 +221,14 @@ class DomDocument {
     uint32_t id = 0;
   };
   std::array<NameCacheEntry, 512> m_nameCache{};
+  // InternQualified by key: the prefix last asked for with it and the name it gave.
+  struct KeyCacheEntry {
+    const char16_t* prefix = nullptr;
+    size_t prefixSize = 0;
+    uint32_t id = 0;
+  };
+  std::vector<KeyCacheEntry> m_keyCache;
+  static constexpr int32_t kMaxKeys = 4096;
   uint32_t m_lastUri = 0;  // elements mostly come in runs of one namespace
   size_t m_markupBytes = 0;  // of the live markup, to size the saved text
   size_t m_liveNodes = 0;

@@ -225,13 +225,16 @@ void DomWriter::OpenScope(const DomNode& element) {
   m_scopeStarts.push_back(m_bindings.size());
 
   // The element's own declarations come into scope first.
+  const DomDocument& document = element.Document();
   const size_t count = element.AttributeCount();
+  bool attributeUris = false;
   for (size_t i = 0; i < count; ++i) {
-    std::u16string_view name = element.AttributeName(i);
-    if (name == kXmlnsPrefix) {
+    attributeUris = attributeUris || element.AttributeHasUri(i);
+    const uint32_t kind = document.DeclarationKind(element.AttributeNameId(i));
+    if (kind == 1) {
       Bind(std::u16string_view(), element.AttributeValue(i));
-    } else if (name.size() > 6 && name.starts_with(u"xmlns:")) {
-      Bind(name.substr(6), element.AttributeValue(i));
+    } else if (kind == 2) {
+      Bind(std::u16string_view(element.AttributeName(i)).substr(6), element.AttributeValue(i));
     }
   }
   auto declares = [&](std::u16string_view prefix) {
@@ -242,17 +245,27 @@ void DomWriter::OpenScope(const DomNode& element) {
   };
 
   // Namespace fix-up: bind the element's prefix (or the default namespace) to its URI when
-  // nothing in scope does, as a DOM does on save.
+  // nothing in scope does, as a DOM does on save. Elements mostly repeat the one before in
+  // prefix and (interned) URI under the same bindings, which then needs no declaration.
   const std::u16string_view prefix = element.Prefix();
   const std::u16string_view uri = element.NamespaceUri();
-  if (prefix != kXmlPrefix && prefix != kXmlnsPrefix && !declares(prefix)) {
+  const bool checked = m_generation == m_fixedGeneration && uri.data() == m_fixedUri.data() &&
+                       uri.size() == m_fixedUri.size() && detail::SameText(prefix, m_fixedPrefix);
+  if (!checked && prefix != kXmlPrefix && prefix != kXmlnsPrefix && !declares(prefix)) {
     if (!uri.empty()) {
       if (!detail::SameText(LookupPrefix(prefix), uri)) Declare(prefix, uri);
     } else if (prefix.empty() && !LookupPrefix(prefix).empty()) {
       Declare(prefix, uri);  // xmlns="": the element stands in no namespace
     }
+    if (m_scopeStarts.back() == m_bindings.size()) {
+      // Nothing of the element's own was bound: the answer holds for the next element too.
+      m_fixedGeneration = m_generation;
+      m_fixedUri = uri;
+      m_fixedPrefix = prefix;
+    }
   }
   // Prefixed attributes that carry their URI (loaded documents) get their binding too.
+  if (!attributeUris) return;
   for (size_t i = 0; i < count; ++i) {
     const std::u16string_view attrUri = element.AttributeUri(i);
     if (attrUri.empty()) continue;

@@ -71,6 +71,11 @@ class DomWriter {
   uint64_t m_memoGeneration = ~uint64_t{0};
   std::u16string_view m_memoPrefix;
   std::u16string_view m_memoUri;
+  // The element prefix and interned URI that last needed no declaration, under the bindings
+  // of m_fixedGeneration.
+  uint64_t m_fixedGeneration = ~uint64_t{0};
+  std::u16string_view m_fixedPrefix;
+  std::u16string_view m_fixedUri;
 };
 
 }  // namespace kw

@@ -23,7 +23,59 @@ bool HasElementChild(const DomNode* element) noexcept {
   return false;
 }
 
+// Freed writer nodes of this thread, chained through their first bytes. Under
+// AddressSanitizer every node goes back to the heap, so that a use after free is seen.
+struct FreeNode {
+  FreeNode* next;
+};
+struct NodePool {
+  static constexpr size_t kMaxKept = 4096;
+  FreeNode* free = nullptr;
+  size_t kept = 0;
+  ~NodePool() {
+    while (free) {
+      FreeNode* next = free->next;
+      ::operator delete(free);
+      free = next;
+    }
+    kept = kMaxKept;  // nodes freed after this, while the thread ends, go to the heap
+  }
+};
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolNodes = false;
+#else
+constexpr bool kPoolNodes = true;
+#endif
+thread_local NodePool t_nodePool;
+
 }  // namespace
+
+void* CWmlDomNode::operator new(size_t size) {
+  if (kPoolNodes && size == sizeof(CWmlDomNode)) {
+    NodePool& pool = t_nodePool;
+    if (FreeNode* node = pool.free) {
+      pool.free = node->next;
+      --pool.kept;
+      return node;
+    }
+  }
+  return ::operator new(size);
+}
+
+void CWmlDomNode::operator delete(void* node, size_t size) noexcept {
+  if (!node) return;
+  if (kPoolNodes && size == sizeof(CWmlDomNode)) {
+    NodePool& pool = t_nodePool;
+    if (pool.kept < NodePool::kMaxKept) {
+      auto* kept = static_cast<FreeNode*>(node);
+      kept->next = pool.free;
+      pool.free = kept;
+      ++pool.kept;
+      return;
+    }
+  }
+  ::operator delete(node);
+}
 
 std::u16string IndentationText(uint32_t depth) {
   std::u16string text(1, u'\n');
@@ -96,7 +148,7 @@ CWmlDomNode* AppendElement(CWmlDomNode* parent, int32_t elementId, std::u16strin
   if (uri.empty() && parent->m_element) uri = parent->m_element->NamespaceUri();
   DomDocument* document = parent->m_document;
   if (!document) ThrowError(err::kInternal);
-  DomNode* element = document->CreateElement(prefix, ElementName(elementId), uri);
+  DomNode* element = document->CreateElement(prefix, ElementName(elementId), uri, elementId);
   auto node = std::make_unique<CWmlDomNode>(CWmlDomNode::Key{}, parent, element, document, parent->m_part,
                                             parent->m_depth + 1);
   CWmlDomNode* raw = node.get();

@@ -3,6 +3,7 @@
 // container that stayed empty, and so that indentation can be placed after the last child.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -27,6 +28,11 @@ class CWmlDomNode {
   CWmlDomNode(const CWmlDomNode&) = delete;
   CWmlDomNode& operator=(const CWmlDomNode&) = delete;
   virtual ~CWmlDomNode();
+
+  // A writer makes and frees a node per element: freed nodes are kept, a few thousand per
+  // thread, for the next ones instead of going back to the heap.
+  static void* operator new(size_t size);
+  static void operator delete(void* node, size_t size) noexcept;
 
   CWmlDomNode* Parent() const noexcept { return m_parent; }
   CWmlDomNode* FirstChild() const noexcept { return m_first.get(); }

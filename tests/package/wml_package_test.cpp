@@ -4,7 +4,9 @@
 
 #include <expat.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -286,6 +288,84 @@ TEST(WmlPackagePart, DataIsSetOnce) {
   EXPECT_EQ(other->DataLength(), 3u);
   EXPECT_EQ(other->Data()[0], 9);
   EXPECT_EQ(other->GetDomTree(), nullptr);
+}
+
+// `bytes` with some of its last eight bytes changed so that the CRC-32 stays the same. At a
+// fixed length flipping bit j changes the CRC by a fixed value, and among 64 such values of
+// 32 bits some XOR to zero: those flips together leave the CRC as it was.
+std::vector<uint8_t> OtherBytesWithTheSameCrc(std::vector<uint8_t> bytes) {
+  auto crcOf = [](const std::vector<uint8_t>& b) { return static_cast<uint32_t>(crc32_z(0, b.data(), b.size())); };
+  const uint32_t crc = crcOf(bytes);
+  const size_t tail = bytes.size() - 8;
+  uint32_t basis[32] = {};
+  uint64_t made[32] = {};  // the flips whose changes XOR to basis[b]
+  for (int j = 0; j < 64; ++j) {
+    bytes[tail + j / 8] ^= static_cast<uint8_t>(1u << (j % 8));
+    uint32_t change = crcOf(bytes) ^ crc;
+    bytes[tail + j / 8] ^= static_cast<uint8_t>(1u << (j % 8));
+    uint64_t flips = uint64_t{1} << j;
+    for (int b = 31; b >= 0 && change != 0; --b) {
+      if (!((change >> b) & 1)) continue;
+      if (basis[b] == 0) {
+        basis[b] = change;
+        made[b] = flips;
+        change = ~0u;  // kept; not a solution
+        break;
+      }
+      change ^= basis[b];
+      flips ^= made[b];
+    }
+    if (change != 0) continue;
+    for (int k = 0; k < 64; ++k) {
+      if ((flips >> k) & 1) bytes[tail + k / 8] ^= static_cast<uint8_t>(1u << (k % 8));
+    }
+    return bytes;
+  }
+  ADD_FAILURE() << "no combination found";
+  return bytes;
+}
+
+// A picture used several times is compressed once: every entry must still be exactly what
+// its own compression gives, and bytes that only share the CRC and length keep their own.
+TEST(WmlPackage, PicturesOfTheSameBytesGiveTheEntriesOfTheirOwnCompression) {
+  std::vector<uint8_t> picture(20000);
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>((i * 7919 + i / 100) % 251);
+  const std::vector<uint8_t> copy = picture;  // the same bytes elsewhere
+  const std::vector<uint8_t> sameCrc = OtherBytesWithTheSameCrc(picture);
+  ASSERT_NE(sameCrc, picture);
+  ASSERT_EQ(crc32_z(0, sameCrc.data(), sameCrc.size()), crc32_z(0, picture.data(), picture.size()));
+  std::vector<uint8_t> changed = picture;
+  changed[5000] ^= 0x40;
+
+  Fixture f;
+  const std::vector<std::pair<std::u16string, const std::vector<uint8_t>*>> images = {
+      {u"image1.png", &picture}, {u"image2.png", &picture}, {u"image3.png", &copy},
+      {u"image4.png", &sameCrc}, {u"image5.png", &changed}, {u"image6.png", &sameCrc}};
+  for (const auto& [name, bytes] : images) {
+    CWmlPackagePart* part = f.package->AddPart(PackageUri(u"/word/media/" + name, PackageUriKind::kPart),
+                                               Id(ContentType::ImagePng));
+    ASSERT_TRUE(part->SetData(bytes->data(), static_cast<uint32_t>(bytes->size())));
+  }
+  ASSERT_TRUE(f.package->Save());
+
+  const auto& archive = f.package->Archive().Entries();
+  for (const auto& [name, bytes] : images) {
+    const std::string entryName = "word/media/" + std::string(name.begin(), name.end());
+    const auto it = archive.find(entryName);
+    ASSERT_NE(it, archive.end()) << entryName;
+    Part own;
+    ASSERT_EQ(own.SetData(bytes->data(), static_cast<uint32_t>(bytes->size())), ZipStatus::kOk);
+    ASSERT_TRUE(own.SetNameUtf8(entryName));
+    const Part& written = it->second;
+    EXPECT_TRUE(std::ranges::equal(written.CentralImage(), own.CentralImage())) << entryName;
+    EXPECT_TRUE(std::ranges::equal(written.LocalImage(), own.LocalImage())) << entryName;
+    EXPECT_TRUE(std::ranges::equal(written.StoredBytes(), own.StoredBytes())) << entryName;
+  }
+  const auto entries = Entries(*f.package);
+  for (const auto& [name, bytes] : images) {
+    EXPECT_EQ(entries.at("word/media/" + std::string(name.begin(), name.end())),
+              std::string(bytes->begin(), bytes->end()));
+  }
 }
 
 TEST(WmlPackage, GetArchiveOnlyIntoAnEmptyBlock) {

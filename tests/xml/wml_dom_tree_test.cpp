@@ -290,6 +290,32 @@ TEST(WmlDomTree, ANameBufferReusedWithOtherTextGivesTheOtherName) {
   EXPECT_NE(Saved(tree).find("<w:p w:abc=\"1\" w:xbc=\"2\" v:xbc=\"3\"/>"), std::string::npos);
 }
 
+TEST(WmlDomTree, ATableNameWithAnotherPrefixOrNamespaceIsWrittenAsSuch) {
+  // Table names are found again by their table index and prefix, and an element repeating
+  // the namespace of the one before skips the check of its declaration: neither may carry
+  // a name or a declaration over to an element whose prefix or namespace differs.
+  CWmlDomTree tree(nullptr);
+  tree.CreateRootElement(El::document, u"w", NamespaceUri(Ns::WordMain), {Ns::WordMain});
+  std::u16string prefix = u"w";
+  auto add = [&](std::u16string_view p, std::u16string_view uri, const char16_t* value) {
+    CWmlDomNode* node = AppendElement(&tree, El::p, p, uri);
+    SetPrefixedAttributeString(ElementOf(node), At::val, p, value);
+  };
+  add(prefix, {}, u"1");
+  add(u"a", u"urn:a", u"2");
+  prefix[0] = u'v';
+  add(prefix, u"urn:v", u"3");
+  add(u"w", u"urn:other", u"4");
+  add(u"w", {}, u"5");
+  add(u"w", NamespaceUri(Ns::WordMain), u"6");
+  add({}, NamespaceUri(Ns::WordMain), u"7");
+  FinishAndFreeTree(&tree);
+  EXPECT_EQ(Saved(tree), kDeclaration + "<w:document xmlns:w=\"" + kW + "\">\n\t<w:p w:val=\"1\"/>" +
+                             "\n\t<a:p xmlns:a=\"urn:a\" a:val=\"2\"/>\n\t<v:p xmlns:v=\"urn:v\" v:val=\"3\"/>" +
+                             "\n\t<w:p xmlns:w=\"urn:other\" w:val=\"4\"/>\n\t<w:p w:val=\"5\"/>" +
+                             "\n\t<w:p w:val=\"6\"/>\n\t<p xmlns=\"" + kW + "\" val=\"7\"/>\n</w:document>");
+}
+
 TEST(WmlDomTree, FrozenContentSavedUnderAnotherScopeIsRefused) {
   // The frozen bytes rely on the declarations in scope when they were made; saving them
   // where those differ would write wrong or missing declarations, so it raises instead.

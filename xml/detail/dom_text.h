@@ -8,7 +8,7 @@
 namespace kw::detail {
 
 inline bool SameText(std::u16string_view a, std::u16string_view b) noexcept {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+  return a.size() == b.size() && (a.empty() || a.data() == b.data() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
 }
 
 struct SameTextEqual {
