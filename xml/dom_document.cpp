@@ -100,7 +100,7 @@ std::u16string DomNode::Text() const {
 DomDocument::DomDocument() {
   m_strings.emplace_back();
   m_utf8.emplace_back();
-  m_nameInfo.push_back(0);
+  m_names.push_back({&m_strings.back(), &m_utf8.back(), 0});
   m_stringIds.emplace(std::u16string_view(m_strings.front()), 0);
   m_root = NewNode(DomNodeType::kDocument);
 }
@@ -115,6 +115,7 @@ void DomNode::SetAttributeIds(uint32_t nameId, uint32_t uriId, std::u16string_vi
       return;
     }
   }
+  if (m_attributes.empty()) m_attributes.reserve(4);  // most elements have a few
   m_attributes.push_back(Attribute{nameId, uriId, std::u16string(value)});
 }
 
@@ -137,7 +138,7 @@ uint32_t DomDocument::InternQualified(std::u16string_view prefix, std::u16string
     keyed = &m_keyCache[k];
     if (keyed->id != 0 && keyed->prefixSize == prefix.size()) {
       // The local name is the key's; only the prefix, a few characters, is compared.
-      const std::u16string& name = m_strings[keyed->id];
+      const std::u16string& name = String(keyed->id);
       if (name.size() == (prefix.empty() ? 0 : prefix.size() + 1) + localName.size()) {
         bool same = true;
         for (size_t i = 0; same && i < prefix.size(); ++i) same = name[i] == prefix[i];
@@ -154,7 +155,7 @@ uint32_t DomDocument::InternQualified(std::u16string_view prefix, std::u16string
   NameCacheEntry& entry = m_nameCache[slot];
   if (entry.id != 0 && entry.localName == localName.data() && entry.prefix == prefix.data() &&
       entry.localSize == localName.size() && entry.prefixSize == prefix.size()) {
-    const std::u16string_view name = m_strings[entry.id];
+    const std::u16string_view name = String(entry.id);
     const bool same =
         prefix.empty() ? detail::SameText(name, localName)
                        : name.size() == prefix.size() + 1 + localName.size() && name[prefix.size()] == u':' &&
@@ -176,9 +177,9 @@ uint32_t DomDocument::InternQualified(std::u16string_view prefix, std::u16string
 }
 
 uint32_t DomDocument::InternUri(std::u16string_view uri) {
-  const std::u16string& last = m_strings[m_lastUri];
+  const std::u16string& last = String(m_lastUri);
   if (uri.data() == last.data() && uri.size() == last.size()) return m_lastUri;  // an interned text
-  if (!detail::SameText(uri, m_strings[m_lastUri])) m_lastUri = Intern(uri);
+  if (!detail::SameText(uri, last)) m_lastUri = Intern(uri);
   return m_lastUri;
 }
 
@@ -195,10 +196,10 @@ uint32_t DomDocument::Intern(std::u16string_view text) {
   } else if (text.size() > 6 && text.starts_with(u"xmlns:")) {
     info |= 2;
   }
-  m_nameInfo.reserve(m_nameInfo.size() + 1);
+  m_names.reserve(m_names.size() + 1);
   m_strings.emplace_back(text);
   m_utf8.push_back(std::move(utf8));
-  m_nameInfo.push_back(info);
+  m_names.push_back({&m_strings.back(), &m_utf8.back(), info});
   m_stringIds.emplace(std::u16string_view(m_strings.back()), id);
   return id;
 }
@@ -347,8 +348,8 @@ void DomDocument::FreezeContent(DomNode& element, std::span<const DomNode* const
   const std::vector<DomWriter::Binding>& bindings = writer.Bindings();
   bool sameScope = !m_scopes.empty() && m_scopes.back().size() == bindings.size();
   for (size_t i = 0; sameScope && i < bindings.size(); ++i) {
-    sameScope = detail::SameText(m_strings[m_scopes.back()[i].first], bindings[i].prefix) &&
-                detail::SameText(m_strings[m_scopes.back()[i].second], bindings[i].uri);
+    sameScope = detail::SameText(String(m_scopes.back()[i].first), bindings[i].prefix) &&
+                detail::SameText(String(m_scopes.back()[i].second), bindings[i].uri);
   }
   if (!sameScope) {
     std::vector<std::pair<uint32_t, uint32_t>> scope;

@@ -185,13 +185,13 @@ class DomDocument {
   // `key`, when 0 or more, stands for `localName` (see DomNode::SetPrefixedAttribute); keys
   // of elements and of attributes must not overlap.
   uint32_t InternQualified(std::u16string_view prefix, std::u16string_view localName, int32_t key = -1);
-  const std::u16string& String(uint32_t id) const noexcept { return m_strings[id]; }
+  const std::u16string& String(uint32_t id) const noexcept { return *m_names[id].text; }
   // Where the name goes on after its first ":" (0 without one): the prefix is one shorter.
-  uint32_t ColonEnd(uint32_t id) const noexcept { return m_nameInfo[id] >> 2; }
+  uint32_t ColonEnd(uint32_t id) const noexcept { return m_names[id].info >> 2; }
   // 1 for "xmlns", 2 for "xmlns:" and a prefix, else 0.
-  uint32_t DeclarationKind(uint32_t id) const noexcept { return m_nameInfo[id] & 3; }
+  uint32_t DeclarationKind(uint32_t id) const noexcept { return m_names[id].info & 3; }
   // Its saved form (DomWriter::AppendUtf8).
-  const std::string& Utf8(uint32_t id) const noexcept { return m_utf8[id]; }
+  const std::string& Utf8(uint32_t id) const noexcept { return *m_names[id].utf8; }
 
  private:
   DomNode* NewNode(DomNodeType type);
@@ -201,7 +201,13 @@ class DomDocument {
   DomNode* m_freeNodes = nullptr;  // released nodes, chained through m_next
   std::deque<std::u16string> m_strings;  // stable addresses for the views in m_stringIds
   std::deque<std::string> m_utf8;        // by id, as saved
-  std::vector<uint32_t> m_nameInfo;      // by id: ColonEnd << 2 | DeclarationKind
+  // By id, for the lookups of every node: the two texts and ColonEnd << 2 | DeclarationKind.
+  struct NameEntry {
+    const std::u16string* text;
+    const std::string* utf8;
+    uint32_t info;
+  };
+  std::vector<NameEntry> m_names;
   std::unordered_map<std::u16string_view, uint32_t, std::hash<std::u16string_view>, detail::SameTextEqual> m_stringIds;
   // Markup bytes by slot (a markup node's m_name); a released node's slot is emptied.
   std::deque<std::string> m_markup;

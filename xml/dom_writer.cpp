@@ -1,8 +1,10 @@
 // Serialising document nodes as UTF-8 XML.
 #include "xml/dom_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "frame/error.h"
 #include "xml/detail/dom_text.h"
@@ -16,22 +18,28 @@ constexpr std::u16string_view kXmlnsPrefix = u"xmlns";
 
 enum class Escape { kNone, kText, kAttribute };
 
-void PutCodePoint(std::string& out, uint32_t c) {
+char* PutCodePoint(char* to, uint32_t c) {
   if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
+    *to++ = static_cast<char>(c);
   } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    *to++ = static_cast<char>(0xC0 | (c >> 6));
+    *to++ = static_cast<char>(0x80 | (c & 0x3F));
   } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    *to++ = static_cast<char>(0xE0 | (c >> 12));
+    *to++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *to++ = static_cast<char>(0x80 | (c & 0x3F));
   } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    *to++ = static_cast<char>(0xF0 | (c >> 18));
+    *to++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *to++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *to++ = static_cast<char>(0x80 | (c & 0x3F));
   }
+  return to;
+}
+
+char* PutText(char* to, std::string_view text) {
+  std::memcpy(to, text.data(), text.size());
+  return to + text.size();
 }
 
 // Characters copied as they are, by escape mode: printable ASCII other than the markup
@@ -52,72 +60,88 @@ constexpr PlainTable MakePlainTable(Escape escape) {
 constexpr std::array<PlainTable, 3> kPlain = {MakePlainTable(Escape::kNone), MakePlainTable(Escape::kText),
                                               MakePlainTable(Escape::kAttribute)};
 
-void Append(std::string& out, std::u16string_view text, Escape escape) {
+// No unit of UTF-16 text takes more than this many bytes as written ("&quot;"; a BMP
+// character 3, a surrogate pair 4 for its two units).
+constexpr size_t kMaxBytesPerUnit = 6;
+
+// Writes `text` at `to`, which has room for kMaxBytesPerUnit bytes per unit; returns the end.
+char* AppendTo(char* to, std::u16string_view text, Escape escape) {
   const PlainTable& plain = kPlain[static_cast<size_t>(escape)];
   const size_t n = text.size();
   const char16_t* const data = text.data();
   for (size_t i = 0; i < n; ++i) {
-    if (data[i] < 0x80 && plain[data[i]]) {
-      size_t end = i + 1;
-      while (end < n && data[end] < 0x80 && plain[data[end]]) ++end;
-      const size_t at = out.size();
-      out.resize(at + (end - i));
-      char* to = out.data() + at;
-      for (size_t k = i; k < end; ++k) *to++ = static_cast<char>(data[k]);
-      i = end - 1;
-      continue;
-    }
-    const char16_t c = text[i];
+    const char16_t c = data[i];
     if (c < 0x80) {
+      if (plain[c]) {
+        *to++ = static_cast<char>(c);
+        continue;
+      }
       if (c >= 0x20) {
         if (escape != Escape::kNone) {
           if (c == u'&') {
-            out += "&amp;";
+            to = PutText(to, "&amp;");
             continue;
           }
           if (c == u'<') {
-            out += "&lt;";
+            to = PutText(to, "&lt;");
             continue;
           }
           if (c == u'>') {
-            out += "&gt;";
+            to = PutText(to, "&gt;");
             continue;
           }
           if (c == u'"' && escape == Escape::kAttribute) {
-            out += "&quot;";
+            to = PutText(to, "&quot;");
             continue;
           }
         }
-        out.push_back(static_cast<char>(c));
+        *to++ = static_cast<char>(c);
       } else if (c == u'\t' || c == u'\n') {
         // In an attribute value a parser would normalise them to spaces.
         if (escape == Escape::kAttribute) {
-          out += c == u'\t' ? "&#9;" : "&#10;";
+          to = PutText(to, c == u'\t' ? "&#9;" : "&#10;");
         } else {
-          out.push_back(static_cast<char>(c));
+          *to++ = static_cast<char>(c);
         }
       } else if (c == u'\r') {
         // A raw CR would be read back as a line feed.
         if (escape != Escape::kNone) {
-          out += "&#13;";
+          to = PutText(to, "&#13;");
         } else {
-          out.push_back('\r');
+          *to++ = '\r';
         }
       }
       // Any other control character cannot be carried by XML 1.0, not even as a reference.
       continue;
     }
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      PutCodePoint(out, 0x10000 + ((uint32_t{c} - 0xD800) << 10) + (uint32_t{text[i + 1]} - 0xDC00));
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && data[i + 1] >= 0xDC00 && data[i + 1] <= 0xDFFF) {
+      to = PutCodePoint(to, 0x10000 + ((uint32_t{c} - 0xD800) << 10) + (uint32_t{data[i + 1]} - 0xDC00));
       ++i;
       continue;
     }
     if (c >= 0xD800 && c <= 0xDFFF) {
-      PutCodePoint(out, 0xFFFD);
+      to = PutCodePoint(to, 0xFFFD);
       continue;
     }
     if (c == 0xFFFE || c == 0xFFFF) continue;
-    PutCodePoint(out, c);
+    to = PutCodePoint(to, c);
+  }
+  return to;
+}
+
+// Through room made for the worst case, a piece of the text at a time (a long text does
+// not make room for six times its size); a piece does not end between a surrogate pair.
+void Append(std::string& out, std::u16string_view text, Escape escape) {
+  constexpr size_t kPiece = 4096;
+  while (!text.empty()) {
+    size_t piece = std::min(text.size(), kPiece);
+    if (piece < text.size() && text[piece - 1] >= 0xD800 && text[piece - 1] <= 0xDBFF) --piece;
+    const size_t at = out.size();
+    out.resize(at + kMaxBytesPerUnit * piece);
+    char* const begin = out.data();
+    char* const end = AppendTo(begin + at, text.substr(0, piece), escape);
+    out.resize(static_cast<size_t>(end - begin));
+    text.remove_prefix(piece);
   }
 }
 
@@ -335,9 +359,15 @@ void DomWriter::WriteLeaf(const DomNode& node) {
 }
 
 void DomWriter::Indent(uint8_t indentation) {
+  // A line feed and up to 254 TABs, as one piece of this text.
+  static constexpr auto kIndentation = [] {
+    std::array<char, 256> text{};
+    text[0] = '\n';
+    for (size_t i = 1; i < text.size(); ++i) text[i] = '\t';
+    return text;
+  }();
   if (indentation == 0) return;
-  m_out.push_back('\n');
-  m_out.append(indentation - 1u, '\t');
+  m_out.append(kIndentation.data(), indentation);
 }
 
 void DomWriter::WriteChildren(const DomNode& parent) {

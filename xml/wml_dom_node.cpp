@@ -2,6 +2,7 @@
 #include "xml/wml_dom_node.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -92,14 +93,24 @@ uint32_t CWmlDomNode::CountChildren() const noexcept {
 }
 
 void CWmlDomNode::FreeChildren() noexcept {
-  std::vector<std::unique_ptr<CWmlDomNode>> pending;
-  if (m_first) pending.push_back(std::move(m_first));
+  if (!m_first) {
+    m_last = nullptr;
+    return;  // nothing to walk (the nodes freed below come here, childless)
+  }
+  // Freeing happens where nothing may fail: the walk runs through the chains of the nodes
+  // themselves, without a list that would need memory. `pending` is a chain through
+  // m_next of siblings still to free; a node's children are put in front of it.
+  std::unique_ptr<CWmlDomNode> pending = std::move(m_first);
   m_last = nullptr;
-  while (!pending.empty()) {
-    std::unique_ptr<CWmlDomNode> node = std::move(pending.back());
-    pending.pop_back();
-    if (node->m_next) pending.push_back(std::move(node->m_next));
-    if (node->m_first) pending.push_back(std::move(node->m_first));
+  while (pending) {
+    std::unique_ptr<CWmlDomNode> node = std::move(pending);
+    pending = std::move(node->m_next);
+    if (node->m_first) {
+      // The children go first: the last of them takes the rest of the chain.
+      CWmlDomNode* last = node->m_last;
+      last->m_next = std::move(pending);
+      pending = std::move(node->m_first);
+    }
     node->m_last = nullptr;
     if (!node->m_closed && node->m_element && node->m_document) node->m_document->Release(node->m_element);
     node->m_element = nullptr;
@@ -187,7 +198,10 @@ void FinishSubtree(CWmlDomNode* node, bool last) {
     bool last;
     bool childrenDone;
   };
-  std::vector<Step> stack{{node, last, false}};
+  // Kept per thread for its room: a writer finishes a subtree per paragraph.
+  thread_local std::vector<Step> stack;
+  stack.clear();
+  stack.push_back({node, last, false});
   while (!stack.empty()) {
     Step step = stack.back();
     stack.pop_back();
@@ -214,13 +228,15 @@ void CWmlDomNode::FreezeContent() {
   // The top of a tree is left as nodes: the part is saved soon, and freezing all of it
   // would hold its bytes twice meanwhile.
   if (!m_parent || m_depth > kMaxFreezeDepth || !m_element || !m_document || !m_element->HasChildNodes()) return;
-  // The elements it will be saved under are those of the writer nodes above it.
-  std::vector<const DomNode*> ancestors;
-  for (const CWmlDomNode* a = m_parent; a; a = a->m_parent) {
-    if (a->m_element) ancestors.push_back(a->m_element);
+  // The elements it will be saved under are those of the writer nodes above it (at most
+  // kMaxFreezeDepth, as this node is no deeper).
+  std::array<const DomNode*, kMaxFreezeDepth + 1> ancestors;
+  size_t count = 0;
+  for (const CWmlDomNode* a = m_parent; a && count < ancestors.size(); a = a->m_parent) {
+    if (a->m_element) ancestors[count++] = a->m_element;
   }
-  std::reverse(ancestors.begin(), ancestors.end());
-  m_document->FreezeContent(*m_element, ancestors);
+  std::reverse(ancestors.begin(), ancestors.begin() + static_cast<ptrdiff_t>(count));
+  m_document->FreezeContent(*m_element, std::span<const DomNode* const>(ancestors.data(), count));
 }
 
 }  // namespace kw

@@ -74,6 +74,13 @@ TEST(DomWriter, EscapesTextAndAttributesExactly) {
   EXPECT_EQ(back.attributes[0], "v=a&b<c>d\"e'f\tg\nh\ri]]>j &amp; &#38;");
 }
 
+template <class S>
+S Repeated(const S& piece, size_t times) {
+  S out;
+  for (size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 TEST(DomWriter, NeverWritesCharactersXmlCannotCarry) {
   const struct {
     const char* what;
@@ -88,6 +95,13 @@ TEST(DomWriter, NeverWritesCharactersXmlCannotCarry) {
       {"pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
       {"non-ASCII", u"Gr\u00F6\u00DFe \u6587 \u20AC", "Gr\xC3\xB6\xC3\x9F" "e \xE6\x96\x87 \xE2\x82\xAC"},
       {"C1 controls are allowed", u"\u0085\u009F", "\xC2\x85\xC2\x9F"},
+      // Long texts are written a few thousand units at a time: a pair at any place stays whole.
+      {"a long text with a pair", std::u16string(4095, u'a') + u"\U0001F600" + u"b",
+       std::string(4095, 'a') + "\xF0\x9F\x98\x80" "b"},
+      {"a pair one unit later", std::u16string(4096, u'a') + u"\U0001F600",
+       std::string(4096, 'a') + "\xF0\x9F\x98\x80"},
+      {"a long text that grows as written", Repeated(std::u16string(u"\u20ACx\U0001F600"), 3000),
+       Repeated(std::string("\xE2\x82\xACx\xF0\x9F\x98\x80"), 3000)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
