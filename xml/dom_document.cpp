@@ -105,7 +105,43 @@ DomDocument::DomDocument() {
   m_root = NewNode(DomNodeType::kDocument);
 }
 
-DomDocument::~DomDocument() = default;
+DomDocument::~DomDocument() {
+  while (m_freeBlocks) {
+    FreeBlock* next = m_freeBlocks->next;
+    ::operator delete(m_freeBlocks);
+    m_freeBlocks = next;
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepBlocks = false;  // so that a use after free is seen
+#else
+constexpr bool kKeepBlocks = true;
+#endif
+
+void* DomDocument::TakeBlock(size_t size) {
+  if (kKeepBlocks && m_freeBlocks && size == m_blockSize) {
+    FreeBlock* block = m_freeBlocks;
+    m_freeBlocks = block->next;
+    --m_freeBlockCount;
+    return block;
+  }
+  if (m_blockSize == 0 && size >= sizeof(FreeBlock)) m_blockSize = size;
+  return ::operator new(size);
+}
+
+void DomDocument::GiveBlock(void* block, size_t size) noexcept {
+  constexpr size_t kMaxKept = 4096;
+  if (!block) return;
+  if (kKeepBlocks && size == m_blockSize && m_freeBlockCount < kMaxKept) {
+    auto* free = static_cast<FreeBlock*>(block);
+    free->next = m_freeBlocks;
+    m_freeBlocks = free;
+    ++m_freeBlockCount;
+    return;
+  }
+  ::operator delete(block);
+}
 
 void DomNode::SetAttributeIds(uint32_t nameId, uint32_t uriId, std::u16string_view value) {
   for (Attribute& a : m_attributes) {

@@ -176,6 +176,12 @@ class DomDocument {
   // The same for one subtree, without anything around it.
   void SaveNode(const DomNode& node, std::string& out) const;
 
+  // Blocks of one size (the first asked for) for the objects that live and die with the
+  // nodes: given back ones are kept, up to a few thousand, for the next. Another size comes
+  // from the heap. Under AddressSanitizer every block comes from the heap and goes back.
+  void* TakeBlock(size_t size);
+  void GiveBlock(void* block, size_t size) noexcept;
+
   // Nodes in use (created and not released), the document node included.
   size_t LiveNodeCount() const noexcept { return m_liveNodes; }
 
@@ -236,6 +242,12 @@ class DomDocument {
   std::vector<KeyCacheEntry> m_keyCache;
   static constexpr int32_t kMaxKeys = 4096;
   uint32_t m_lastUri = 0;  // elements mostly come in runs of one namespace
+  struct FreeBlock {
+    FreeBlock* next;
+  };
+  FreeBlock* m_freeBlocks = nullptr;
+  size_t m_freeBlockCount = 0;
+  size_t m_blockSize = 0;
   size_t m_markupBytes = 0;  // of the live markup, to size the saved text
   size_t m_liveNodes = 0;
   DomNode* m_root;

@@ -24,58 +24,27 @@ bool HasElementChild(const DomNode* element) noexcept {
   return false;
 }
 
-// Freed writer nodes of this thread, chained through their first bytes. Under
-// AddressSanitizer every node goes back to the heap, so that a use after free is seen.
-struct FreeNode {
-  FreeNode* next;
-};
-struct NodePool {
-  static constexpr size_t kMaxKept = 4096;
-  FreeNode* free = nullptr;
-  size_t kept = 0;
-  ~NodePool() {
-    while (free) {
-      FreeNode* next = free->next;
-      ::operator delete(free);
-      free = next;
-    }
-    kept = kMaxKept;  // nodes freed after this, while the thread ends, go to the heap
-  }
-};
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPoolNodes = false;
-#else
-constexpr bool kPoolNodes = true;
-#endif
-thread_local NodePool t_nodePool;
-
 }  // namespace
 
-void* CWmlDomNode::operator new(size_t size) {
-  if (kPoolNodes && size == sizeof(CWmlDomNode)) {
-    NodePool& pool = t_nodePool;
-    if (FreeNode* node = pool.free) {
-      pool.free = node->next;
-      --pool.kept;
-      return node;
-    }
-  }
-  return ::operator new(size);
+void* CWmlDomNode::operator new(size_t size) { return ::operator new(size); }
+
+void* CWmlDomNode::operator new(size_t size, DomDocument& document) {
+  return size == sizeof(CWmlDomNode) ? document.TakeBlock(size) : ::operator new(size);
 }
 
-void CWmlDomNode::operator delete(void* node, size_t size) noexcept {
+void CWmlDomNode::operator delete(void* node, DomDocument& document) noexcept {
+  document.GiveBlock(node, sizeof(CWmlDomNode));
+}
+
+void CWmlDomNode::operator delete(CWmlDomNode* node, std::destroying_delete_t) noexcept {
   if (!node) return;
-  if (kPoolNodes && size == sizeof(CWmlDomNode)) {
-    NodePool& pool = t_nodePool;
-    if (pool.kept < NodePool::kMaxKept) {
-      auto* kept = static_cast<FreeNode*>(node);
-      kept->next = pool.free;
-      pool.free = kept;
-      ++pool.kept;
-      return;
-    }
+  DomDocument* pool = node->m_pool;
+  node->~CWmlDomNode();
+  if (pool) {
+    pool->GiveBlock(node, sizeof(CWmlDomNode));
+  } else {
+    ::operator delete(node);
   }
-  ::operator delete(node);
 }
 
 std::u16string IndentationText(uint32_t depth) {
@@ -160,8 +129,9 @@ CWmlDomNode* AppendElement(CWmlDomNode* parent, int32_t elementId, std::u16strin
   DomDocument* document = parent->m_document;
   if (!document) ThrowError(err::kInternal);
   DomNode* element = document->CreateElement(prefix, ElementName(elementId), uri, elementId);
-  auto node = std::make_unique<CWmlDomNode>(CWmlDomNode::Key{}, parent, element, document, parent->m_part,
-                                            parent->m_depth + 1);
+  std::unique_ptr<CWmlDomNode> node(new (*document) CWmlDomNode(CWmlDomNode::Key{}, parent, element, document,
+                                                                 parent->m_part, parent->m_depth + 1));
+  node->m_pool = document;
   CWmlDomNode* raw = node.get();
   raw->m_previous = parent->m_last;
   if (parent->m_last) {
@@ -193,27 +163,28 @@ void SetElementIntegerText(CWmlDomNode* node, int32_t value) {
 
 void FinishSubtree(CWmlDomNode* node, bool last) {
   if (!node || node->m_closed) return;
-  struct Step {
-    CWmlDomNode* node;
-    bool last;
-    bool childrenDone;
+  // Children first to last, each subtree before the next sibling, then the node: a walk
+  // along the nodes' own links, skipping subtrees finished already.
+  auto firstOpenChild = [](const CWmlDomNode* n) {
+    CWmlDomNode* c = n->m_first.get();
+    while (c && c->m_closed) c = c->m_next.get();
+    return c;
   };
-  // Kept per thread for its room: a writer finishes a subtree per paragraph.
-  thread_local std::vector<Step> stack;
-  stack.clear();
-  stack.push_back({node, last, false});
-  while (!stack.empty()) {
-    Step step = stack.back();
-    stack.pop_back();
-    if (step.childrenDone) {
-      step.node->Close(step.last);
-      continue;
+  auto deepestFirst = [&](CWmlDomNode* n) {
+    while (CWmlDomNode* c = firstOpenChild(n)) n = c;
+    return n;
+  };
+  CWmlDomNode* n = deepestFirst(node);
+  while (true) {
+    if (n == node) {
+      n->Close(last);
+      return;
     }
-    stack.push_back({step.node, step.last, true});
-    // Children go on the stack last to first, so that they are finished first to last.
-    for (CWmlDomNode* c = step.node->m_last; c; c = c->m_previous) {
-      if (!c->m_closed) stack.push_back({c, c == step.node->m_last, false});
-    }
+    CWmlDomNode* parent = n->m_parent;
+    n->Close(n == parent->m_last);
+    CWmlDomNode* next = n->m_next.get();
+    while (next && next->m_closed) next = next->m_next.get();
+    n = next ? deepestFirst(next) : parent;
   }
 }
 

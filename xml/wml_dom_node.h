@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string_view>
 
 #include "xml/dom_document.h"
@@ -29,10 +30,12 @@ class CWmlDomNode {
   CWmlDomNode& operator=(const CWmlDomNode&) = delete;
   virtual ~CWmlDomNode();
 
-  // A writer makes and frees a node per element: freed nodes are kept, a few thousand per
-  // thread, for the next ones instead of going back to the heap.
+  // A writer makes and frees a node per element: AppendElement takes them from the
+  // document's blocks (DomDocument::TakeBlock), where freed ones wait for the next.
   static void* operator new(size_t size);
-  static void operator delete(void* node, size_t size) noexcept;
+  static void* operator new(size_t size, DomDocument& document);
+  static void operator delete(void* node, DomDocument& document) noexcept;  // a constructor that raised
+  static void operator delete(CWmlDomNode* node, std::destroying_delete_t) noexcept;
 
   CWmlDomNode* Parent() const noexcept { return m_parent; }
   CWmlDomNode* FirstChild() const noexcept { return m_first.get(); }
@@ -68,6 +71,7 @@ class CWmlDomNode {
   DomDocument* m_document;
   uint32_t m_depth;
   bool m_closed = false;
+  DomDocument* m_pool = nullptr;  // the document whose block the node is, if any
 
  private:
   friend CWmlDomNode* AppendElement(CWmlDomNode*, int32_t, std::u16string_view, std::u16string_view);
