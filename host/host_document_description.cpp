@@ -428,6 +428,7 @@ void Parser::Line(std::string_view line) {
         else if (Option(tok, "colour", v) || Option(tok, "color", v)) st.colour = static_cast<uint32_t>(Number(v));
         else if (Option(tok, "background", v)) st.background = static_cast<uint32_t>(Number(v));
         else if (Option(tok, "baseline", v)) st.baseline = static_cast<int16_t>(Signed(v));
+        else if (Option(tok, "mask", v)) st.propertyMask = static_cast<uint16_t>(Number(v));
         else if (FontOption(tok, font)) hasFont = true;
         else if (!ParagraphOption(tok, st.format)) throw BadLine{};
       }

@@ -3,7 +3,9 @@
 //
 //   title TEXT | location TEXT | name TEXT | style [char] NAME
 //   style [char] [type=N] [parent=N] [next=N] [FONT...] [PARAGRAPH...] [border=HEX]
-//         [shading=HEX] [colour=HEX] [background=HEX] [baseline=TWIPS] : NAME
+//         [shading=HEX] [colour=HEX] [background=HEX] [baseline=TWIPS] [mask=HEX] : NAME
+//         (mask: the character properties a character style sets, 0x1 fonts to 0x100
+//         shading; default all)
 //   paragraph [style=N] [section=N] [PARAGRAPH...]
 //   list KIND [level=N] [start=N] [bulletsize=TWIPS] [restart] [outline]
 //        [suffix=tab|space|nothing|N] [before=C] [after=C] [prefix=TEXT] [suffixtext=TEXT]

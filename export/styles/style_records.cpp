@@ -22,6 +22,7 @@ ExportStyleRecord ReadExportStyleRecord(std::span<const uint8_t> document, size_
   rec.colour = at(docrec::kStyleColour).U32();
   rec.background = at(docrec::kStyleBackground).U32();
   rec.baseline = at(docrec::kStyleBaseline).I16();
+  rec.propertyMask = at(docrec::kStylePropertyMask).U16();
   rec.numberColour = at(docrec::kStyleNumberColour).U32();
   rec.numberShading = at(docrec::kStyleNumberShading).U32();
   rec.format = HostParagraphFormat::Read(at(docrec::kStyleParaFormat));

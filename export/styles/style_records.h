@@ -18,11 +18,13 @@ struct ExportStyleRecord {
   int16_t parent = 0;   // 1-based
   int16_t next = 0;     // 1-based
   HostFontEntry font;   // the style's font request
-  // The style's character values beside its font: text and background colour and the
-  // baseline offset (twips).
+  // The style's character values beside its font: text and background colour, the
+  // baseline offset (twips) and the mask of the character properties a character style
+  // sets (charmask bits).
   uint32_t colour = kAutoTextColour;
   uint32_t background = kAutoBackground;
   int16_t baseline = 0;
+  uint16_t propertyMask = 0x1FF;
   HostParagraphFormat format;
   HostParagraphFormatExt list;  // the list record; its colours are the ones at 236 and 240
   uint32_t numberColour = kAutoTextColour;

@@ -69,6 +69,8 @@ void CExport::WriteStylesPart() {
     view.run.colour = rec.colour;
     view.run.shading = rec.background;
     view.run.baseline = rec.baseline;
+    // A paragraph style gives every character property, a character style those it sets.
+    view.mask = rec.type == kCharacterStyle ? rec.propertyMask & charmask::kAll : charmask::kAll;
     m_styles.push_back(std::move(view));
   }
 

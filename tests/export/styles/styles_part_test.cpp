@@ -146,6 +146,8 @@ TEST_F(StylesPart, AStyleWritesTheCharacterPropertiesItDoesNotInherit) {
       "background=0x00FFFF : Upright\n"
       "style char font=Consolas size=220 : Code\n"
       "style char parent=5 font=Consolas size=220 bold : Code Bold\n"
+      "style char font=Consolas size=220 colour=0x0000FF bold mask=0x84 : Red Bold\n"
+      "style char parent=7 font=Consolas size=220 colour=0x0000FF mask=0x84 : Red Plain\n"
       "paragraph\nrun : x\n");
   ASSERT_EQ(r.code, 0);
   const std::string& styles = r.Part("word/styles.xml");
@@ -162,6 +164,8 @@ TEST_F(StylesPart, AStyleWritesTheCharacterPropertiesItDoesNotInherit) {
       {"Upright", {"i", "iCs"}},
       {"Code", all},  // a character style is not based on a paragraph style
       {"Code Bold", {"b", "bCs"}},
+      {"Red Bold", {"b", "bCs", "color"}},  // only what its mask says it sets
+      {"Red Plain", {"b", "bCs"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -174,10 +178,12 @@ TEST_F(StylesPart, AStyleWritesTheCharacterPropertiesItDoesNotInherit) {
 
 TEST_F(StylesPart, RunsLeaveTheColourShadingAndPositionOfTheirStylesToThem) {
   // A style's colour, background and baseline are its own in styles.xml, and a run that
-  // has the same leaves them to it; a character style's override those of the paragraph's.
+  // has the same leaves them to it; a character style's override those of the paragraph's
+  // style as far as its mask says it sets them.
   ExportResult r = Export(
       "style colour=0x8A5A34 background=0x00FFFF baseline=60 : Normal\n"
       "style char colour=0x0000FF background=0x00FFFF baseline=60 : Red\n"
+      "style char colour=0x0000FF mask=0x80 : Only Red\n"
       "paragraph\n"
       "run colour=0x8A5A34 background=0x00FFFF baseline=60 : as its style\n"
       "run colour=0x00FF00 background=0x00FFFF baseline=60 : green\n"
@@ -185,7 +191,9 @@ TEST_F(StylesPart, RunsLeaveTheColourShadingAndPositionOfTheirStylesToThem) {
       "run colour=0x8A5A34 baseline=60 : no background\n"
       "run colour=0x8A5A34 background=0x00FFFF : on the line\n"
       "run colour=0x0000FF background=0x00FFFF baseline=60 cstyle=2 : red as its character style\n"
-      "run colour=0x8A5A34 background=0x00FFFF baseline=60 cstyle=2 : the paragraph's colour\n");
+      "run colour=0x8A5A34 background=0x00FFFF baseline=60 cstyle=2 : the paragraph's colour\n"
+      "run colour=0x0000FF background=0x00FFFF baseline=60 cstyle=3 : the rest from the paragraph's style\n"
+      "run colour=0x0000FF cstyle=3 : its own background and position\n");
   ASSERT_EQ(r.code, 0);
   const std::string normal = StyleElement(r.Part("word/styles.xml"), "Normal");
   EXPECT_NE(normal.find("<w:color w:val=\"345A8A\"/>"), std::string::npos) << normal;
@@ -202,7 +210,8 @@ TEST_F(StylesPart, RunsLeaveTheColourShadingAndPositionOfTheirStylesToThem) {
     for (const std::string& e : All(run, R"re(<w:(color|shd|position) )re")) written += (written.empty() ? "" : " ") + e;
     runs.push_back(written);
   }
-  const std::vector<std::string> expected = {"", "color", "color", "shd", "position", "", "color"};
+  const std::vector<std::string> expected = {"", "color", "color", "shd", "position", "", "color", "",
+                                             "position shd"};
   EXPECT_EQ(runs, expected);
   EXPECT_NE(document.find("<w:color w:val=\"auto\"/>"), std::string::npos) << "the automatic run";
   EXPECT_NE(document.find("<w:color w:val=\"345A8A\"/>"), std::string::npos) << "under the character style";
