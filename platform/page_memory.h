@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 namespace kw {
 
@@ -41,6 +42,16 @@ struct PageAllocator {
     } else {
       ::operator delete(p);
     }
+  }
+  // Elements made without a value are left as they are (pages come zeroed, and a buffer
+  // that is filled next need not be cleared first).
+  template <class U>
+  void construct(U* p) noexcept(noexcept(::new (static_cast<void*>(p)) U)) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
   template <class U>
   bool operator==(const PageAllocator<U>&) const noexcept {
