@@ -552,14 +552,33 @@ bool ReplayLanguages(CharacterFormat& f, const uint32_t*& c, const uint32_t* end
   });
 }
 
+// A font name replaces the theme font of its slot that an earlier list (a style below, the
+// document defaults) gave, as the same element read directly does; a theme font of the same
+// group still wins over its name, whatever their order.
 bool ReplayFonts(CharacterFormat& f, const uint32_t*& c, const uint32_t* end) {
+  std::array<bool, 4> themed{};
+  {
+    const uint32_t* peek = c;
+    ForEachPair(peek, end, [&](uint32_t key, uint32_t) {
+      const int32_t a = NameOf(key);
+      if (a == Id(At::asciiTheme)) themed[CharacterFormat::kAscii] = true;
+      else if (a == Id(At::eastAsiaTheme)) themed[CharacterFormat::kEastAsia] = true;
+      else if (a == Id(At::hAnsiTheme)) themed[CharacterFormat::kHAnsi] = true;
+      else if (a == Id(At::cstheme)) themed[CharacterFormat::kComplex] = true;
+      return true;
+    });
+  }
+  auto font = [&](size_t slot, uint32_t v) {
+    f.fonts[slot] = v;
+    if (!themed[slot]) f.themeFonts[slot] = -1;
+  };
   return ForEachPair(c, end, [&](uint32_t key, uint32_t v) {
     const int32_t a = NameOf(key);
     const int32_t theme = static_cast<int32_t>(v);
-    if (a == Id(At::ascii)) f.fonts[CharacterFormat::kAscii] = v;
-    else if (a == Id(At::eastAsia)) f.fonts[CharacterFormat::kEastAsia] = v;
-    else if (a == Id(At::hAnsi)) f.fonts[CharacterFormat::kHAnsi] = v;
-    else if (a == Id(At::cs)) f.fonts[CharacterFormat::kComplex] = v;
+    if (a == Id(At::ascii)) font(CharacterFormat::kAscii, v);
+    else if (a == Id(At::eastAsia)) font(CharacterFormat::kEastAsia, v);
+    else if (a == Id(At::hAnsi)) font(CharacterFormat::kHAnsi, v);
+    else if (a == Id(At::cs)) font(CharacterFormat::kComplex, v);
     else if (a == Id(At::asciiTheme)) f.themeFonts[CharacterFormat::kAscii] = theme;
     else if (a == Id(At::eastAsiaTheme)) f.themeFonts[CharacterFormat::kEastAsia] = theme;
     else if (a == Id(At::hAnsiTheme)) f.themeFonts[CharacterFormat::kHAnsi] = theme;

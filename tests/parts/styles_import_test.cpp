@@ -229,6 +229,45 @@ TEST(StylesPart, DocumentDefaults) {
   EXPECT_EQ(reader.LoadFont(reader.Run(0).fontIndex - 1).font.italic, 1);
 }
 
+TEST(StylesPart, AStylesFontNameWinsOverTheDefaultsThemeFont) {
+  // The defaults name the theme's minor font; a style names its own face (as code styles
+  // do), another names a face and a theme font in one element, where the theme font wins.
+  const std::string styles = Styles(
+      "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:asciiTheme=\"minorHAnsi\" w:hAnsiTheme=\"minorHAnsi\"/>"
+      "</w:rPr></w:rPrDefault></w:docDefaults>" +
+      Style("paragraph", "Normal", "", " w:default=\"1\"") +
+      Style("character", "Code", RPr("<w:rFonts w:ascii=\"Consolas\" w:hAnsi=\"Consolas\"/>")) +
+      Style("character", "Both", RPr("<w:rFonts w:ascii=\"Consolas\" w:asciiTheme=\"majorHAnsi\"/>")));
+  const std::string body =
+      "<w:p><w:r><w:rPr><w:rStyle w:val=\"Code\"/></w:rPr><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r>"
+      "<w:r><w:rPr><w:rStyle w:val=\"Both\"/></w:rPr><w:t>c</w:t></w:r></w:p>";
+  importtest::Parts parts = PackageParts(body, styles, "");
+  parts["word/theme/theme1.xml"] =
+      R"(<a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" name="t"><a:themeElements>)"
+      R"(<a:fontScheme name="f"><a:majorFont><a:latin typeface="Cambria"/><a:ea typeface=""/><a:cs typeface=""/>)"
+      R"(</a:majorFont><a:minorFont><a:latin typeface="Calibri"/><a:ea typeface=""/><a:cs typeface=""/>)"
+      R"(</a:minorFont></a:fontScheme></a:themeElements></a:theme>)";
+  std::string& rels = parts["word/_rels/document.xml.rels"];
+  rels.insert(rels.rfind("</Relationships>"),
+              R"(<Relationship Id="rT" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme" Target="theme/theme1.xml"/>)");
+  const auto r = importtest::ImportParts(parts);
+  ASSERT_EQ(r.code, 0);
+  const auto doc = Read(r);
+  EXPECT_EQ(doc.StyleNamed(u"Code")->font.FaceName(), "Consolas");
+  EXPECT_EQ(doc.StyleNamed(u"Normal")->font.FaceName(), "Calibri");
+  kw::HostBlockReader reader;
+  reader.SetBuffer(r.block);
+  reader.Read(size_t{14});
+  ASSERT_GE(reader.RunCount(), 3u);
+  const auto face = [&](size_t run) {
+    const auto& name = reader.LoadFont(reader.Run(run).fontIndex - 1).ext.faceName;
+    return std::u16string(name.data(), std::find(name.begin(), name.end(), u'\0'));
+  };
+  EXPECT_EQ(face(0), u"Consolas");
+  EXPECT_EQ(face(1), u"Calibri");
+  EXPECT_EQ(face(2), u"Cambria");
+}
+
 TEST(StylesPart, NumberedStyleNumbersItsParagraphs) {
   const std::string numbering = Numbering(
       "<w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
