@@ -202,8 +202,6 @@ int64_t VerticalPosition(CFIShape& o, const PageFrame& p, int64_t b, int64_t& ta
   return y;
 }
 
-uint16_t WrapCode(int32_t wrapMode) { return wrapMode == 3 ? 1 : wrapMode == 1 ? 2 : 3; }
-
 // The paragraph of the block holding `position` (its index; the count when none does).
 size_t ParagraphIndex(const HostBlockReader& r, uint32_t position) {
   const size_t n = r.ParagraphCount();
@@ -315,18 +313,7 @@ void WritePicture(CImport& import, BlockOutput& output, CFIShape& o) {
   const std::span<uint8_t> head(record.data(), recsize::kPositionedHead);
   const auto set = [&](HeadField f, int64_t v) { SetHeadField(head, HeadForm::kPositioned, f, v); };
   int32_t width = o.Width(), height = o.Height();
-  set(HeadField::kWrapCode, WrapCode(o.wrapMode));
-  set(HeadField::kAnchorPosition, o.anchorPosition);
-  set(HeadField::kX, int64_t{o.posX} - o.wrapDistance.left);
-  set(HeadField::kY, int64_t{o.posY} - o.wrapDistance.top);
-  set(HeadField::kFlags, static_cast<uint32_t>(o.hostAlignFlags));
-  set(HeadField::kDistanceLeft, std::clamp(o.wrapDistance.left, 0, 0xFFFF));
-  set(HeadField::kDistanceTop, std::clamp(o.wrapDistance.top, 0, 0xFFFF));
-  set(HeadField::kDistanceRight, std::clamp(o.wrapDistance.right, 0, 0xFFFF));
-  set(HeadField::kDistanceBottom, std::clamp(o.wrapDistance.bottom, 0, 0xFFFF));
-  set(HeadField::kNameId, nameId);
-  set(HeadField::kRelativeHeight, std::clamp<int64_t>(o.relativeHeight, INT32_MIN, INT32_MAX));
-  set(HeadField::kTransparency, TransparencyByte(o.opacity));
+  SetPositionedPlacement(head, o, nameId);
   UpdateScaleFromSize(*picture, width, height);
   set(HeadField::kWidth, width);
   set(HeadField::kHeight, height);

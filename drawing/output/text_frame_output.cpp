@@ -28,8 +28,6 @@ namespace kw {
 
 namespace {
 
-uint16_t WrapCode(int32_t wrapMode) { return wrapMode == 3 ? 1 : wrapMode == 1 ? 2 : 3; }
-
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // The growth of one direction onto the frame: the far edge moves, and the wrap distance
@@ -138,6 +136,24 @@ bool AnchorAt(const std::vector<uint8_t>& block, uint32_t position) {
 }
 
 }  // namespace
+
+uint16_t WrapCode(int32_t wrapMode) { return wrapMode == 3 ? 1 : wrapMode == 1 ? 2 : 3; }
+
+void SetPositionedPlacement(std::span<uint8_t> head, const CFIShape& o, uint32_t nameId) {
+  const auto set = [&](HeadField f, int64_t v) { SetHeadField(head, HeadForm::kPositioned, f, v); };
+  set(HeadField::kWrapCode, WrapCode(o.wrapMode));
+  set(HeadField::kAnchorPosition, o.anchorPosition);
+  set(HeadField::kX, int64_t{o.posX} - o.wrapDistance.left);
+  set(HeadField::kY, int64_t{o.posY} - o.wrapDistance.top);
+  set(HeadField::kFlags, static_cast<uint32_t>(o.hostAlignFlags));
+  set(HeadField::kDistanceLeft, std::clamp(o.wrapDistance.left, 0, 0xFFFF));
+  set(HeadField::kDistanceTop, std::clamp(o.wrapDistance.top, 0, 0xFFFF));
+  set(HeadField::kDistanceRight, std::clamp(o.wrapDistance.right, 0, 0xFFFF));
+  set(HeadField::kDistanceBottom, std::clamp(o.wrapDistance.bottom, 0, 0xFFFF));
+  set(HeadField::kNameId, nameId);
+  set(HeadField::kRelativeHeight, std::clamp<int64_t>(o.relativeHeight, INT32_MIN, INT32_MAX));
+  set(HeadField::kTransparency, TransparencyByte(o.opacity));
+}
 
 std::vector<uint8_t> BuildFrameHostText(CImport& import, const CFIShape& frame, size_t headRoom, size_t tailRoom) {
   if (frame.textBlocks.size() > 0xFFFF || !frame.docData) ThrowError(err::kInconsistentData);
@@ -294,23 +310,12 @@ bool WriteTextFrame(CImport& import, CFIShape& frame, std::vector<uint8_t>& bloc
   }
   const std::span<uint8_t> head(target.data() + at, recsize::kPositionedHead);
   const auto set = [&](HeadField f, int64_t v) { SetHeadField(head, HeadForm::kPositioned, f, v); };
-  set(HeadField::kWrapCode, WrapCode(frame.wrapMode));
+  SetPositionedPlacement(head, frame, nameId);
   set(HeadField::kType, hostobj::kTextFrame);
-  set(HeadField::kAnchorPosition, frame.anchorPosition);
-  set(HeadField::kX, int64_t{frame.posX} - frame.wrapDistance.left);
-  set(HeadField::kY, int64_t{frame.posY} - frame.wrapDistance.top);
   set(HeadField::kWidth, width);
   set(HeadField::kHeight, height);
   set(HeadField::kScaleX, 100);
   set(HeadField::kScaleY, 100);
-  set(HeadField::kFlags, static_cast<uint32_t>(frame.hostAlignFlags));
-  set(HeadField::kDistanceLeft, std::clamp(frame.wrapDistance.left, 0, 0xFFFF));
-  set(HeadField::kDistanceTop, std::clamp(frame.wrapDistance.top, 0, 0xFFFF));
-  set(HeadField::kDistanceRight, std::clamp(frame.wrapDistance.right, 0, 0xFFFF));
-  set(HeadField::kDistanceBottom, std::clamp(frame.wrapDistance.bottom, 0, 0xFFFF));
-  set(HeadField::kNameId, nameId);
-  set(HeadField::kRelativeHeight, std::clamp<int64_t>(frame.relativeHeight, INT32_MIN, INT32_MAX));
-  set(HeadField::kTransparency, TransparencyByte(frame.opacity));
   set(HeadField::kLength, length);
   if (ownRecord) sink->records->push_back(std::move(own));
   else std::copy(text.begin(), text.end(), block.begin() + static_cast<std::ptrdiff_t>(at + recsize::kPositionedHead));

@@ -25,6 +25,15 @@ class CImport;
 std::vector<uint8_t> BuildFrameHostText(CImport& import, const CFIShape& frame, size_t headRoom = 0,
                                         size_t tailRoom = 0);
 
+// The host's wrap code of an object's wrap mode: 1 for mode 3, 2 for mode 1, else 3.
+uint16_t WrapCode(int32_t wrapMode);
+
+// The placement fields of a positioned record's 60-byte head that pictures and text frames
+// share: wrap code, anchor position, the box's corner less its left and top wrap
+// distances, the alignment flags, the four wrap distances, the block's name id, the
+// z-order rank and the transparency byte.
+void SetPositionedPlacement(std::span<uint8_t> head, const CFIShape& o, uint32_t nameId);
+
 // Lets the host lay out the frame's host text and grows the frame's rectangle (and
 // takes the growth off its right and bottom wrap distances) so that the text fits: a
 // frame without room for its text, or one that grows with its text, asks the host for its
